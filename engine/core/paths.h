@@ -1,0 +1,23 @@
+#pragma once
+// Where the game keeps its files.
+#include <string>
+
+namespace engine {
+
+class Paths {
+public:
+    // The per-user data folder (SDL's pref path for "Brawlora"), or $BRAWLORA_DATA_DIR when set, so
+    // tests never touch a real profile. Ends without a separator; created when missing.
+    static std::string UserDataDir();
+    // The folder saves live in: a folder of its own inside the user data folder, so deleting
+    // every save never touches the settings store.
+    static std::string PersistentDataDir();
+    // The settings store's file (inside the user data folder, outside PersistentDataDir).
+    static std::string SettingsFile();
+    // Shipped content (fonts, sounds): $BRAWLORA_CONTENT_DIR, else the folder the build names.
+    static std::string ContentDir();
+    // Overrides for tests and tools (empty restores the default).
+    static void SetUserDataDir(const std::string& dir);
+};
+
+} // namespace engine

@@ -1,0 +1,56 @@
+#pragma once
+// The persistent key-value settings store: integer, float and string values with defaults.
+// Changes are kept in memory until Save() (or the store's destruction) writes them atomically.
+// A damaged file gives an empty store and a warning.
+#include <map>
+#include <string>
+#include <variant>
+
+namespace engine {
+
+class SettingsStore {
+public:
+    explicit SettingsStore(std::string path);
+    ~SettingsStore();
+
+    // The store in the user data folder, loaded on first use.
+    static SettingsStore& Global();
+
+    int GetInt(const std::string& key, int defaultValue = 0) const;
+    float GetFloat(const std::string& key, float defaultValue = 0.0f) const;
+    std::string GetString(const std::string& key, const std::string& defaultValue = "") const;
+    void SetInt(const std::string& key, int value);
+    void SetFloat(const std::string& key, float value);
+    void SetString(const std::string& key, const std::string& value);
+    bool HasKey(const std::string& key) const;
+    void DeleteKey(const std::string& key);
+    void DeleteAll();
+    // Writes pending changes to disk. Returns false (and logs an error) when the write failed.
+    bool Save();
+    // Drops unsaved changes and reads the file again (as a restart would).
+    void Reload();
+    const std::string& path() const { return path_; }
+
+private:
+    using Value = std::variant<int, float, std::string>;
+    std::string path_;
+    std::map<std::string, Value> values_;
+    bool dirty_ = false;
+};
+
+// The usual static face of the global store.
+class PlayerPrefs {
+public:
+    static int GetInt(const std::string& k, int d = 0) { return SettingsStore::Global().GetInt(k, d); }
+    static float GetFloat(const std::string& k, float d = 0) { return SettingsStore::Global().GetFloat(k, d); }
+    static std::string GetString(const std::string& k, const std::string& d = "") { return SettingsStore::Global().GetString(k, d); }
+    static void SetInt(const std::string& k, int v) { SettingsStore::Global().SetInt(k, v); }
+    static void SetFloat(const std::string& k, float v) { SettingsStore::Global().SetFloat(k, v); }
+    static void SetString(const std::string& k, const std::string& v) { SettingsStore::Global().SetString(k, v); }
+    static bool HasKey(const std::string& k) { return SettingsStore::Global().HasKey(k); }
+    static void DeleteKey(const std::string& k) { SettingsStore::Global().DeleteKey(k); }
+    static void DeleteAll() { SettingsStore::Global().DeleteAll(); }
+    static bool Save() { return SettingsStore::Global().Save(); }
+};
+
+} // namespace engine
