@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "engine/core/event.h"
+#include "engine/core/log.h"
+#include "engine/core/pool.h"
+#include "engine/core/random.h"
+
+using namespace engine;
+
+TEST(Events, HandlersRunInOrderAndMayChangeTheListWhileRaised) {
+    Event<int> e;
+    std::vector<std::string> calls;
+    EventToken second = 0;
+    e.Add([&](int v) {
+        calls.push_back("first" + std::to_string(v));
+        e.Remove(second);                                        // removed before it would run
+        e.Add([&](int) { calls.push_back("added"); });         // runs from the next raise on
+    });
+    second = e.Add([&](int) { calls.push_back("second"); });
+    e.Add([&](int) { calls.push_back("third"); });
+    e.Invoke(1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"first1", "third"}));
+    calls.clear();
+    e.Invoke(2);
+    EXPECT_EQ(calls, (std::vector<std::string>{"first2", "third", "added"}));
+}
+
+TEST(Events, RemovalByObjectAndMember) {
+    struct Listener {
+        int hits = 0;
+        void On() { ++hits; }
+        void Other() { hits += 100; }
+    } a, b;
+    Event<> e;
+    e.Add(&a, &Listener::On);
+    e.Add(&a, &Listener::Other);
+    e.Add(&b, &Listener::On);
+    e.Remove(&a, &Listener::On);
+    e.Invoke();
+    EXPECT_EQ(a.hits, 100);
+    EXPECT_EQ(b.hits, 1);
+    // A handler that removes itself during the raise is harmless.
+    Event<> self;
+    EventToken t = 0;
+    int n = 0;
+    t = self.Add([&] { ++n; self.Remove(t); });
+    self.Invoke();
+    self.Invoke();
+    EXPECT_EQ(n, 1);
+}
+
+TEST(RandomSource, BoundsAndRepeatability) {
+    Random::InitState(7);
+    std::set<int> seen;
+    bool sawLow = false, sawHigh = false;
+    for (int i = 0; i < 20000; ++i) {
+        const int v = Random::Range(1, 4);
+        ASSERT_GE(v, 1);
+        ASSERT_LE(v, 3); // upper bound excluded
+        seen.insert(v);
+        const float f = Random::Range(0.6f, 1.2f);
+        ASSERT_GE(f, 0.6f);
+        ASSERT_LE(f, 1.2f);
+        sawLow |= f < 0.601f;
+        sawHigh |= f > 1.199f;
+        ASSERT_LE(glm::length(Random::InsideUnitSphere()), 1.0f + 1e-6f);
+    }
+    EXPECT_EQ(seen.size(), 3u);
+    EXPECT_TRUE(sawLow && sawHigh);
+    EXPECT_EQ(Random::Range(5, 5), 5);
+
+    Random::InitState(42);
+    const int a = Random::Range(0, 1000000);
+    Random::InitState(42);
+    EXPECT_EQ(Random::Range(0, 1000000), a);
+}
+
+TEST(Pool, ReusesReleasedObjectsAndDestroysBeyondTheMaximum) {
+    int created = 0, destroyed = 0, got = 0, released = 0;
+    ObjectPool<int*> pool([&] { ++created; return new int(created); }, [&](int*) { ++got; },
+                          [&](int*) { ++released; }, [&](int* p) { ++destroyed; delete p; }, true, 4, 2);
+    std::vector<int*> out;
+    for (int i = 0; i < 3; ++i) out.push_back(pool.Get());
+    EXPECT_EQ(created, 3);
+    EXPECT_EQ(pool.CountActive(), 3);
+    for (int* p : out) pool.Release(p);
+    EXPECT_EQ(released, 3);
+    EXPECT_EQ(destroyed, 1); // the third release found the maximum of 2 already kept
+    EXPECT_EQ(pool.CountInactive(), 2);
+    EXPECT_EQ(pool.CountAll(), 2);
+
+    int* again = pool.Get();
+    EXPECT_EQ(created, 3); // reused
+    EXPECT_EQ(got, 4);
+    {
+        LogCapture log;
+        pool.Release(again);
+        pool.Release(again); // already in the pool: refused
+        EXPECT_EQ(log.Count(LogLevel::Error, "already been released"), 1);
+    }
+    EXPECT_EQ(pool.CountInactive(), 2);
+    pool.Clear();
+    EXPECT_EQ(destroyed, 3);
+    EXPECT_EQ(pool.CountAll(), 0);
+}
+
+TEST(LogSink, CapturesEveryLevel) {
+    LogCapture log;
+    Log::Info("hello");
+    Log::Warning("careful");
+    Log::Error("broken thing");
+    EXPECT_EQ(log.entries().size(), 3u);
+    EXPECT_EQ(log.Count(LogLevel::Error, "broken"), 1);
+    EXPECT_TRUE(log.Contains("careful"));
+}
