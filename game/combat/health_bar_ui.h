@@ -1,0 +1,61 @@
+#pragma once
+// The bar and text that follow a character's health, floating above its head and facing the
+// camera. The fill is current / max clamped to 0..1 (an empty bar for a maximum of 0); the text
+// reads "75/100". Hidden at defeat. Every subscription it makes is withdrawn when it is disabled
+// or destroyed.
+#include <cstdint>
+#include <string>
+
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+#include "engine/core/object.h"
+
+namespace engine {
+class GameObject;
+class Transform;
+}
+
+namespace game {
+
+class IDamageable;
+
+class HealthBarUI : public engine::Component {
+public:
+    // The visible part of the bar, shown and hidden as a whole (may be none).
+    engine::Handle<engine::GameObject> content;
+    // The character whose health is shown; set before the bar is created (authored).
+    engine::Handle<engine::GameObject> m_Owner;
+    // Where the bar floats: this transform's position plus `offset` (none: the bar stays put).
+    engine::Handle<engine::GameObject> followTarget;
+    engine::Vec3 offset{0, 0.6f, 0};
+
+    // The bar's fill amount, 0..1, and the text label's content.
+    float fillAmount() const { return m_FillAmount; }
+    const std::string& healthText() const { return m_HealthText; }
+
+    void Show();
+    void Hide();
+    void UpdateUI(std::int32_t current, std::int32_t max);
+
+    void Awake() override;
+    void OnEnable() override;
+    void Start() override;
+    void LateUpdate() override;
+    void OnDisable() override;
+
+private:
+    IDamageable* damageable() const;
+    void OnDamageableInitialized();
+    void OnDamageableWillUninitialize();
+    void OnDamageableDefeated(IDamageable& defeated);
+    void Refresh();
+    void WithdrawHealthSubscriptions();
+
+    engine::Handle<IDamageable> m_Damageable;
+    bool m_SubscribedLifecycle = false;
+    bool m_SubscribedHealth = false;
+    float m_FillAmount = 0;
+    std::string m_HealthText;
+};
+
+} // namespace game

@@ -1,0 +1,130 @@
+#pragma once
+// The root component of a fighter, human or computer driven. The game manager instantiates the
+// fighter template and calls SetUp in the same frame: identity, team, joystick and facing, the
+// controllers, the look, and the weapon under the weapon holder. At start every body part is bound
+// to the fighter. At defeat the controls and the weapon are switched off and the body goes limp.
+//
+// Adding a Player to a scene object adds an InputController, a MovementController and a
+// StatController when they are missing (inside a template build all components are in place by
+// then; outside one, add the Player last). The template also carries an AIController.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/color.h"
+#include "engine/core/event.h"
+#include "engine/core/math.h"
+#include "engine/core/object.h"
+#include "game/combat/combatable_character.h"
+
+namespace engine {
+class GameObject;
+class Joystick;
+}
+
+namespace game {
+
+class AIController;
+class BodyPart;
+class HairStyleDefinition;
+class InputController;
+class MovementController;
+class Player;
+class SkinController;
+class SkinDefinition;
+class VfxController;
+
+// The contract of the weapon a fighter holds; the fighter finds it on the weapon instance.
+class IWeapon {
+public:
+    virtual ~IWeapon() = default;
+    virtual bool isInitialized() const = 0;
+    virtual bool isTargetedEnemy() const = 0;
+    // The weapon may act (cleared by Deactivate).
+    virtual bool isActived() const = 0;
+    // Called once right after the weapon was instantiated; the weapon then subscribes itself to
+    // the owner's special-attack requests.
+    virtual void SetUp(int id, Player* owner) = 0;
+    virtual void SpecialAttack() = 0;
+    // Called when the owner is defeated.
+    virtual void Deactivate() = 0;
+
+    engine::Event<> initialized;  // raised at the end of SetUp
+};
+
+// What the fighter reads of a catalog item. An empty template name means the item has none.
+struct WeaponChoice {
+    std::int32_t ID = 0;
+    std::string prefab;  // template of the weapon
+};
+struct HairChoice {
+    std::string prefab;  // template of the hair model
+};
+struct SkinChoice {
+    engine::Color color;  // colour of the body
+};
+
+// The fighter's way to the weapon and skin catalogs. The owner of the catalogs fills these in;
+// an empty entry means that catalog is absent and the fighter skips the call (and stays unarmed,
+// or keeps its authored look).
+struct FighterCatalogs {
+    std::function<std::optional<WeaponChoice>()> randomZombieWeapon;
+    std::function<std::optional<WeaponChoice>(PlayerId)> selectedWeapon;
+    std::function<std::optional<WeaponChoice>()> randomUnlockedWeapon;
+    std::function<std::optional<SkinChoice>(PlayerId)> selectedSkin;
+    std::function<std::optional<HairChoice>(PlayerId)> selectedHair;
+
+    static FighterCatalogs& Current();
+};
+
+class Player : public CombatableCharacter {
+public:
+    // The weapon catalog's id for "no choice yet": a random owned weapon is given instead.
+    static constexpr std::int32_t kRandomWeaponId = -9999;
+
+    PlayerId playerId() const { return _PlayerId; }
+
+    // Attachment point in the hand under which the weapon is instantiated (authored).
+    engine::Handle<engine::GameObject> weaponHolder;
+
+    // Taken from the same scene object on creation (the AI, vfx and skin controllers may be none).
+    engine::Handle<InputController> inputController;
+    engine::Handle<MovementController> movementController;
+    engine::Handle<VfxController> vfxController;
+    engine::Handle<AIController> aiController;
+    engine::Handle<SkinController> skinController;
+    // The weapon instance held; none until SetUp has run.
+    engine::Handle<engine::GameObject> activeWeaponGO;
+    // Every active body part under the fighter, in hierarchy order, collected at start.
+    std::vector<engine::Handle<BodyPart>> bodyParts;
+
+    // Called once by the game manager right after instantiating the template, before the
+    // fighter's start step. `joystick` is none for zombies; `hipDirection` holds Euler angles in
+    // degrees (x and y are used). The last two are accepted and ignored: the look comes from the
+    // catalogs by player id.
+    void SetUp(PlayerId playerId, TeamId team, engine::Joystick* joystick, const engine::Vec3& hipDirection,
+               bool isAI, const HairStyleDefinition* hairStyleDefinition = nullptr,
+               const SkinDefinition* skinDefinition = nullptr);
+
+    // Switches the defeated fighter off: AI and joystick control, and the weapon.
+    void Deactive() override;
+
+    // The IWeapon of the held weapon instance, or nullptr.
+    IWeapon* activeWeapon() const;
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+
+private:
+    void ChangeWeapon(std::optional<WeaponChoice> weaponDefinition);
+    void OnDefeated(IDamageable& defeatedDamageable);
+
+    PlayerId _PlayerId = PlayerId::PLAYER_1;
+    bool m_SubscribedDefeat = false;
+};
+
+} // namespace game
