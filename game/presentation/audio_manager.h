@@ -84,15 +84,18 @@ private:
     void LoadAudioSetting();
     void SaveAudioSetting();
     void StartMusic(const std::string& name, float volume);
+    void CancelMusicFade();
     engine::Routine VolumeFadeIn(engine::Handle<engine::AudioSource> audioSource, float targetVolume,
                                  std::function<void()> onCompleted);
     engine::Routine VolumeFadeOut(engine::Handle<engine::AudioSource> source, std::function<void()> onCompleted);
 
     float sfxVolume_ = 1;
     float musicVolume_ = 1;
-    engine::Coroutine musicFade_;   // the fade running on the music source, if any
-    std::string stoppingTrack_;     // the track a running StopMusic fades out ("" when none)
-    std::function<void()> afterStop_;
+    bool settingsLoaded_ = false;      // nothing is saved before the stored volumes were read
+    // At most one fade runs on the music source; a newer request replaces it.
+    engine::Coroutine musicFade_;
+    bool stopping_ = false;            // musicFade_ is a StopMusic fade-out
+    std::function<void()> afterStop_;  // what that fade-out runs once the music has stopped
 };
 
 } // namespace game
