@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/scene.h"
+#include "game/combat/combatable_character.h"
+#include "game/combat/health_bar_ui.h"
+#include "game/combat/stats.h"
+
+using namespace engine;
+using namespace game;
+
+namespace {
+
+HealthModifier Hit(int damage) { return HealthModifier(-damage, ModifierOperationType::Additive, {}, false, {}); }
+
+// A character with 100 health and a bar that shows it, both built in one go (as a template would).
+struct BarFixture {
+    Scene scene;
+    CombatableCharacter* character = nullptr;
+    HealthBarUI* bar = nullptr;
+    GameObject* content = nullptr;
+
+    explicit BarFixture(bool ownerIsDamageable = true) {
+        scene.BeginBuild();
+        GameObject* fighter = scene.CreateGameObject("Player_1");
+        auto* stats = fighter->AddComponent<StatController>();
+        auto db = std::make_shared<StatDatabase>();
+        db->stats.push_back(std::make_shared<StatDefinition>("Health", 100));
+        stats->SetStatDatabase(db);
+        if (ownerIsDamageable) character = fighter->AddComponent<CombatableCharacter>();
+        GameObject* barGo = scene.CreateGameObject("HealthBar");
+        content = scene.CreateGameObject("Content", &barGo->transform());
+        content->SetActive(false);
+        bar = barGo->AddComponent<HealthBarUI>();
+        bar->m_Owner = fighter;
+        bar->content = content;
+        scene.EndBuild();
+        scene.Tick(0.016f);
+    }
+};
+
+} // namespace
+
+TEST(HealthBarUI, FillIsTheClampedFractionAndTextIsCurrentSlashMax) {
+    struct Case {
+        int current, max;
+        float fill;
+        const char* text;
+    };
+    Scene scene;
+    auto* bar = scene.CreateGameObject("Bar")->AddComponent<HealthBarUI>();
+    for (const Case c : {Case{75, 100, 0.75f, "75/100"}, Case{0, 100, 0.0f, "0/100"}, Case{150, 100, 1.0f, "150/100"},
+                         Case{-5, 100, 0.0f, "-5/100"}, Case{0, 0, 0.0f, "0/0"}, Case{7, 0, 0.0f, "7/0"}}) {
+        bar->UpdateUI(c.current, c.max);
+        EXPECT_FLOAT_EQ(bar->fillAmount(), c.fill) << c.text;
+        EXPECT_EQ(bar->healthText(), c.text);
+    }
+}
+
+TEST(HealthBarUI, FollowsHealthAndHidesAtDefeat) {
+    BarFixture f;
+    EXPECT_TRUE(f.content->activeSelf());  // shown at start
+    EXPECT_EQ(f.bar->healthText(), "100/100");
+    f.character->TakeDamage(Hit(25));
+    EXPECT_EQ(f.bar->healthText(), "75/100");
+    EXPECT_FLOAT_EQ(f.bar->fillAmount(), 0.75f);
+    f.character->TakeDamage(Hit(80));
+    EXPECT_EQ(f.bar->healthText(), "0/100");
+    EXPECT_FALSE(f.content->activeSelf());
+}
+
+TEST(HealthBarUI, WithdrawsEverySubscriptionWhenDisabledOrDestroyed) {
+    BarFixture f;
+    const auto counts = [&] {
+        return f.character->healthChanged.Count() + f.character->maxHealthChanged.Count() +
+               f.character->initialized.Count() + f.character->willUninitialize.Count() + f.character->onDefeated.Count();
+    };
+    EXPECT_EQ(counts(), 5u);
+    f.bar->SetEnabled(false);
+    EXPECT_EQ(counts(), 0u);
+    f.character->TakeDamage(Hit(30));
+    EXPECT_EQ(f.bar->healthText(), "100/100");
+
+    f.bar->SetEnabled(true);  // catches up at once
+    EXPECT_EQ(f.bar->healthText(), "70/100");
+    EXPECT_EQ(counts(), 5u);
+
+    f.scene.Destroy(&f.bar->gameObject());
+    f.scene.Tick(0.016f);
+    EXPECT_EQ(counts(), 0u);
+    f.character->TakeDamage(Hit(100));  // nobody left to call
+    EXPECT_TRUE(f.character->isDefeated());
+}
+
+TEST(HealthBarUI, AnOwnerThatCannotBeDamagedLeavesTheBarAsAuthored) {
+    BarFixture f(/*ownerIsDamageable=*/false);
+    EXPECT_EQ(f.bar->healthText(), "");
+    EXPECT_TRUE(f.content->activeSelf());
+}
