@@ -1,0 +1,54 @@
+#include "game/fighter/skin_controller.h"
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/scene.h"
+#include "engine/core/transform.h"
+#include "game/combat/combatable_character.h"
+#include "game/fighter/player.h"
+
+namespace game {
+
+void SkinController::SetUp(PlayerId playerId) {
+    engine::Log::Info(name() + " SetUp(" + ToString(playerId) + ")");
+
+    FighterCatalogs& catalogs = FighterCatalogs::Current();
+    if (catalogs.selectedSkin)
+        if (std::optional<SkinChoice> skin = catalogs.selectedSkin(playerId)) ApplySkinColor(skin->color);
+
+    if (!catalogs.selectedHair) return;
+    std::optional<HairChoice> hair = catalogs.selectedHair(playerId);
+    if (!hair) return;  // the authored hair stays
+    ApplyHairStyle(hair->prefab);
+}
+
+void SkinController::ApplySkinColor(const engine::Color& color) {
+    m_SkinColor = color;
+    m_HasSkinColor = true;
+    // Each mesh renderer colours its own material instance, so fighters never share a colour.
+    // The renderers are coloured once the renderer is part of the build.
+}
+
+void SkinController::ApplyHairStyle(const std::string& hairTemplate) {
+    engine::GameObject* container = hairContainerGO.get();
+    if (container) {
+        const std::vector<engine::Transform*> children = container->transform().children();
+        for (engine::Transform* child : children) scene().Destroy(&child->gameObject());
+    }
+
+    engine::GameObject* hairGO = nullptr;
+    // An unknown template name is logged by Instantiate and counts as no template.
+    if (!hairTemplate.empty()) hairGO = scene().Instantiate(hairTemplate);
+    if (!hairGO) {
+        engine::Log::Info(name() + "SetUp () =>  NO HAIR...");
+        return;
+    }
+    engine::Log::Info(name() + "SetUp () =>   GameObject hairGO = " + hairGO->name());
+    if (container) {
+        hairGO->transform().SetParent(&container->transform(), true);
+        hairGO->transform().SetLocalPosition(engine::Vec3(0));
+        hairGO->transform().SetLocalRotation(engine::Identity());
+    }
+}
+
+} // namespace game
