@@ -1,0 +1,75 @@
+#pragma once
+// The game window: an SDL2 window with an OpenGL ES 3.0 context (desktop GL 3.3 core where ES is
+// not offered) and the GL renderer drawing into it.
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace engine {
+
+class GLRenderer;
+class Scene;
+
+struct WindowOptions {
+    std::string title = "Brawlora";
+    int width = 1280, height = 720;
+    bool resizable = true;
+    bool fullscreen = false;
+    bool vsync = true;
+    int msaaSamples = 4;
+    bool hidden = false; // screenshots and tests need no visible window
+};
+
+class Window {
+public:
+    // Opens the window, or logs why not and returns nullptr (no display, no usable GL).
+    static std::unique_ptr<Window> Open(const WindowOptions& options = {});
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    GLRenderer& renderer() { return *renderer_; }
+    bool gles() const { return gles_; }
+    // Drawable size in pixels.
+    int width() const;
+    int height() const;
+
+    bool fullscreen() const { return fullscreen_; }
+    void SetFullscreen(bool on);
+    void ToggleFullscreen() { SetFullscreen(!fullscreen_); }
+    bool vsync() const { return vsync_; }
+    void SetVSync(bool on);
+
+    // Shows the last rendered frame.
+    void Present();
+    // The drawable size changed: the renderer follows.
+    void SyncSize();
+
+    void* sdlWindow() const { return window_; }
+
+private:
+    Window() = default;
+    void* window_ = nullptr;  // SDL_Window
+    void* context_ = nullptr; // SDL_GLContext
+    std::unique_ptr<GLRenderer> renderer_;
+    bool gles_ = false, fullscreen_ = false, vsync_ = true;
+};
+
+struct WindowLoopOptions {
+    long long maxFrames = -1;        // -1: until Application::Quit() or the window closes
+    double fixedFrameSeconds = 0;    // > 0: every frame advances exactly this much (screenshots)
+    bool pauseWhenInactive = true;   // focus lost or minimised: pause and sleep on events
+};
+
+// Runs `scene` in `window` until the frame limit, a quit request, the window closing or
+// `perFrame` (called after each rendered frame, before it is shown) returning false. Adds the
+// window's renderer to the scene for the duration. Frame: input is gathered, Scene::Tick runs
+// with the measured frame time (the scene renders in it), the frame is shown, and the loop sleeps
+// to honour Application::targetFrameRate(). On focus loss or minimising (with pauseWhenInactive)
+// components hear OnApplicationPause(true), ticking stops and the loop waits on events; on return
+// they hear OnApplicationPause(false). At the end they hear OnApplicationQuit. Returns the number
+// of frames run.
+long long RunWindowed(Scene& scene, Window& window, const WindowLoopOptions& options = {},
+                      const std::function<bool(Scene&)>& perFrame = {});
+
+} // namespace engine

@@ -1,0 +1,694 @@
+#include "engine/render/gl_renderer.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/render/camera.h"
+#include "engine/render/gl_api.h"
+#include "engine/render/line_renderer.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/screen.h"
+#include "engine/render/text_label.h"
+
+namespace engine {
+
+bool gl::Api::Load(void* (*loader)(const char*), const char** missing) {
+#define BRAWLORA_GL_LOAD(type, name)                                              \
+    name = reinterpret_cast<type>(loader("gl" #name));                            \
+    if (!name) {                                                                  \
+        if (missing) *missing = "gl" #name;                                       \
+        return false;                                                             \
+    }
+    BRAWLORA_GL_FUNCTIONS(BRAWLORA_GL_LOAD)
+#undef BRAWLORA_GL_LOAD
+    return true;
+}
+
+namespace {
+
+// Shaders are written once; a prefix picks the dialect.
+const char* kLitVS = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform mat3 uNormalMat;
+out vec3 vNormal;
+out vec4 vColor;
+void main() {
+    vNormal = uNormalMat * aNormal;
+    vColor = aColor;
+    gl_Position = uViewProj * uModel * vec4(aPos, 1.0);
+})";
+const char* kLitFS = R"(
+in vec3 vNormal;
+in vec4 vColor;
+out vec4 fragColor;
+uniform vec4 uColor;
+uniform float uLit;
+uniform vec3 uLightDir;   // the way the light travels
+uniform vec3 uLightColor;
+uniform vec3 uAmbSky;
+uniform vec3 uAmbEquator;
+uniform vec3 uAmbGround;
+void main() {
+    vec3 n = normalize(vNormal);
+    vec4 base = uColor * vColor;
+    vec3 ambient = n.y >= 0.0 ? mix(uAmbEquator, uAmbSky, n.y) : mix(uAmbEquator, uAmbGround, -n.y);
+    vec3 lit = base.rgb * (ambient + uLightColor * max(dot(n, -uLightDir), 0.0));
+    fragColor = vec4(mix(base.rgb, lit, uLit), base.a);
+})";
+const char* kSkyVS = R"(
+out vec2 vNdc;
+void main() {
+    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    vNdc = p;
+    gl_Position = vec4(p, 1.0, 1.0);
+})";
+const char* kSkyFS = R"(
+in vec2 vNdc;
+out vec4 fragColor;
+uniform mat4 uInvViewProj;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+uniform vec3 uBottom;
+void main() {
+    vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
+    vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+    vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+    vec3 c = dir.y >= 0.0 ? mix(uHorizon, uTop, sqrt(dir.y)) : mix(uHorizon, uBottom, sqrt(-dir.y));
+    fragColor = vec4(c, 1.0);
+})";
+const char* kSpriteVS = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUV;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec2 vUV;
+out vec4 vColor;
+void main() {
+    vUV = aUV;
+    vColor = aColor;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+})";
+const char* kSpriteFS = R"(
+in vec2 vUV;
+in vec4 vColor;
+out vec4 fragColor;
+uniform sampler2D uTex;
+uniform float uCoverage; // 1: the texture's red channel is coverage (font atlases)
+void main() {
+    vec4 t = texture(uTex, vUV);
+    fragColor = vColor * mix(t, vec4(1.0, 1.0, 1.0, t.r), uCoverage);
+})";
+
+struct SpriteVertex {
+    Vec3 pos;
+    Vec2 uv;
+    Color color;
+};
+
+struct GpuMesh {
+    std::weak_ptr<Mesh> owner;
+    std::uint64_t version = 0;
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei count = 0;
+};
+struct GpuTexture {
+    std::weak_ptr<const void> owner;
+    GLuint id = 0;
+};
+
+} // namespace
+
+struct GLRenderer::Impl {
+    gl::Api gl;
+    bool ok = false, gles = false;
+    int width = 1, height = 1, samples = 0;
+    GLuint msaaFbo = 0, msaaColor = 0, msaaDepth = 0, resolveFbo = 0, resolveColor = 0;
+    GLuint lit = 0, sky = 0, sprite = 0;
+    GLuint spriteVao = 0, spriteVbo = 0, skyVao = 0;
+    GLuint whiteTex = 0, discTex = 0;
+    std::unordered_map<const Mesh*, GpuMesh> meshes;
+    std::unordered_map<const void*, GpuTexture> textures;
+    std::vector<SpriteVertex> batch;
+    GLuint batchTex = 0;
+    bool batchCoverage = false;
+    Mat4 batchViewProj{1};
+    int drawCalls = 0;
+    unsigned long long frame = 0;
+
+    // Lit uniforms.
+    GLint uModel = -1, uViewProj = -1, uNormalMat = -1, uColor = -1, uLit = -1, uLightDir = -1, uLightColor = -1,
+          uAmbSky = -1, uAmbEquator = -1, uAmbGround = -1;
+
+    GLuint Compile(const char* vs, const char* fs, const char* name);
+    void CreateTargets();
+    void DestroyTargets();
+    GLuint MakeTexture(int w, int h, const std::uint8_t* data, bool singleChannel, bool smooth);
+    GpuMesh* Upload(const MeshPtr& mesh);
+    GLuint TextureFor(const TexturePtr& tex);
+    GLuint AtlasFor(const FontPtr& font);
+
+    void BeginBatch(const Mat4& viewProj) {
+        batch.clear();
+        batchViewProj = viewProj;
+    }
+    void UseSprite(GLuint tex, bool coverage) {
+        if ((tex != batchTex || coverage != batchCoverage) && !batch.empty()) Flush();
+        batchTex = tex;
+        batchCoverage = coverage;
+    }
+    void AddQuad(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d, const Color& ca, const Color& cb,
+                 const Color& cc, const Color& cd, Vec2 uv0 = Vec2(0), Vec2 uv1 = Vec2(1)) {
+        batch.push_back({a, uv0, ca});
+        batch.push_back({b, Vec2(uv1.x, uv0.y), cb});
+        batch.push_back({c, uv1, cc});
+        batch.push_back({a, uv0, ca});
+        batch.push_back({c, uv1, cc});
+        batch.push_back({d, Vec2(uv0.x, uv1.y), cd});
+    }
+    void Flush();
+
+    void DrawSky(const Camera& camera, const Mat4& viewProj);
+    void DrawMeshes(const RenderQueue& q, const Mat4& viewProj, bool transparent);
+    void DrawEffects(const RenderQueue& q, const Camera& camera, const Mat4& viewProj);
+    void DrawGui(const std::vector<Draw2D::Command>& gui);
+    void Strip(const std::vector<Vec3>& points, const Vec3& eye, float w0, float w1, const Color& c0, const Color& c1);
+};
+
+GLuint GLRenderer::Impl::Compile(const char* vsBody, const char* fsBody, const char* name) {
+    const std::string prefix = gles ? "#version 300 es\nprecision highp float;\n" : "#version 330 core\n";
+    auto stage = [&](GLenum type, const char* body) -> GLuint {
+        const GLuint s = gl.CreateShader(type);
+        const std::string src = prefix + body;
+        const char* p = src.c_str();
+        gl.ShaderSource(s, 1, &p, nullptr);
+        gl.CompileShader(s);
+        GLint okFlag = 0;
+        gl.GetShaderiv(s, GL_COMPILE_STATUS, &okFlag);
+        if (!okFlag) {
+            char info[1024] = {};
+            gl.GetShaderInfoLog(s, sizeof info, nullptr, info);
+            Log::Error(std::string("GLRenderer: shader \"") + name + "\" does not compile: " + info);
+            gl.DeleteShader(s);
+            return 0;
+        }
+        return s;
+    };
+    const GLuint vs = stage(GL_VERTEX_SHADER, vsBody), fs = stage(GL_FRAGMENT_SHADER, fsBody);
+    if (!vs || !fs) return 0;
+    const GLuint prog = gl.CreateProgram();
+    gl.AttachShader(prog, vs);
+    gl.AttachShader(prog, fs);
+    gl.LinkProgram(prog);
+    gl.DeleteShader(vs);
+    gl.DeleteShader(fs);
+    GLint linked = 0;
+    gl.GetProgramiv(prog, GL_LINK_STATUS, &linked);
+    if (!linked) {
+        char info[1024] = {};
+        gl.GetProgramInfoLog(prog, sizeof info, nullptr, info);
+        Log::Error(std::string("GLRenderer: shader \"") + name + "\" does not link: " + info);
+        gl.DeleteProgram(prog);
+        return 0;
+    }
+    return prog;
+}
+
+void GLRenderer::Impl::CreateTargets() {
+    DestroyTargets();
+    gl.GenFramebuffers(1, &resolveFbo);
+    gl.GenRenderbuffers(1, &resolveColor);
+    gl.BindRenderbuffer(GL_RENDERBUFFER, resolveColor);
+    gl.RenderbufferStorageMultisample(GL_RENDERBUFFER, 0, GL_RGBA8, width, height);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, resolveFbo);
+    gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColor);
+
+    gl.GenFramebuffers(1, &msaaFbo);
+    gl.GenRenderbuffers(1, &msaaColor);
+    gl.GenRenderbuffers(1, &msaaDepth);
+    gl.BindRenderbuffer(GL_RENDERBUFFER, msaaColor);
+    gl.RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
+    gl.BindRenderbuffer(GL_RENDERBUFFER, msaaDepth);
+    gl.RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, width, height);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, msaaFbo);
+    gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaaColor);
+    gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, msaaDepth);
+    if (gl.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE && samples > 0) {
+        Log::Warning("GLRenderer: multisampled target unavailable; drawing without MSAA");
+        samples = 0;
+        CreateTargets();
+    }
+    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void GLRenderer::Impl::DestroyTargets() {
+    GLuint fbos[] = {msaaFbo, resolveFbo};
+    GLuint rbs[] = {msaaColor, msaaDepth, resolveColor};
+    if (msaaFbo || resolveFbo) gl.DeleteFramebuffers(2, fbos);
+    if (msaaColor || msaaDepth || resolveColor) gl.DeleteRenderbuffers(3, rbs);
+    msaaFbo = resolveFbo = msaaColor = msaaDepth = resolveColor = 0;
+}
+
+GLuint GLRenderer::Impl::MakeTexture(int w, int h, const std::uint8_t* data, bool singleChannel, bool smooth) {
+    GLuint id = 0;
+    gl.GenTextures(1, &id);
+    gl.BindTexture(GL_TEXTURE_2D, id);
+    gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, singleChannel ? GL_R8 : GL_RGBA8, w, h, 0, singleChannel ? GL_RED : GL_RGBA,
+                  GL_UNSIGNED_BYTE, data);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, smooth ? GL_LINEAR : GL_NEAREST);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, smooth ? GL_LINEAR : GL_NEAREST);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return id;
+}
+
+GpuMesh* GLRenderer::Impl::Upload(const MeshPtr& mesh) {
+    GpuMesh& g = meshes[mesh.get()];
+    const bool stale = g.owner.expired() || g.owner.lock() != mesh;
+    if (!stale && g.version == mesh->version() && g.vao) return &g;
+    const MeshData& d = mesh->data();
+    if (!d.IsConsistent()) {
+        if (g.version != mesh->version()) Log::Error("GLRenderer: mesh with inconsistent data skipped");
+        g.owner = mesh;
+        g.version = mesh->version();
+        g.count = 0;
+        return &g;
+    }
+    if (!g.vao) {
+        gl.GenVertexArrays(1, &g.vao);
+        gl.GenBuffers(1, &g.vbo);
+        gl.GenBuffers(1, &g.ibo);
+    }
+    struct V {
+        Vec3 p, n;
+        Color c;
+    };
+    std::vector<V> verts(d.vertices.size());
+    for (size_t i = 0; i < verts.size(); ++i) {
+        verts[i].p = d.vertices[i];
+        verts[i].n = i < d.normals.size() ? d.normals[i] : Vec3(0, 1, 0);
+        verts[i].c = i < d.colors.size() ? d.colors[i] : i < d.colors32.size() ? Color(d.colors32[i]) : Color::White();
+    }
+    std::vector<GLuint> idx(d.triangles.begin(), d.triangles.end());
+    gl.BindVertexArray(g.vao);
+    gl.BindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(V)), verts.data(), GL_STATIC_DRAW);
+    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(GLuint)), idx.data(), GL_STATIC_DRAW);
+    gl.EnableVertexAttribArray(0);
+    gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<void*>(offsetof(V, p)));
+    gl.EnableVertexAttribArray(1);
+    gl.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<void*>(offsetof(V, n)));
+    gl.EnableVertexAttribArray(2);
+    gl.VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<void*>(offsetof(V, c)));
+    gl.BindVertexArray(0);
+    g.owner = mesh;
+    g.version = mesh->version();
+    g.count = static_cast<GLsizei>(idx.size());
+    return &g;
+}
+
+GLuint GLRenderer::Impl::TextureFor(const TexturePtr& tex) {
+    if (!tex) return whiteTex;
+    GpuTexture& g = textures[tex.get()];
+    if (g.id && g.owner.lock() == tex) return g.id;
+    if (g.id) gl.DeleteTextures(1, &g.id);
+    g.id = MakeTexture(tex->width(), tex->height(), tex->pixels().data(), false, true);
+    g.owner = tex;
+    return g.id;
+}
+
+GLuint GLRenderer::Impl::AtlasFor(const FontPtr& font) {
+    GpuTexture& g = textures[font.get()];
+    if (g.id && g.owner.lock() == font) return g.id;
+    if (g.id) gl.DeleteTextures(1, &g.id);
+    g.id = MakeTexture(font->atlasWidth(), font->atlasHeight(), font->atlas().data(), true, !font->builtIn());
+    g.owner = font;
+    return g.id;
+}
+
+void GLRenderer::Impl::Flush() {
+    if (batch.empty()) return;
+    gl.UseProgram(sprite);
+    gl.UniformMatrix4fv(gl.GetUniformLocation(sprite, "uViewProj"), 1, GL_FALSE, glm::value_ptr(batchViewProj));
+    gl.Uniform1f(gl.GetUniformLocation(sprite, "uCoverage"), batchCoverage ? 1.0f : 0.0f);
+    gl.ActiveTexture(GL_TEXTURE0);
+    gl.BindTexture(GL_TEXTURE_2D, batchTex ? batchTex : whiteTex);
+    gl.BindVertexArray(spriteVao);
+    gl.BindBuffer(GL_ARRAY_BUFFER, spriteVbo);
+    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.size() * sizeof(SpriteVertex)), batch.data(), GL_STREAM_DRAW);
+    gl.DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(batch.size()));
+    ++drawCalls;
+    batch.clear();
+}
+
+void GLRenderer::Impl::DrawSky(const Camera& camera, const Mat4& viewProj) {
+    const Mat4 inv = glm::inverse(viewProj);
+    const SkyMaterial& s = RenderSettings::sky();
+    gl.UseProgram(sky);
+    gl.UniformMatrix4fv(gl.GetUniformLocation(sky, "uInvViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
+    gl.Uniform3fv(gl.GetUniformLocation(sky, "uTop"), 1, &s.top.r);
+    gl.Uniform3fv(gl.GetUniformLocation(sky, "uHorizon"), 1, &s.horizon.r);
+    gl.Uniform3fv(gl.GetUniformLocation(sky, "uBottom"), 1, &s.bottom.r);
+    gl.Disable(GL_DEPTH_TEST);
+    gl.DepthMask(GL_FALSE);
+    gl.BindVertexArray(skyVao);
+    gl.DrawArrays(GL_TRIANGLES, 0, 3);
+    ++drawCalls;
+}
+
+void GLRenderer::Impl::DrawMeshes(const RenderQueue& q, const Mat4& viewProj, bool transparent) {
+    gl.UseProgram(lit);
+    gl.UniformMatrix4fv(uViewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    Vec3 lightDir(0, -1, 0), lightColor(0);
+    if (q.light) {
+        lightDir = Normalized(q.light->transform().forward());
+        lightColor = Vec3(q.light->color.r, q.light->color.g, q.light->color.b) * q.light->intensity;
+    }
+    const float ai = RenderSettings::ambientIntensity();
+    auto amb = [ai](const Color& c) { return Vec3(c.r, c.g, c.b) * ai; };
+    const Vec3 sky = amb(RenderSettings::ambientSky()), eq = amb(RenderSettings::ambientEquator()),
+               ground = amb(RenderSettings::ambientGround());
+    gl.Uniform3fv(uLightDir, 1, glm::value_ptr(lightDir));
+    gl.Uniform3fv(uLightColor, 1, glm::value_ptr(lightColor));
+    gl.Uniform3fv(uAmbSky, 1, glm::value_ptr(sky));
+    gl.Uniform3fv(uAmbEquator, 1, glm::value_ptr(eq));
+    gl.Uniform3fv(uAmbGround, 1, glm::value_ptr(ground));
+    for (MeshRenderer* m : q.meshes) {
+        const Material& mat = m->material();
+        if ((mat.color.a < 0.999f) != transparent) continue;
+        GpuMesh* g = Upload(m->mesh());
+        if (!g->count) continue;
+        const Mat4 model = m->transform().localToWorldMatrix();
+        const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(model)));
+        gl.UniformMatrix4fv(uModel, 1, GL_FALSE, glm::value_ptr(model));
+        gl.UniformMatrix3fv(uNormalMat, 1, GL_FALSE, glm::value_ptr(normalMat));
+        gl.Uniform4fv(uColor, 1, &mat.color.r);
+        gl.Uniform1f(uLit, mat.lit ? 1.0f : 0.0f);
+        gl.BindVertexArray(g->vao);
+        gl.DrawElements(GL_TRIANGLES, g->count, GL_UNSIGNED_INT, nullptr);
+        ++drawCalls;
+    }
+}
+
+void GLRenderer::Impl::Strip(const std::vector<Vec3>& pts, const Vec3& eye, float w0, float w1, const Color& c0,
+                             const Color& c1) {
+    if (pts.size() < 2) return;
+    const float n = static_cast<float>(pts.size() - 1);
+    auto side = [&](size_t i) {
+        const Vec3 along = pts[std::min(i + 1, pts.size() - 1)] - pts[i > 0 ? i - 1 : 0];
+        Vec3 s = Normalized(glm::cross(along, eye - pts[i]));
+        return s;
+    };
+    for (size_t i = 0; i + 1 < pts.size(); ++i) {
+        const float ta = static_cast<float>(i) / n, tb = static_cast<float>(i + 1) / n;
+        const Vec3 sa = side(i) * (Lerp(w0, w1, ta) * 0.5f), sb = side(i + 1) * (Lerp(w0, w1, tb) * 0.5f);
+        const Color ca = Color::Lerp(c0, c1, ta), cb = Color::Lerp(c0, c1, tb);
+        AddQuad(pts[i] - sa, pts[i + 1] - sb, pts[i + 1] + sb, pts[i] + sa, ca, cb, cb, ca);
+    }
+}
+
+void GLRenderer::Impl::DrawEffects(const RenderQueue& q, const Camera& camera, const Mat4& viewProj) {
+    gl.Enable(GL_BLEND);
+    gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    gl.DepthMask(GL_FALSE);
+    BeginBatch(viewProj);
+    const Vec3 eye = camera.transform().position();
+    const Vec3 right = camera.transform().right(), up = camera.transform().up();
+
+    // Blob shadows lie on the ground, pulled slightly towards the camera so they win the depth test.
+    UseSprite(discTex, false);
+    for (BlobShadow* s : q.shadows) {
+        const Vec3 p = s->transform().position();
+        const float height = p.y - s->groundHeight;
+        if (height < -0.05f) continue;
+        const float k = Clamp01(1.0f - height / std::max(0.01f, s->fadeHeight));
+        const float r = s->radius * (0.5f + 0.5f * k);
+        const Color c(0, 0, 0, s->opacity * k);
+        const Vec3 centre(p.x, s->groundHeight + 0.01f, p.z);
+        AddQuad(centre + Vec3(-r, 0, -r), centre + Vec3(r, 0, -r), centre + Vec3(r, 0, r), centre + Vec3(-r, 0, r), c, c, c, c);
+    }
+    gl.Enable(GL_POLYGON_OFFSET_FILL);
+    gl.PolygonOffset(-1, -4);
+    Flush();
+    gl.Disable(GL_POLYGON_OFFSET_FILL);
+
+    UseSprite(whiteTex, false);
+    for (LineRenderer* l : q.lines) Strip(l->WorldPositions(), eye, l->startWidth, l->endWidth, l->startColor, l->endColor);
+    for (TrailRenderer* t : q.trails) {
+        std::vector<Vec3> pts;
+        for (auto it = t->points().rbegin(); it != t->points().rend(); ++it) pts.push_back(it->position);
+        // Newest point first, so the start width and colour sit at the object.
+        if (!pts.empty() && glm::length(t->transform().position() - pts.front()) > 1e-4f && t->emitting)
+            pts.insert(pts.begin(), t->transform().position());
+        Strip(pts, eye, t->startWidth, t->endWidth, t->startColor, t->endColor);
+    }
+
+    for (TextLabel* label : q.labels) {
+        if (label->text.empty()) continue;
+        const FontPtr font = label->ResolvedFont();
+        UseSprite(AtlasFor(font), true);
+        std::vector<Font::Quad> quads;
+        const Vec2 block = font->Layout(label->text, label->characterSize, label->alignment, quads);
+        const Mat4 m = label->transform().localToWorldMatrix();
+        auto at = [&](float x, float y) { return Vec3(m * Vec4(x, block.y * 0.5f - y, 0, 1)); };
+        for (const Font::Quad& g : quads)
+            AddQuad(at(g.p0.x, g.p0.y), at(g.p1.x, g.p0.y), at(g.p1.x, g.p1.y), at(g.p0.x, g.p1.y), label->color,
+                    label->color, label->color, label->color, g.uv0, g.uv1);
+    }
+
+    UseSprite(discTex, false);
+    for (ParticleSystem* ps : q.particles)
+        for (const ParticleSystem::Particle& p : ps->particles()) {
+            const float h = ps->SizeOf(p) * 0.5f;
+            const Color c = ps->ColorOf(p);
+            const Vec3 r = right * h, u = up * h;
+            AddQuad(p.position - r - u, p.position + r - u, p.position + r + u, p.position - r + u, c, c, c, c);
+        }
+    Flush();
+    gl.DepthMask(GL_TRUE);
+}
+
+void GLRenderer::Impl::DrawGui(const std::vector<Draw2D::Command>& gui) {
+    if (gui.empty()) return;
+    gl.Disable(GL_DEPTH_TEST);
+    gl.Enable(GL_BLEND);
+    gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    // Reference units to clip space: x right, y down, origin top left.
+    const float s = Screen::referenceScale();
+    const Mat4 ortho = glm::ortho(0.0f, static_cast<float>(width) / s, static_cast<float>(height) / s, 0.0f, -1.0f, 1.0f);
+    BeginBatch(ortho);
+    for (const Draw2D::Command& c : gui) {
+        const Rect& r = c.rect;
+        auto quad = [&](float x0, float y0, float x1, float y1, Vec2 uv0, Vec2 uv1) {
+            AddQuad(Vec3(x0, y0, 0), Vec3(x1, y0, 0), Vec3(x1, y1, 0), Vec3(x0, y1, 0), c.color, c.color, c.color, c.color,
+                    uv0, uv1);
+        };
+        switch (c.kind) {
+        case Draw2D::Command::Kind::Rect:
+            UseSprite(whiteTex, false);
+            quad(r.x, r.y, r.x + r.width, r.y + r.height, Vec2(0), Vec2(1));
+            break;
+        case Draw2D::Command::Kind::Image:
+            UseSprite(TextureFor(c.texture), false);
+            quad(r.x, r.y, r.x + r.width, r.y + r.height, Vec2(c.uv.x, c.uv.y), Vec2(c.uv.x + c.uv.width, c.uv.y + c.uv.height));
+            break;
+        case Draw2D::Command::Kind::Text: {
+            UseSprite(AtlasFor(c.font), true);
+            std::vector<Font::Quad> quads;
+            c.font->Layout(c.text, c.size, c.align, quads);
+            for (const Font::Quad& g : quads) quad(r.x + g.p0.x, r.y + g.p0.y, r.x + g.p1.x, r.y + g.p1.y, g.uv0, g.uv1);
+            break;
+        }
+        }
+    }
+    Flush();
+}
+
+GLRenderer::GLRenderer(ProcLoader loader, bool gles, int width, int height, int msaaSamples) : impl_(new Impl) {
+    Impl& i = *impl_;
+    i.gles = gles;
+    i.width = std::max(1, width);
+    i.height = std::max(1, height);
+    const char* missing = nullptr;
+    if (!loader || !i.gl.Load(loader, &missing)) {
+        Log::Error(std::string("GLRenderer: GL function missing: ") + (missing ? missing : "no loader") + "; drawing nothing");
+        return;
+    }
+    GLint maxSamples = 0;
+    i.gl.GetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    i.samples = msaaSamples > 1 ? std::min(msaaSamples, static_cast<int>(maxSamples)) : 0;
+    i.lit = i.Compile(kLitVS, kLitFS, "lit");
+    i.sky = i.Compile(kSkyVS, kSkyFS, "sky");
+    i.sprite = i.Compile(kSpriteVS, kSpriteFS, "sprite");
+    if (!i.lit || !i.sky || !i.sprite) {
+        Log::Error("GLRenderer: shaders unavailable; drawing the clear colour only");
+    }
+    i.uModel = i.gl.GetUniformLocation(i.lit, "uModel");
+    i.uViewProj = i.gl.GetUniformLocation(i.lit, "uViewProj");
+    i.uNormalMat = i.gl.GetUniformLocation(i.lit, "uNormalMat");
+    i.uColor = i.gl.GetUniformLocation(i.lit, "uColor");
+    i.uLit = i.gl.GetUniformLocation(i.lit, "uLit");
+    i.uLightDir = i.gl.GetUniformLocation(i.lit, "uLightDir");
+    i.uLightColor = i.gl.GetUniformLocation(i.lit, "uLightColor");
+    i.uAmbSky = i.gl.GetUniformLocation(i.lit, "uAmbSky");
+    i.uAmbEquator = i.gl.GetUniformLocation(i.lit, "uAmbEquator");
+    i.uAmbGround = i.gl.GetUniformLocation(i.lit, "uAmbGround");
+
+    i.gl.GenVertexArrays(1, &i.skyVao);
+    i.gl.GenVertexArrays(1, &i.spriteVao);
+    i.gl.GenBuffers(1, &i.spriteVbo);
+    i.gl.BindVertexArray(i.spriteVao);
+    i.gl.BindBuffer(GL_ARRAY_BUFFER, i.spriteVbo);
+    i.gl.EnableVertexAttribArray(0);
+    i.gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex), reinterpret_cast<void*>(offsetof(SpriteVertex, pos)));
+    i.gl.EnableVertexAttribArray(1);
+    i.gl.VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex), reinterpret_cast<void*>(offsetof(SpriteVertex, uv)));
+    i.gl.EnableVertexAttribArray(2);
+    i.gl.VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex), reinterpret_cast<void*>(offsetof(SpriteVertex, color)));
+    i.gl.BindVertexArray(0);
+
+    const std::uint8_t white[4] = {255, 255, 255, 255};
+    i.whiteTex = i.MakeTexture(1, 1, white, false, false);
+    // A soft disc for particles and blob shadows.
+    constexpr int kDisc = 64;
+    std::vector<std::uint8_t> disc(kDisc * kDisc * 4, 255);
+    for (int y = 0; y < kDisc; ++y)
+        for (int x = 0; x < kDisc; ++x) {
+            const float dx = (x + 0.5f) / kDisc * 2 - 1, dy = (y + 0.5f) / kDisc * 2 - 1;
+            const float d = std::sqrt(dx * dx + dy * dy);
+            disc[(y * kDisc + x) * 4 + 3] = static_cast<std::uint8_t>(255.0f * Clamp01((1.0f - d) * 3.0f));
+        }
+    i.discTex = i.MakeTexture(kDisc, kDisc, disc.data(), false, true);
+    i.CreateTargets();
+    i.ok = i.lit && i.sky && i.sprite;
+    Screen::SetSize(i.width, i.height);
+}
+
+GLRenderer::~GLRenderer() {
+    Impl& i = *impl_;
+    if (!i.gl.DeleteProgram) return;
+    for (auto& [key, m] : i.meshes) {
+        i.gl.DeleteVertexArrays(1, &m.vao);
+        i.gl.DeleteBuffers(1, &m.vbo);
+        i.gl.DeleteBuffers(1, &m.ibo);
+    }
+    for (auto& [key, t] : i.textures) i.gl.DeleteTextures(1, &t.id);
+    i.gl.DeleteTextures(1, &i.whiteTex);
+    i.gl.DeleteTextures(1, &i.discTex);
+    i.gl.DeleteBuffers(1, &i.spriteVbo);
+    i.gl.DeleteVertexArrays(1, &i.spriteVao);
+    i.gl.DeleteVertexArrays(1, &i.skyVao);
+    for (GLuint p : {i.lit, i.sky, i.sprite})
+        if (p) i.gl.DeleteProgram(p);
+    i.DestroyTargets();
+}
+
+bool GLRenderer::ok() const { return impl_->ok; }
+int GLRenderer::width() const { return impl_->width; }
+int GLRenderer::height() const { return impl_->height; }
+int GLRenderer::msaaSamples() const { return impl_->samples; }
+
+void GLRenderer::Resize(int width, int height) {
+    Impl& i = *impl_;
+    width = std::max(1, width);
+    height = std::max(1, height);
+    Screen::SetSize(width, height);
+    if (width == i.width && height == i.height) return;
+    i.width = width;
+    i.height = height;
+    if (i.gl.GenFramebuffers) i.CreateTargets();
+}
+
+int GLRenderer::Draw(const RenderQueue& q, const std::vector<Draw2D::Command>& gui) {
+    Impl& i = *impl_;
+    if (!i.gl.Clear) return 0;
+    i.drawCalls = 0;
+    i.gl.BindFramebuffer(GL_FRAMEBUFFER, i.msaaFbo);
+    i.gl.Viewport(0, 0, i.width, i.height);
+    i.gl.DepthMask(GL_TRUE);
+    const Color bg = q.camera && q.camera->clearFlags == Camera::Clear::SolidColor ? q.camera->backgroundColor : Color::Black();
+    i.gl.ClearColor(bg.r, bg.g, bg.b, 1);
+    i.gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (i.ok && q.camera) {
+        const Mat4 viewProj = q.camera->ProjectionMatrix(static_cast<float>(i.width) / static_cast<float>(i.height)) *
+                              q.camera->ViewMatrix();
+        if (q.camera->clearFlags == Camera::Clear::Sky) i.DrawSky(*q.camera, viewProj);
+        i.gl.Enable(GL_DEPTH_TEST);
+        i.gl.DepthFunc(GL_LEQUAL);
+        i.gl.DepthMask(GL_TRUE);
+        i.gl.Disable(GL_BLEND);
+        i.gl.Disable(GL_CULL_FACE);
+        i.DrawMeshes(q, viewProj, false);
+        i.gl.Enable(GL_BLEND);
+        i.gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        i.gl.DepthMask(GL_FALSE);
+        i.DrawMeshes(q, viewProj, true);
+        i.DrawEffects(q, *q.camera, viewProj);
+    }
+    if (i.ok) i.DrawGui(gui);
+    // Resolve the multisampled frame; presenting and screenshots read the resolved copy.
+    i.gl.BindFramebuffer(GL_READ_FRAMEBUFFER, i.msaaFbo);
+    i.gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, i.resolveFbo);
+    i.gl.BlitFramebuffer(0, 0, i.width, i.height, 0, 0, i.width, i.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    i.gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    i.gl.BindVertexArray(0);
+
+    // Drop GPU copies of meshes and images nobody holds any more.
+    if (++i.frame % 120 == 0) {
+        for (auto it = i.meshes.begin(); it != i.meshes.end();) {
+            if (it->second.owner.expired()) {
+                i.gl.DeleteVertexArrays(1, &it->second.vao);
+                i.gl.DeleteBuffers(1, &it->second.vbo);
+                i.gl.DeleteBuffers(1, &it->second.ibo);
+                it = i.meshes.erase(it);
+            } else ++it;
+        }
+        for (auto it = i.textures.begin(); it != i.textures.end();) {
+            if (it->second.owner.expired()) {
+                i.gl.DeleteTextures(1, &it->second.id);
+                it = i.textures.erase(it);
+            } else ++it;
+        }
+    }
+    return i.drawCalls;
+}
+
+void GLRenderer::Present() {
+    Impl& i = *impl_;
+    if (!i.gl.BlitFramebuffer) return;
+    i.gl.BindFramebuffer(GL_READ_FRAMEBUFFER, i.resolveFbo);
+    i.gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    i.gl.BlitFramebuffer(0, 0, i.width, i.height, 0, 0, i.width, i.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    i.gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+std::vector<std::uint8_t> GLRenderer::ReadPixels() const {
+    const Impl& i = *impl_;
+    std::vector<std::uint8_t> pixels(static_cast<size_t>(i.width) * i.height * 4, 0);
+    if (!i.gl.ReadPixels) return pixels;
+    i.gl.BindFramebuffer(GL_READ_FRAMEBUFFER, i.resolveFbo);
+    i.gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
+    i.gl.ReadPixels(0, 0, i.width, i.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    i.gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    // GL's rows start at the bottom.
+    const size_t row = static_cast<size_t>(i.width) * 4;
+    for (int y = 0; y < i.height / 2; ++y)
+        std::swap_ranges(pixels.begin() + y * row, pixels.begin() + (y + 1) * row, pixels.begin() + (i.height - 1 - y) * row);
+    return pixels;
+}
+
+bool GLRenderer::SaveScreenshot(const std::string& path) const {
+    return WritePng(path, impl_->width, impl_->height, ReadPixels());
+}
+
+} // namespace engine

@@ -1,0 +1,45 @@
+#pragma once
+// The OpenGL back end (OpenGL ES 3.0, or desktop GL 3.3 core where ES is missing). It draws into a
+// multisampled off-screen target, resolves it, and from there presents to the window or hands out
+// pixels for screenshots. Meshes, textures and font atlases upload on first use.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/render/renderer.h"
+
+namespace engine {
+
+class GLRenderer final : public Renderer {
+public:
+    using ProcLoader = void* (*)(const char* name);
+    // Needs the GL context current. `gles` picks the shader dialect; `msaaSamples` 0 or 1 turns
+    // multisampling off (it is clamped to what the driver offers).
+    GLRenderer(ProcLoader loader, bool gles, int width, int height, int msaaSamples = 4);
+    ~GLRenderer() override;
+
+    // False when the context could not be used (missing functions, shaders that do not build);
+    // the renderer then draws nothing.
+    bool ok() const;
+    // The drawable size changed (window resized or fullscreen toggled).
+    void Resize(int width, int height);
+    int width() const;
+    int height() const;
+    int msaaSamples() const;
+
+    // Copies the last frame to the window's back buffer (call before swapping).
+    void Present();
+    // The last frame's pixels, RGBA, rows from the top.
+    std::vector<std::uint8_t> ReadPixels() const;
+    bool SaveScreenshot(const std::string& path) const;
+
+protected:
+    int Draw(const RenderQueue& queue, const std::vector<Draw2D::Command>& gui) override;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace engine

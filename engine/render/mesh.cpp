@@ -1,0 +1,183 @@
+#include "engine/render/mesh.h"
+
+#include <algorithm>
+
+namespace engine {
+
+Mesh::Mesh(MeshData data) { SetData(std::move(data)); }
+
+void Mesh::SetData(MeshData data) {
+    data_ = std::move(data);
+    if (data_.normals.size() != data_.vertices.size() && data_.IsConsistent()) {
+        data_.normals.assign(data_.vertices.size(), Vec3(0));
+        for (size_t t = 0; t + 2 < data_.triangles.size(); t += 3) {
+            const int a = data_.triangles[t], b = data_.triangles[t + 1], c = data_.triangles[t + 2];
+            const Vec3 n = glm::cross(data_.vertices[b] - data_.vertices[a], data_.vertices[c] - data_.vertices[a]);
+            data_.normals[a] += n;
+            data_.normals[b] += n;
+            data_.normals[c] += n;
+        }
+        for (Vec3& n : data_.normals) n = Normalized(n);
+    }
+    boundsMin_ = boundsMax_ = Vec3(0);
+    if (!data_.vertices.empty()) {
+        boundsMin_ = boundsMax_ = data_.vertices[0];
+        for (const Vec3& v : data_.vertices) {
+            boundsMin_ = glm::min(boundsMin_, v);
+            boundsMax_ = glm::max(boundsMax_, v);
+        }
+    }
+    ++version_;
+}
+
+namespace Primitives {
+namespace {
+
+// Appends a quad (a, b, c, d counter-clockwise seen from the side `n` points to).
+void AddQuad(MeshData& m, Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 n) {
+    const int base = static_cast<int>(m.vertices.size());
+    for (const Vec3& v : {a, b, c, d}) {
+        m.vertices.push_back(v);
+        m.normals.push_back(n);
+    }
+    m.uv.insert(m.uv.end(), {Vec2(0, 0), Vec2(1, 0), Vec2(1, 1), Vec2(0, 1)});
+    m.triangles.insert(m.triangles.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+}
+
+// A surface of revolution about y: `profile` gives (radius, y, normal radial part, normal y) per
+// ring, from bottom to top. Rings share no vertices with other rings so normals stay exact.
+struct Ring {
+    float radius, y, nr, ny;
+};
+void AddRevolution(MeshData& m, const std::vector<Ring>& rings, int segments) {
+    const int base = static_cast<int>(m.vertices.size());
+    for (size_t r = 0; r < rings.size(); ++r) {
+        for (int s = 0; s <= segments; ++s) {
+            const float a = 2.0f * kPi * static_cast<float>(s) / static_cast<float>(segments);
+            const float cx = std::cos(a), sz = std::sin(a);
+            m.vertices.emplace_back(rings[r].radius * cx, rings[r].y, rings[r].radius * sz);
+            m.normals.push_back(Normalized(Vec3(rings[r].nr * cx, rings[r].ny, rings[r].nr * sz)));
+            m.uv.emplace_back(static_cast<float>(s) / static_cast<float>(segments),
+                              static_cast<float>(r) / static_cast<float>(std::max<size_t>(1, rings.size() - 1)));
+        }
+    }
+    const int stride = segments + 1;
+    for (size_t r = 0; r + 1 < rings.size(); ++r)
+        for (int s = 0; s < segments; ++s) {
+            const int i0 = base + static_cast<int>(r) * stride + s, i1 = i0 + 1;
+            const int j0 = i0 + stride, j1 = j0 + 1;
+            m.triangles.insert(m.triangles.end(), {i0, j0, i1, i1, j0, j1});
+        }
+}
+
+// A flat disc at height y facing up (up = true) or down.
+void AddDisc(MeshData& m, float radius, float y, bool up, int segments) {
+    const int centre = static_cast<int>(m.vertices.size());
+    const Vec3 n(0, up ? 1.0f : -1.0f, 0);
+    m.vertices.emplace_back(0, y, 0);
+    m.normals.push_back(n);
+    m.uv.emplace_back(0.5f, 0.5f);
+    for (int s = 0; s <= segments; ++s) {
+        const float a = 2.0f * kPi * static_cast<float>(s) / static_cast<float>(segments);
+        m.vertices.emplace_back(radius * std::cos(a), y, radius * std::sin(a));
+        m.normals.push_back(n);
+        m.uv.emplace_back(0.5f + 0.5f * std::cos(a), 0.5f + 0.5f * std::sin(a));
+    }
+    for (int s = 0; s < segments; ++s) {
+        const int a = centre + 1 + s, b = a + 1;
+        if (up) m.triangles.insert(m.triangles.end(), {centre, b, a});
+        else m.triangles.insert(m.triangles.end(), {centre, a, b});
+    }
+}
+
+MeshPtr Make(MeshData m) { return std::make_shared<Mesh>(std::move(m)); }
+
+} // namespace
+
+MeshPtr Box(const Vec3& size) {
+    const Vec3 h = size * 0.5f;
+    MeshData m;
+    AddQuad(m, {-h.x, -h.y, h.z}, {h.x, -h.y, h.z}, {h.x, h.y, h.z}, {-h.x, h.y, h.z}, {0, 0, 1});
+    AddQuad(m, {h.x, -h.y, -h.z}, {-h.x, -h.y, -h.z}, {-h.x, h.y, -h.z}, {h.x, h.y, -h.z}, {0, 0, -1});
+    AddQuad(m, {h.x, -h.y, h.z}, {h.x, -h.y, -h.z}, {h.x, h.y, -h.z}, {h.x, h.y, h.z}, {1, 0, 0});
+    AddQuad(m, {-h.x, -h.y, -h.z}, {-h.x, -h.y, h.z}, {-h.x, h.y, h.z}, {-h.x, h.y, -h.z}, {-1, 0, 0});
+    AddQuad(m, {-h.x, h.y, h.z}, {h.x, h.y, h.z}, {h.x, h.y, -h.z}, {-h.x, h.y, -h.z}, {0, 1, 0});
+    AddQuad(m, {-h.x, -h.y, -h.z}, {h.x, -h.y, -h.z}, {h.x, -h.y, h.z}, {-h.x, -h.y, h.z}, {0, -1, 0});
+    return Make(std::move(m));
+}
+
+MeshPtr Sphere(float radius, int segments, int rings) {
+    segments = std::max(3, segments);
+    rings = std::max(2, rings);
+    std::vector<Ring> profile;
+    for (int r = 0; r <= rings; ++r) {
+        const float phi = -0.5f * kPi + kPi * static_cast<float>(r) / static_cast<float>(rings);
+        profile.push_back({radius * std::cos(phi), radius * std::sin(phi), std::cos(phi), std::sin(phi)});
+    }
+    MeshData m;
+    AddRevolution(m, profile, segments);
+    return Make(std::move(m));
+}
+
+MeshPtr Capsule(float radius, float height, int segments, int capRings) {
+    segments = std::max(3, segments);
+    capRings = std::max(1, capRings);
+    const float half = std::max(0.0f, height * 0.5f - radius);
+    std::vector<Ring> profile;
+    for (int r = 0; r <= capRings; ++r) { // bottom hemisphere, pole to equator
+        const float phi = -0.5f * kPi + 0.5f * kPi * static_cast<float>(r) / static_cast<float>(capRings);
+        profile.push_back({radius * std::cos(phi), -half + radius * std::sin(phi), std::cos(phi), std::sin(phi)});
+    }
+    for (int r = 0; r <= capRings; ++r) { // top hemisphere, equator to pole
+        const float phi = 0.5f * kPi * static_cast<float>(r) / static_cast<float>(capRings);
+        profile.push_back({radius * std::cos(phi), half + radius * std::sin(phi), std::cos(phi), std::sin(phi)});
+    }
+    MeshData m;
+    AddRevolution(m, profile, segments);
+    return Make(std::move(m));
+}
+
+MeshPtr Cylinder(float radius, float height, int segments) {
+    segments = std::max(3, segments);
+    const float h = height * 0.5f;
+    MeshData m;
+    AddRevolution(m, {{radius, -h, 1, 0}, {radius, h, 1, 0}}, segments);
+    AddDisc(m, radius, h, true, segments);
+    AddDisc(m, radius, -h, false, segments);
+    return Make(std::move(m));
+}
+
+MeshPtr Cone(float radius, float height, int segments) {
+    segments = std::max(3, segments);
+    const float h = height * 0.5f;
+    // The side normal leans up by the slope of the cone.
+    const float len = std::sqrt(height * height + radius * radius);
+    const float nr = height / len, ny = radius / len;
+    MeshData m;
+    AddRevolution(m, {{radius, -h, nr, ny}, {0.0f, h, nr, ny}}, segments);
+    AddDisc(m, radius, -h, false, segments);
+    return Make(std::move(m));
+}
+
+MeshPtr Plane(float size) {
+    const float h = size * 0.5f;
+    MeshData m;
+    AddQuad(m, {-h, 0, h}, {h, 0, h}, {h, 0, -h}, {-h, 0, -h}, {0, 1, 0});
+    return Make(std::move(m));
+}
+
+MeshPtr Quad(float width, float height) {
+    const float w = width * 0.5f, h = height * 0.5f;
+    MeshData m;
+    AddQuad(m, {w, -h, 0}, {-w, -h, 0}, {-w, h, 0}, {w, h, 0}, {0, 0, -1});
+    return Make(std::move(m));
+}
+
+MeshPtr UnitBox() { static MeshPtr m = Box(); return m; }
+MeshPtr UnitSphere() { static MeshPtr m = Sphere(); return m; }
+MeshPtr UnitCapsule() { static MeshPtr m = Capsule(); return m; }
+MeshPtr UnitCylinder() { static MeshPtr m = Cylinder(); return m; }
+MeshPtr UnitCone() { static MeshPtr m = Cone(); return m; }
+
+} // namespace Primitives
+} // namespace engine

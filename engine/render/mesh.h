@@ -1,0 +1,59 @@
+#pragma once
+// Meshes: CPU mesh data shared by any number of mesh renderers, and the procedural primitives the
+// stick figures, weapons, hair, trees and maps are built from. A mesh needs no GL context; the GL
+// renderer uploads it on first draw and again whenever its data changes.
+#include <cstdint>
+#include <memory>
+
+#include "engine/core/mesh_data.h"
+
+namespace engine {
+
+class Mesh {
+public:
+    Mesh() = default;
+    explicit Mesh(MeshData data);
+
+    const MeshData& data() const { return data_; }
+    // Replaces the data. Normals are computed (flat per triangle corner average) when missing.
+    void SetData(MeshData data);
+    // Bumped on every change, so the renderer knows when to upload again.
+    std::uint64_t version() const { return version_; }
+    // Axis-aligned bounds of the vertices in mesh space.
+    Vec3 boundsMin() const { return boundsMin_; }
+    Vec3 boundsMax() const { return boundsMax_; }
+
+private:
+    MeshData data_;
+    std::uint64_t version_ = 0;
+    Vec3 boundsMin_{0}, boundsMax_{0};
+};
+
+using MeshPtr = std::shared_ptr<Mesh>;
+
+// Procedural primitives, centred on the origin, with outward normals and uv.
+namespace Primitives {
+// Box with the given full size.
+MeshPtr Box(const Vec3& size = Vec3(1));
+// Sphere of the given radius (segments around, rings from pole to pole).
+MeshPtr Sphere(float radius = 0.5f, int segments = 24, int rings = 16);
+// Capsule along y: total height includes both caps (height < 2·radius is taken as 2·radius).
+MeshPtr Capsule(float radius = 0.5f, float height = 2.0f, int segments = 20, int capRings = 8);
+// Closed cylinder along y of the given full height.
+MeshPtr Cylinder(float radius = 0.5f, float height = 2.0f, int segments = 20);
+// Closed cone along y: base at -height/2, tip at +height/2.
+MeshPtr Cone(float radius = 0.5f, float height = 1.0f, int segments = 20);
+// Flat square in the x-z plane facing +y.
+MeshPtr Plane(float size = 10.0f);
+// Flat square in the x-y plane facing -z (towards a camera looking along +z): quads, bars.
+MeshPtr Quad(float width = 1.0f, float height = 1.0f);
+
+// Shared unit meshes (built once, reused by every caller): radius 0.5 / size 1 / height 2.
+MeshPtr UnitBox();
+MeshPtr UnitSphere();
+MeshPtr UnitCapsule();
+MeshPtr UnitCylinder();
+MeshPtr UnitCone();
+} // namespace Primitives
+
+} // namespace engine

@@ -1,0 +1,55 @@
+// The one place the stb image reader and writer are compiled.
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STBI_NO_STDIO_WARNINGS
+#include <stb/stb_image.h>
+#include <stb/stb_image_write.h>
+
+#include "engine/render/texture.h"
+
+#include "engine/core/log.h"
+
+namespace engine {
+
+Texture::Texture(int width, int height, std::vector<std::uint8_t> rgba)
+    : width_(width), height_(height), pixels_(std::move(rgba)) {
+    if (width_ <= 0 || height_ <= 0 || pixels_.size() != static_cast<size_t>(width_) * height_ * 4) {
+        width_ = height_ = 1;
+        pixels_.assign(4, 255);
+    }
+}
+
+std::shared_ptr<Texture> Texture::White() {
+    static auto white = std::make_shared<Texture>(1, 1, std::vector<std::uint8_t>(4, 255));
+    return white;
+}
+
+bool ReadImage(const std::string& path, int& width, int& height, std::vector<std::uint8_t>& rgba) {
+    int channels = 0;
+    stbi_uc* data = stbi_load(path.c_str(), &width, &height, &channels, 4);
+    if (!data) return false;
+    rgba.assign(data, data + static_cast<size_t>(width) * height * 4);
+    stbi_image_free(data);
+    return true;
+}
+
+std::shared_ptr<Texture> Texture::Load(const std::string& path) {
+    int w = 0, h = 0;
+    std::vector<std::uint8_t> pixels;
+    if (!ReadImage(path, w, h, pixels)) {
+        Log::Error("Texture: cannot read image \"" + path + "\" (" + stbi_failure_reason() + "); using a flat colour");
+        return White();
+    }
+    return std::make_shared<Texture>(w, h, std::move(pixels));
+}
+
+bool WritePng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba) {
+    if (width <= 0 || height <= 0 || rgba.size() < static_cast<size_t>(width) * height * 4 ||
+        !stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4)) {
+        Log::Error("WritePng: cannot write \"" + path + "\"");
+        return false;
+    }
+    return true;
+}
+
+} // namespace engine

@@ -1,0 +1,37 @@
+#pragma once
+// Images: RGBA pixels kept on the CPU and uploaded by the GL renderer on first use.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Texture {
+public:
+    // `rgba` holds width·height·4 bytes, rows from the top.
+    Texture(int width, int height, std::vector<std::uint8_t> rgba);
+
+    // Loads a PNG/JPEG/... file. A missing or unreadable file logs one error and gives the plain
+    // white texture, so whatever uses it shows its flat tint colour instead.
+    static std::shared_ptr<Texture> Load(const std::string& path);
+    // A 1×1 white texture shared by everyone.
+    static std::shared_ptr<Texture> White();
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    const std::vector<std::uint8_t>& pixels() const { return pixels_; }
+
+private:
+    int width_, height_;
+    std::vector<std::uint8_t> pixels_;
+};
+
+using TexturePtr = std::shared_ptr<Texture>;
+
+// Writes RGBA pixels (rows from the top) as a PNG. Returns false (and logs an error) on failure.
+bool WritePng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba);
+// Reads an image file as RGBA; false when it cannot be read.
+bool ReadImage(const std::string& path, int& width, int& height, std::vector<std::uint8_t>& rgba);
+
+} // namespace engine
