@@ -54,8 +54,16 @@ bool SettingsStore::Save() {
         else if (auto* f = std::get_if<float>(&value)) doc[key] = {{"t", "f"}, {"v", *f}};
         else doc[key] = {{"t", "s"}, {"v", std::get<std::string>(value)}};
     }
+    std::string text;
+    try {
+        text = doc.dump();
+    } catch (const std::exception&) {
+        // A string value that is not valid UTF-8: keep every other value, mark the bad bytes.
+        Log::Error("Settings hold a string that is not valid UTF-8; its bad bytes are saved as U+FFFD");
+        text = doc.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    }
     std::string error;
-    if (!WriteFileAtomic(path_, doc.dump(), &error)) {
+    if (!WriteFileAtomic(path_, text, &error)) {
         Log::Error("Could not save settings: " + error);
         return false;
     }

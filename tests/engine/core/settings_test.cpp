@@ -76,6 +76,16 @@ TEST_F(SettingsTest, ADamagedFileGivesAnEmptyStoreAndAWarning) {
     EXPECT_EQ(SettingsStore(file).GetInt("coins"), 6);
 }
 
+TEST_F(SettingsTest, InvalidTextNeverThrowsAndOtherValuesAreKept) {
+    SettingsStore s(file);
+    s.SetInt("coins", 9);
+    s.SetString("name", std::string("\xff\xfe", 2));
+    LogCapture log;
+    EXPECT_NO_THROW(s.Save());
+    EXPECT_EQ(log.Count(LogLevel::Error, "UTF-8"), 1);
+    EXPECT_EQ(SettingsStore(file).GetInt("coins"), 9);
+}
+
 TEST_F(SettingsTest, AtomicWriteLeavesNoTemporaryFilesAndReplacesWhole) {
     ASSERT_TRUE(WriteFileAtomic(file, "one"));
     ASSERT_TRUE(WriteFileAtomic(file, "two"));
