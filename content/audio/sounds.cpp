@@ -20,8 +20,8 @@ constexpr float kTwoPi = 6.28318530718f;
 Buffer Render(float seconds, float peak, const std::function<float(float)>& at) {
     Buffer b(static_cast<size_t>(Frames(seconds)));
     for (size_t i = 0; i < b.size(); ++i) b[i] = at(static_cast<float>(i) / kRate);
-    Normalize(b, peak);
     FadeEdges(b);
+    Normalize(b, peak);
     return b;
 }
 

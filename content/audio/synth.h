@@ -64,7 +64,7 @@ int ParseNote(const std::string& note);
 // Scales the buffer so its peak is `peak` (silence stays silence).
 void Normalize(Buffer& b, float peak);
 // Short fades at both ends against clicks (effects only; music loops).
-void FadeEdges(Buffer& b, float seconds = 0.004f);
+void FadeEdges(Buffer& b, float seconds = 0.002f);
 
 // A pitched sound rendered at `hz` for `seconds`, with an instrument's character.
 enum class Instrument { Lead, SoftLead, Bass, Pluck, Pad };

@@ -1,0 +1,1 @@
+target_link_libraries(content PUBLIC engine_render game_presentation)
