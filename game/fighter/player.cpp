@@ -9,8 +9,10 @@
 #include "game/fighter/input_controller.h"
 #include "game/fighter/movement_controller.h"
 #include "game/fighter/skin_controller.h"
-#if defined(BRAWLORA_AI_EVENTS)
+// The AI controller drives computer fighters once its library is part of the build.
+#if defined(BRAWLORA_HAS_AI) && __has_include("game/ai/ai_controller.h")
 #include "game/ai/ai_controller.h"
+#define BRAWLORA_PLAYER_HAS_AI 1
 #endif
 
 namespace game {
@@ -30,7 +32,7 @@ void Player::Awake() {
     CombatableCharacter::Awake();
     inputController = GetComponent<InputController>();
     movementController = GetComponent<MovementController>();
-#if defined(BRAWLORA_AI_EVENTS)
+#if defined(BRAWLORA_PLAYER_HAS_AI)
     aiController = GetComponent<AIController>();
 #endif
     skinController = GetComponent<SkinController>();
@@ -52,7 +54,7 @@ void Player::SetUp(PlayerId playerId, TeamId team, engine::Joystick* joystick, c
     if (MovementController* movement = movementController.get()) movement->SetUp(hipDirection);
     else engine::Log::Error(name() + " has no MovementController: the fighter cannot move");
 
-#if defined(BRAWLORA_AI_EVENTS)
+#if defined(BRAWLORA_PLAYER_HAS_AI)
     AIController* ai = aiController.get();
     if (!ai) {
         engine::Log::Error(name() + " has no AIController: SetUp stopped");
@@ -123,7 +125,7 @@ void Player::OnDefeated(IDamageable&) {
 
 void Player::Deactive() {
     CombatableCharacter::Deactive();
-#if defined(BRAWLORA_AI_EVENTS)
+#if defined(BRAWLORA_PLAYER_HAS_AI)
     if (AIController* ai = aiController.get()) ai->enableControl = false;
 #endif
     if (InputController* input = inputController.get()) input->enableJoystickControl = false;

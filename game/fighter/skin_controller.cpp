@@ -4,6 +4,7 @@
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
+#include "engine/render/mesh_renderer.h"
 #include "game/combat/combatable_character.h"
 #include "game/fighter/player.h"
 
@@ -22,11 +23,21 @@ void SkinController::SetUp(PlayerId playerId) {
     ApplyHairStyle(hair->prefab);
 }
 
+engine::MeshRenderer* SkinController::RendererOf(const engine::Handle<engine::GameObject>& go) {
+    engine::GameObject* g = go.get();
+    return g ? g->GetComponent<engine::MeshRenderer>() : nullptr;
+}
+
 void SkinController::ApplySkinColor(const engine::Color& color) {
     m_SkinColor = color;
     m_HasSkinColor = true;
     // Each mesh renderer colours its own material instance, so fighters never share a colour.
-    // The renderers are coloured once the renderer is part of the build.
+    for (engine::MeshRenderer* renderer :
+         {hipGO_Renderer(), bellyGO_Renderer(), chestGO_Renderer(), neckGO_Renderer(), headGO_Renderer(),
+          rightArmGO_Renderer(), rightForceArmGO_Renderer(), rightHandGO_Renderer(), leftArmGO_Renderer(),
+          leftForceArmGO_Renderer(), leftHandGO_Renderer(), rightThigh_Renderer(), rightShin_Renderer(),
+          leftThigh_Renderer(), leftShin_Renderer(), rightFoot_Renderer(), leftFoot_Renderer()})
+        if (renderer) renderer->SetColor(color);
 }
 
 void SkinController::ApplyHairStyle(const std::string& hairTemplate) {

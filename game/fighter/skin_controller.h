@@ -11,6 +11,7 @@
 
 namespace engine {
 class GameObject;
+class MeshRenderer;
 }
 
 namespace game {
@@ -31,7 +32,7 @@ public:
     // Called by Player::SetUp.
     void SetUp(PlayerId playerId);
 
-    // The colour last given to the body meshes (kept also while no renderer is attached).
+    // The colour last given to the body meshes.
     bool hasSkinColor() const { return m_HasSkinColor; }
     const engine::Color& skinColor() const { return m_SkinColor; }
 
@@ -39,6 +40,24 @@ private:
     // The seventeen body meshes, in colouring order: hip, belly, chest, neck, head, right arm,
     // forearm, hand, left arm, forearm, hand, right thigh, shin, left thigh, shin, right foot, left foot.
     void ApplySkinColor(const engine::Color& color);
+    static engine::MeshRenderer* RendererOf(const engine::Handle<engine::GameObject>& go);
+    engine::MeshRenderer* hipGO_Renderer() const { return RendererOf(hipGO); }
+    engine::MeshRenderer* bellyGO_Renderer() const { return RendererOf(bellyGO); }
+    engine::MeshRenderer* chestGO_Renderer() const { return RendererOf(chestGO); }
+    engine::MeshRenderer* neckGO_Renderer() const { return RendererOf(neckGO); }
+    engine::MeshRenderer* headGO_Renderer() const { return RendererOf(headGO); }
+    engine::MeshRenderer* rightArmGO_Renderer() const { return RendererOf(rightArmGO); }
+    engine::MeshRenderer* rightForceArmGO_Renderer() const { return RendererOf(rightForceArmGO); }
+    engine::MeshRenderer* rightHandGO_Renderer() const { return RendererOf(rightHandGO); }
+    engine::MeshRenderer* leftArmGO_Renderer() const { return RendererOf(leftArmGO); }
+    engine::MeshRenderer* leftForceArmGO_Renderer() const { return RendererOf(leftForceArmGO); }
+    engine::MeshRenderer* leftHandGO_Renderer() const { return RendererOf(leftHandGO); }
+    engine::MeshRenderer* rightThigh_Renderer() const { return RendererOf(rightThighGO); }
+    engine::MeshRenderer* rightShin_Renderer() const { return RendererOf(rightShinGO); }
+    engine::MeshRenderer* rightFoot_Renderer() const { return RendererOf(rightFootGO); }
+    engine::MeshRenderer* leftThigh_Renderer() const { return RendererOf(leftThighGO); }
+    engine::MeshRenderer* leftShin_Renderer() const { return RendererOf(leftShinGO); }
+    engine::MeshRenderer* leftFoot_Renderer() const { return RendererOf(leftFootGO); }
     void ApplyHairStyle(const std::string& hairTemplate);
 
     bool m_HasSkinColor = false;
