@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/log.h"
+#include "content/vfx/vfx_content.h"
 #include "engine/core/scene.h"
+#include "engine/render/particle_system.h"
 #include "game/presentation/vfx_controller.h"
 #include "game/presentation/vfx_manager.h"
 
@@ -133,4 +135,21 @@ TEST_F(VfxTest, ASceneClosesWithEffectsOutAndKept) {
     m->SpawnVfx("VfxBlood", Vec3(0));
     scene2.reset();
     scene.MakeCurrent();
+}
+
+TEST_F(VfxTest, TheAuthoredEffectsPlayOnEachSpawnAndAreOverWithinTheirLoan) {
+    content::RegisterVfxContent();
+    auto* m = scene.Instantiate("VfxManager")->GetComponent<VfxManager>();
+    scene.Tick(1.0f / 60);
+    for (const char* name : {"VfxBlood", "VfxWeaponHit"}) {
+        for (int round = 0; round < 2; ++round) { // the second round reuses the pooled instance
+            m->SpawnVfx(name, Vec3(0, 1, 0));
+            Run(0.1f);
+            auto* effect = scene.Find(std::string("VfxManager/") + name)->GetComponent<ParticleSystem>();
+            EXPECT_GT(effect->particleCount(), 5) << name;
+            Run(2.5f);
+            EXPECT_FALSE(effect->isAlive()) << name;
+            Run(0.5f);
+        }
+    }
 }
