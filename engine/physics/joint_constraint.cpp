@@ -1,0 +1,183 @@
+#include "engine/physics/joint_constraint.h"
+
+#include <cmath>
+
+namespace engine {
+
+namespace {
+// Limit rows start this close to a limit, so a fast swing meets it within the step.
+constexpr float kAngularLimitMargin = 0.035f; // about 2 degrees
+constexpr float kLinearLimitMargin = 0.01f;
+} // namespace
+
+void SplitTwistSwing(const btQuaternion& input, float& twist, btVector3& swing) {
+    btQuaternion q = input;
+    if (q.w() < 0) q = btQuaternion(-q.x(), -q.y(), -q.z(), -q.w()); // the shorter way round
+    const btScalar twistNorm = btSqrt(q.x() * q.x() + q.w() * q.w());
+    btQuaternion swingQ = q;
+    twist = 0;
+    if (twistNorm > btScalar(1e-6)) {
+        twist = 2 * std::atan2(q.x(), q.w());
+        const btQuaternion twistQ(q.x() / twistNorm, 0, 0, q.w() / twistNorm);
+        swingQ = q * twistQ.inverse();
+    }
+    const btScalar sy = swingQ.y(), sz = swingQ.z();
+    const btScalar sinHalf = btSqrt(sy * sy + sz * sz);
+    if (sinHalf < btScalar(1e-7)) {
+        swing = btVector3(0, 2 * sy, 2 * sz);
+        return;
+    }
+    const btScalar angle = 2 * std::atan2(sinHalf, std::fabs(swingQ.w()));
+    const btScalar sign = swingQ.w() < 0 ? -1 : 1;
+    swing = btVector3(0, sy, sz) * (sign * angle / sinHalf);
+}
+
+JointConstraint::JointConstraint(btRigidBody& a, const btTransform& frameA, const btTransform& frameInWorld)
+    : btTypedConstraint(D6_CONSTRAINT_TYPE, a), frameA_(frameA), frameB_(frameInWorld) {}
+
+JointConstraint::JointConstraint(btRigidBody& a, btRigidBody& b, const btTransform& frameA, const btTransform& frameB)
+    : btTypedConstraint(D6_CONSTRAINT_TYPE, a, b), frameA_(frameA), frameB_(frameB) {}
+
+btScalar JointConstraint::AngularInverseMass(const btVector3& axis) const {
+    return axis.dot(m_rbA.getInvInertiaTensorWorld() * axis) + axis.dot(m_rbB.getInvInertiaTensorWorld() * axis);
+}
+
+void JointConstraint::AddLinearRows(const btTransform& a, const btTransform& b, btScalar fps, btScalar erp) {
+    const btVector3 pA = a.getOrigin(), pB = b.getOrigin();
+    const btVector3 rA = pA - m_rbA.getCenterOfMassPosition();
+    const btVector3 rB = pB - m_rbB.getCenterOfMassPosition();
+    const btVector3 d = pA - pB;
+    const btScalar k = fps * erp;
+    const btScalar limit = settings.linearLimit;
+    for (int i = 0; i < 3; ++i) {
+        const JointMotion motion = settings.linear[i];
+        if (motion == JointMotion::Free) continue;
+        const btVector3 n = b.getBasis().getColumn(i);
+        const btScalar e = d.dot(n);
+        Row row;
+        row.linear = n;
+        row.angularA = rA.cross(n);
+        row.angularB = -rB.cross(n);
+        if (motion == JointMotion::Locked || limit <= 0) {
+            row.error = -k * e;
+            rows_.push_back(row);
+            continue;
+        }
+        if (e > limit - kLinearLimitMargin) {
+            row.error = (limit - e) * (e > limit ? k : fps);
+            row.lo = -SIMD_INFINITY;
+            row.hi = 0;
+            rows_.push_back(row);
+        }
+        if (e < -limit + kLinearLimitMargin) {
+            row.error = (-limit - e) * (e < -limit ? k : fps);
+            row.lo = 0;
+            row.hi = SIMD_INFINITY;
+            rows_.push_back(row);
+        }
+    }
+}
+
+void JointConstraint::AddLimitRow(const btVector3& axis, float angle, float low, float high, JointMotion motion,
+                                  btScalar fps, btScalar erp) {
+    if (motion == JointMotion::Free) return;
+    const btScalar k = fps * erp;
+    Row row;
+    row.angularA = axis;
+    row.angularB = -axis;
+    if (motion == JointMotion::Locked || high - low < 1e-4f) {
+        row.error = k * ((motion == JointMotion::Locked ? 0 : low) - angle);
+        rows_.push_back(row);
+        return;
+    }
+    if (angle > high - kAngularLimitMargin) {
+        row.error = (high - angle) * (angle > high ? k : fps);
+        row.lo = -SIMD_INFINITY;
+        row.hi = 0;
+        rows_.push_back(row);
+    }
+    if (angle < low + kAngularLimitMargin) {
+        row.error = (low - angle) * (angle < low ? k : fps);
+        row.lo = 0;
+        row.hi = SIMD_INFINITY;
+        rows_.push_back(row);
+    }
+}
+
+void JointConstraint::AddDriveRow(const btVector3& axis, float angle, const JointDrive& drive, btScalar h) {
+    const btScalar spring = btMax(btScalar(0), btScalar(drive.positionSpring));
+    const btScalar damper = btMax(btScalar(0), btScalar(drive.positionDamper));
+    const btScalar softness = h * spring + damper;
+    if (softness <= 0) return; // a limp drive
+    const btScalar inverseMass = AngularInverseMass(axis);
+    if (inverseMass < btScalar(1e-12)) return; // nothing here can turn
+    const btScalar erp = h * spring / softness;
+    const btScalar mixing = 1 / softness;
+    Row row;
+    row.angularA = axis;
+    row.angularB = -axis;
+    row.error = -(erp / h) * angle;
+    row.cfm = mixing / (h * inverseMass);
+    const btScalar bound = std::isfinite(drive.maximumForce) ? btMax(btScalar(0), btScalar(drive.maximumForce)) * h
+                                                             : SIMD_INFINITY;
+    row.lo = -bound;
+    row.hi = bound;
+    rows_.push_back(row);
+}
+
+void JointConstraint::BuildRows(btScalar h, btScalar erp) {
+    rows_.clear();
+    const btScalar fps = 1 / h;
+    const btTransform a = m_rbA.getCenterOfMassTransform() * frameA_;
+    const btTransform b = m_rbB.getCenterOfMassTransform() * frameB_;
+    AddLinearRows(a, b, fps, erp);
+
+    // The relative rotation since creation, in the joint frame, as twist and swing.
+    const btQuaternion qB = b.getRotation();
+    const btQuaternion relative = qB.inverse() * a.getRotation();
+    float twist;
+    btVector3 swing;
+    SplitTwistSwing(relative, twist, swing);
+    restTwist_ = twist;
+    const btVector3 twistAxis = a.getBasis().getColumn(0);
+    const btMatrix3x3& basisB = b.getBasis();
+    AddLimitRow(twistAxis, twist, settings.lowTwist, settings.highTwist, settings.angular[0], fps, erp);
+    AddLimitRow(basisB.getColumn(1), swing.y(), -settings.swingLimit[0], settings.swingLimit[0], settings.angular[1], fps, erp);
+    AddLimitRow(basisB.getColumn(2), swing.z(), -settings.swingLimit[1], settings.swingLimit[1], settings.angular[2], fps, erp);
+
+    // The drives pull the relative rotation to the inverse of the target (the goal frame is
+    // frameB turned by that inverse); what is left over is split the same way.
+    const btQuaternion& target = settings.target;
+    float twistError;
+    btVector3 swingError;
+    SplitTwistSwing(target * relative, twistError, swingError);
+    const btMatrix3x3 goal(qB * target.inverse());
+    if (settings.angular[0] != JointMotion::Locked) AddDriveRow(twistAxis, twistError, settings.twistDrive, h);
+    if (settings.angular[1] != JointMotion::Locked) AddDriveRow(goal.getColumn(1), swingError.y(), settings.swingDrive, h);
+    if (settings.angular[2] != JointMotion::Locked) AddDriveRow(goal.getColumn(2), swingError.z(), settings.swingDrive, h);
+}
+
+void JointConstraint::getInfo1(btConstraintInfo1* info) {
+    BuildRows(settings.step, settings.erp);
+    info->m_numConstraintRows = static_cast<int>(rows_.size());
+    info->nub = 0;
+}
+
+void JointConstraint::getInfo2(btConstraintInfo2* info) {
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        const Row& r = rows_[i];
+        const int s = static_cast<int>(i) * info->rowskip;
+        for (int k = 0; k < 3; ++k) {
+            info->m_J1linearAxis[s + k] = r.linear[k];
+            info->m_J1angularAxis[s + k] = r.angularA[k];
+            if (info->m_J2linearAxis) info->m_J2linearAxis[s + k] = -r.linear[k];
+            info->m_J2angularAxis[s + k] = r.angularB[k];
+        }
+        info->m_constraintError[s] = r.error;
+        info->cfm[s] = r.cfm;
+        info->m_lowerLimit[s] = r.lo;
+        info->m_upperLimit[s] = r.hi;
+        }
+}
+
+} // namespace engine

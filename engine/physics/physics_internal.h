@@ -1,0 +1,184 @@
+#pragma once
+// Private to engine/physics: the Bullet side of worlds, bodies, colliders and joints.
+//
+// Every Bullet collision object carries a compound shape (or an empty shape for a body without
+// colliders), so a contact or query always names the child shape it touched and through it the
+// Collider. Solid colliders of a body are the children of the body's compound; a static collider
+// and every trigger collider get a collision object of their own (triggers never push anything,
+// so they cannot share a compound with solid shapes).
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/physics/configurable_joint.h"
+#include "engine/physics/physics.h"
+
+namespace engine {
+
+class JointConstraint;
+
+inline btVector3 ToBt(const Vec3& v) { return {v.x, v.y, v.z}; }
+inline Vec3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion ToBt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
+inline Quat FromBt(const btQuaternion& q) { return MakeQuat(q.x(), q.y(), q.z(), q.w()); }
+inline btTransform ToBt(const Vec3& p, const Quat& q) { return btTransform(ToBt(q), ToBt(p)); }
+
+// What a Bullet collision object stands for; its user pointer points here.
+struct CollisionRecord {
+    Rigidbody* body = nullptr;             // the owning body, none for static colliders
+    bool trigger = false;
+    std::vector<Collider::Impl*> children; // child i of the compound is children[i]
+    Collider::Impl* ChildAt(int index) const {
+        if (children.size() == 1) return children[0];
+        return index >= 0 && static_cast<size_t>(index) < children.size() ? children[static_cast<size_t>(index)] : nullptr;
+    }
+};
+
+// A kinematic body reads its pose from here when Bullet steps (Bullet derives its velocity).
+struct KinematicMotionState : btMotionState {
+    btTransform pose = btTransform::getIdentity();
+    void getWorldTransform(btTransform& t) const override { t = pose; }
+    void setWorldTransform(const btTransform&) override {}
+};
+
+struct Collider::Impl {
+    Collider* owner = nullptr;
+    PhysicsWorld::Impl* world = nullptr;
+    std::uint64_t serial = 0;
+    bool wanted = false;    // enabled and active in the hierarchy
+    bool dirty = true;      // the shape must be rebuilt
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btTriangleMesh> mesh;
+    Rigidbody* body = nullptr; // the body whose compound holds this shape, if any
+
+    // Own collision object (static colliders and triggers).
+    std::unique_ptr<btCollisionObject> object;
+    std::unique_ptr<btCompoundShape> compound;
+    CollisionRecord record;
+    bool inWorld = false;
+    btTransform lastPose = btTransform::getIdentity();
+};
+
+struct Rigidbody::Impl {
+    Rigidbody* owner = nullptr;
+    PhysicsWorld::Impl* world = nullptr;
+    std::uint64_t serial = 0;
+    bool wanted = false; // enabled and active in the hierarchy
+    bool dirty = true;   // shape, mass or kind changed: rebuild and re-add
+    bool inWorld = false;
+
+    KinematicMotionState motion;
+    btEmptyShape empty;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btRigidBody> rb;
+    CollisionRecord record;
+    std::vector<Collider::Impl*> children;
+    btVector3 inertiaPerMass{0.1f, 0.1f, 0.1f};
+    float smallestExtent = 0.1f;
+
+    // The transform's world pose as last written (or read), to see game code moving it.
+    Vec3 lastPosition{0};
+    Quat lastRotation{1, 0, 0, 0};
+    bool hasLastPose = false;
+    btTransform lastFinite = btTransform::getIdentity();
+    btVector3 velocityBeforeStep{0, 0, 0};
+    int depth = 0;
+
+    Impl();
+    // The Bullet frame of the body: the object's world pose moved to the centre of mass.
+    btTransform FrameFromTransform() const;
+    void ApplyMassProperties();
+    void ApplyGravityFlag();
+};
+
+struct ConfigurableJoint::Impl {
+    ConfigurableJoint* owner = nullptr;
+    PhysicsWorld::Impl* world = nullptr;
+    std::uint64_t serial = 0;
+    bool wanted = false;
+    bool inWorld = false;
+    bool rebuild = false;
+    bool orphaned = false; // a linked body was destroyed: no constraint until rebuilt
+    std::unique_ptr<JointConstraint> constraint;
+    btRigidBody* rbA = nullptr;
+    btRigidBody* rbB = nullptr; // none for a world joint
+
+    ~Impl();
+    // Creates the constraint in the pose of this moment; false while a body is not in the world.
+    bool CreateConstraint();
+    // Copies the component's motions, limits, drives and target into the constraint.
+    void CopySettings(float step, float erp);
+};
+
+struct PhysicsWorld::Impl {
+    PhysicsWorld* owner = nullptr;
+    Scene* scene = nullptr;
+    std::unique_ptr<btDefaultCollisionConfiguration> configuration;
+    std::unique_ptr<btCollisionDispatcher> dispatcher;
+    std::unique_ptr<btDbvtBroadphase> broadphase;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> world;
+    std::unique_ptr<btOverlapFilterCallback> filter;
+
+    std::uint64_t nextSerial = 1;
+    std::vector<Rigidbody::Impl*> bodies;        // creation order
+    std::vector<Rigidbody::Impl*> writeOrder;    // in world, parents before children
+    std::vector<Collider::Impl*> colliders;      // creation order
+    std::vector<ConfigurableJoint::Impl*> joints; // creation order
+    bool topologyDirty = true;
+
+    std::set<std::pair<std::uint64_t, std::uint64_t>> ignoredPairs;
+    std::uint32_t layerMasks[32];
+
+    // Touching pairs of the last step, keyed by collider serials (smaller first).
+    struct PairState {
+        Collider::Impl* a = nullptr;
+        Collider::Impl* b = nullptr;
+        bool trigger = false;
+    };
+    std::map<std::pair<std::uint64_t, std::uint64_t>, PairState> pairs;
+    float lastStep = 0.01f;
+
+    Impl(PhysicsWorld& owner, Scene& scene);
+    ~Impl();
+
+    void Register(Rigidbody::Impl& b);
+    void Register(Collider::Impl& c);
+    void Register(ConfigurableJoint::Impl& j);
+    void Unregister(Rigidbody::Impl& b);
+    void Unregister(Collider::Impl& c);
+    void Unregister(ConfigurableJoint::Impl& j);
+
+    // Brings Bullet's world in line with the components (membership, shapes, joints).
+    void Sync();
+    bool CollidersMayTouch(const Collider::Impl& a, const Collider::Impl& b) const;
+    bool IsIgnored(std::uint64_t a, std::uint64_t b) const;
+    void Step(float dt);
+
+private:
+    void SyncColliderObject(Collider::Impl& c, bool standalone);
+    void RebuildBody(Rigidbody::Impl& b, std::vector<Collider::Impl*> children);
+    void RemoveBodyFromWorld(Rigidbody::Impl& b);
+    void AddBodyToWorld(Rigidbody::Impl& b);
+    void SyncJoints();
+    bool CreateConstraint(ConfigurableJoint::Impl& j);
+    void PrepareBodies(float dt);
+    void WriteBack();
+    void Notify();
+};
+
+// Builds the Bullet shape of a collider with the object's world scale applied.
+std::unique_ptr<btCollisionShape> BuildColliderShape(Collider& collider, std::unique_ptr<btTriangleMesh>& mesh);
+// The collider's world frame: the object's world pose moved by the scaled centre.
+btTransform ColliderWorldFrame(const Collider& collider);
+// Inertia about the shape's own frame for a unit mass, and its volume.
+btVector3 UnitInertia(const btCollisionShape& shape);
+float ShapeVolume(const btCollisionShape& shape);
+
+} // namespace engine

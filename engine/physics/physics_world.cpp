@@ -1,0 +1,804 @@
+// PhysicsWorld: Bullet's discrete dynamics world kept in step with the scene's components.
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/physics/joint_constraint.h"
+
+namespace engine {
+
+namespace {
+
+// A contact closer than this counts as touching (Bullet keeps points up to its breaking threshold).
+constexpr float kContactOffset = 0.01f;
+constexpr int kSolverIterations = 10;
+
+CollisionRecord* RecordOf(const btCollisionObject* o) { return o ? static_cast<CollisionRecord*>(o->getUserPointer()) : nullptr; }
+
+bool IsDynamic(const CollisionRecord& r) { return r.body && !r.body->isKinematic(); }
+
+// Per child pair: layers and ignored pairs (every collision object is a compound).
+bool ChildPairAllowed(const btCollisionShape* s0, const btCollisionShape* s1) {
+    auto* c0 = static_cast<Collider::Impl*>(s0->getUserPointer());
+    auto* c1 = static_cast<Collider::Impl*>(s1->getUserPointer());
+    if (!c0 || !c1 || !c0->world) return true;
+    return c0->world->CollidersMayTouch(*c0, *c1);
+}
+
+// Body-level pair filter: no static pairs, nothing within one body, solid pairs need a dynamic body.
+struct PairFilter : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        const CollisionRecord* r0 = RecordOf(static_cast<btCollisionObject*>(p0->m_clientObject));
+        const CollisionRecord* r1 = RecordOf(static_cast<btCollisionObject*>(p1->m_clientObject));
+        if (!r0 || !r1) return true;
+        if (!r0->body && !r1->body) return false;
+        if (r0->body && r0->body == r1->body) return false;
+        if (!r0->trigger && !r1->trigger && !IsDynamic(*r0) && !IsDynamic(*r1)) return false;
+        return true;
+    }
+};
+
+bool SameRotation(const btTransform& a, const btTransform& b) {
+    return a.getOrigin() == b.getOrigin() && a.getBasis()[0] == b.getBasis()[0] && a.getBasis()[1] == b.getBasis()[1] &&
+           a.getBasis()[2] == b.getBasis()[2];
+}
+
+bool IsFinite(const btTransform& t) {
+    const btVector3& o = t.getOrigin();
+    const btQuaternion q = t.getRotation();
+    return std::isfinite(o.x()) && std::isfinite(o.y()) && std::isfinite(o.z()) && std::isfinite(q.x()) &&
+           std::isfinite(q.y()) && std::isfinite(q.z()) && std::isfinite(q.w());
+}
+bool IsFinite(const btVector3& v) { return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z()); }
+
+int Depth(const Transform& t) {
+    int d = 0;
+    for (const Transform* p = t.parent(); p; p = p->parent()) ++d;
+    return d;
+}
+
+template <class T>
+void Erase(std::vector<T*>& v, T* item) {
+    v.erase(std::remove(v.begin(), v.end(), item), v.end());
+}
+
+} // namespace
+
+// Drag and the angular-speed cap act on the solved velocities, just before Bullet integrates them.
+// Bullet also caps the rotation of one step at 45 degrees; a body turning faster (only possible with
+// the cap lifted) gets its exact rotation instead, so a stiff drive is integrated as solved.
+class BrawloraDynamicsWorld : public btDiscreteDynamicsWorld {
+public:
+    BrawloraDynamicsWorld(PhysicsWorld::Impl& owner, btDispatcher* d, btBroadphaseInterface* b, btConstraintSolver* s,
+                          btCollisionConfiguration* c)
+        : btDiscreteDynamicsWorld(d, b, s, c), owner_(owner) {}
+
+protected:
+    void integrateTransforms(btScalar h) override {
+        fastTurners_.clear();
+        for (Rigidbody::Impl* b : owner_.writeOrder) {
+            const Rigidbody& body = *b->owner;
+            if (body.isKinematic()) continue;
+            btRigidBody& rb = *b->rb;
+            btVector3 v = rb.getLinearVelocity() / (1 + h * body.drag());
+            btVector3 w = rb.getAngularVelocity() / (1 + h * body.angularDrag());
+            const btScalar speed = w.length();
+            if (speed > body.maxAngularVelocity() && speed > 0) w *= body.maxAngularVelocity() / speed;
+            rb.setLinearVelocity(v);
+            rb.setAngularVelocity(w);
+            if (w.length() * h > kBulletTurnLimit) fastTurners_.push_back({&rb, rb.getWorldTransform().getRotation()});
+        }
+        btDiscreteDynamicsWorld::integrateTransforms(h);
+        for (const auto& [rb, before] : fastTurners_) {
+            const btVector3 w = rb->getAngularVelocity();
+            const btQuaternion turned = btQuaternion(w.normalized(), w.length() * h) * before;
+            rb->setCenterOfMassTransform(btTransform(turned.normalized(), rb->getWorldTransform().getOrigin()));
+        }
+    }
+
+private:
+    static constexpr btScalar kBulletTurnLimit = btScalar(0.5) * SIMD_HALF_PI * btScalar(0.999);
+    PhysicsWorld::Impl& owner_;
+    std::vector<std::pair<btRigidBody*, btQuaternion>> fastTurners_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// PhysicsWorld
+
+PhysicsWorld& PhysicsWorld::Of(Scene& scene) {
+    if (auto* w = scene.GetSystem<PhysicsWorld>()) return *w;
+    return *scene.AddOwnedSystem<PhysicsWorld>(scene);
+}
+
+PhysicsWorld* PhysicsWorld::Current() {
+    Scene* s = Scene::Current();
+    return s ? &Of(*s) : nullptr;
+}
+
+PhysicsWorld::PhysicsWorld(Scene& scene) : impl_(std::make_unique<Impl>(*this, scene)) {}
+PhysicsWorld::~PhysicsWorld() = default;
+
+void PhysicsWorld::FixedStep(Scene&, float dt) { Step(dt); }
+void PhysicsWorld::Step(float dt) { impl_->Step(dt); }
+
+Vec3 PhysicsWorld::gravity() const { return FromBt(impl_->world->getGravity()); }
+
+void PhysicsWorld::SetGravity(const Vec3& g) {
+    if (!IsFinite(g)) return Log::Error("PhysicsWorld: refused a non-finite gravity");
+    impl_->world->setGravity(ToBt(g));
+    for (Rigidbody::Impl* b : impl_->bodies) b->ApplyGravityFlag();
+}
+
+std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vec3& center, float radius, std::uint32_t layerMask,
+                                                   bool includeTriggers) {
+    std::vector<Collider*> out;
+    if (!IsFinite(center) || !std::isfinite(radius) || radius < 0) {
+        Log::Error("PhysicsWorld: refused an overlap sphere with a non-finite centre or radius");
+        return out;
+    }
+    impl_->Sync();
+    btSphereShape sphere(std::max(radius, 1e-4f));
+    btCollisionObject probe;
+    probe.setCollisionShape(&sphere);
+    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
+
+    struct Callback : btCollisionWorld::ContactResultCallback {
+        const btCollisionObject* probe;
+        std::vector<Collider::Impl*> found;
+        btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
+                                 const btCollisionObjectWrapper* w1, int, int i1) override {
+            if (cp.getDistance() > 0) return 0;
+            const bool firstIsProbe = w0->getCollisionObject() == probe;
+            const btCollisionObjectWrapper* other = firstIsProbe ? w1 : w0;
+            auto* c = static_cast<Collider::Impl*>(other->getCollisionShape()->getUserPointer());
+            if (!c)
+                if (CollisionRecord* r = RecordOf(other->getCollisionObject())) c = r->ChildAt(firstIsProbe ? i1 : i0);
+            if (c) found.push_back(c);
+            return 0;
+        }
+    } callback;
+    callback.probe = &probe;
+    impl_->world->contactTest(&probe, callback);
+
+    std::sort(callback.found.begin(), callback.found.end(),
+              [](const Collider::Impl* a, const Collider::Impl* b) { return a->serial < b->serial; });
+    callback.found.erase(std::unique(callback.found.begin(), callback.found.end()), callback.found.end());
+    for (Collider::Impl* c : callback.found) {
+        Collider& col = *c->owner;
+        if (!col.isActiveAndEnabled() || col.gameObject().destroyRequested()) continue;
+        if (!includeTriggers && col.isTrigger()) continue;
+        const int layer = col.gameObject().layer();
+        if (layer < 0 || layer > 31 || !((layerMask >> layer) & 1u)) continue;
+        out.push_back(&col);
+    }
+    return out;
+}
+
+bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit& hit,
+                           std::uint32_t layerMask, bool includeTriggers) {
+    if (!IsFinite(origin) || !IsFinite(direction) || std::isnan(maxDistance)) {
+        Log::Error("PhysicsWorld: refused a ray cast with non-finite input");
+        return false;
+    }
+    const Vec3 dir = Normalized(direction);
+    if (dir == Vec3(0) || maxDistance <= 0) return false;
+    impl_->Sync();
+    const float length = std::min(maxDistance, 1e6f);
+    const btVector3 from = ToBt(origin), to = ToBt(origin + dir * length);
+
+    struct Callback : btCollisionWorld::RayResultCallback {
+        std::uint32_t mask;
+        bool triggers;
+        Collider::Impl* collider = nullptr;
+        btVector3 normal{0, 0, 0};
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            const CollisionRecord* r = RecordOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
+            return r && (triggers || !r->trigger);
+        }
+        btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+            CollisionRecord* rec = RecordOf(r.m_collisionObject);
+            Collider::Impl* c = rec ? rec->ChildAt(r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1) : nullptr;
+            if (!c) return m_closestHitFraction;
+            const int layer = c->owner->gameObject().layer();
+            if (layer < 0 || layer > 31 || !((mask >> layer) & 1u)) return m_closestHitFraction;
+            if (!triggers && c->owner->isTrigger()) return m_closestHitFraction;
+            m_closestHitFraction = r.m_hitFraction;
+            m_collisionObject = r.m_collisionObject;
+            collider = c;
+            normal = normalInWorldSpace ? r.m_hitNormalLocal
+                                        : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+            return r.m_hitFraction;
+        }
+    } callback;
+    callback.mask = layerMask;
+    callback.triggers = includeTriggers;
+    impl_->world->rayTest(from, to, callback);
+    if (!callback.collider) return false;
+
+    Collider& col = *callback.collider->owner;
+    hit.collider = &col;
+    hit.rigidbody = callback.collider->body ? callback.collider->body : col.attachedRigidbody();
+    hit.distance = callback.m_closestHitFraction * length;
+    hit.point = origin + dir * hit.distance;
+    hit.normal = Normalized(FromBt(callback.normal));
+    hit.transform = &col.transform();
+    return true;
+}
+
+void PhysicsWorld::IgnoreCollision(Collider& a, Collider& b, bool ignore) {
+    const auto key = std::minmax(a.impl()->serial, b.impl()->serial);
+    if (!ignore) {
+        impl_->ignoredPairs.erase(key);
+        return;
+    }
+    impl_->ignoredPairs.insert(key);
+    // Contacts already found between the two would otherwise linger in their manifolds.
+    btDispatcher& d = *impl_->dispatcher;
+    for (int i = 0; i < d.getNumManifolds(); ++i) {
+        btPersistentManifold* m = d.getManifoldByIndexInternal(i);
+        const CollisionRecord* r0 = RecordOf(m->getBody0());
+        const CollisionRecord* r1 = RecordOf(m->getBody1());
+        if (!r0 || !r1) continue;
+        auto has = [](const CollisionRecord* r, Collider& c) {
+            return std::find(r->children.begin(), r->children.end(), c.impl()) != r->children.end();
+        };
+        if ((has(r0, a) && has(r1, b)) || (has(r0, b) && has(r1, a))) m->clearManifold();
+    }
+}
+
+bool PhysicsWorld::IsCollisionIgnored(const Collider& a, const Collider& b) const {
+    return impl_->IsIgnored(a.impl()->serial, b.impl()->serial);
+}
+
+void PhysicsWorld::IgnoreLayerCollision(int layerA, int layerB, bool ignore) {
+    if (layerA < 0 || layerA > 31 || layerB < 0 || layerB > 31) {
+        Log::Error("PhysicsWorld: layers are 0..31, got " + std::to_string(layerA) + " and " + std::to_string(layerB));
+        return;
+    }
+    auto set = [&](int a, int b) {
+        if (ignore) impl_->layerMasks[a] &= ~(1u << b);
+        else impl_->layerMasks[a] |= 1u << b;
+    };
+    set(layerA, layerB);
+    set(layerB, layerA);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Impl: set-up and registration
+
+PhysicsWorld::Impl::Impl(PhysicsWorld& o, Scene& s) : owner(&o), scene(&s) {
+    configuration = std::make_unique<btDefaultCollisionConfiguration>();
+    dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
+    broadphase = std::make_unique<btDbvtBroadphase>();
+    solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+    world = std::make_unique<BrawloraDynamicsWorld>(*this, dispatcher.get(), broadphase.get(), solver.get(),
+                                                    configuration.get());
+    world->setGravity(btVector3(0, -9.81f, 0));
+    btContactSolverInfo& info = world->getSolverInfo();
+    info.m_numIterations = kSolverIterations;
+    info.m_splitImpulse = 1;
+    filter = std::make_unique<PairFilter>();
+    world->getPairCache()->setOverlapFilterCallback(filter.get());
+    gCompoundCompoundChildShapePairCallback = &ChildPairAllowed;
+    gCompoundChildShapePairCallback = &ChildPairAllowed;
+    std::fill(std::begin(layerMasks), std::end(layerMasks), 0xFFFFFFFFu);
+}
+
+PhysicsWorld::Impl::~Impl() {
+    for (ConfigurableJoint::Impl* j : joints) {
+        if (j->inWorld) world->removeConstraint(j->constraint.get());
+        j->constraint.reset();
+        j->inWorld = false;
+        j->world = nullptr;
+    }
+    for (Collider::Impl* c : colliders) {
+        if (c->inWorld) world->removeCollisionObject(c->object.get());
+        c->inWorld = false;
+        c->world = nullptr;
+    }
+    for (Rigidbody::Impl* b : bodies) {
+        RemoveBodyFromWorld(*b);
+        b->world = nullptr;
+    }
+}
+
+void PhysicsWorld::Impl::Register(Rigidbody::Impl& b) {
+    b.world = this;
+    bodies.push_back(&b);
+    b.dirty = true;
+    b.ApplyGravityFlag();
+    topologyDirty = true;
+}
+
+void PhysicsWorld::Impl::Register(Collider::Impl& c) {
+    c.world = this;
+    colliders.push_back(&c);
+    topologyDirty = true;
+}
+
+void PhysicsWorld::Impl::Register(ConfigurableJoint::Impl& j) {
+    j.world = this;
+    joints.push_back(&j);
+    topologyDirty = true;
+}
+
+void PhysicsWorld::Impl::Unregister(Rigidbody::Impl& b) {
+    for (ConfigurableJoint::Impl* j : joints) {
+        if (!j->constraint || (j->rbA != b.rb.get() && j->rbB != b.rb.get())) continue;
+        if (j->inWorld) world->removeConstraint(j->constraint.get());
+        j->inWorld = false;
+        j->constraint.reset();
+        j->orphaned = true;
+    }
+    RemoveBodyFromWorld(b);
+    for (Collider::Impl* c : b.children) c->body = nullptr;
+    b.children.clear();
+    b.record.children.clear();
+    Erase(bodies, &b);
+    Erase(writeOrder, &b);
+    b.world = nullptr;
+    topologyDirty = true;
+}
+
+void PhysicsWorld::Impl::Unregister(Collider::Impl& c) {
+    if (c.inWorld) world->removeCollisionObject(c.object.get());
+    c.inWorld = false;
+    if (c.body) {
+        // The body's compound still holds this shape: take the body out until it is rebuilt.
+        Rigidbody::Impl& b = *c.body->impl();
+        RemoveBodyFromWorld(b);
+        Erase(b.children, &c);
+        b.record.children = b.children;
+        b.dirty = true;
+        c.body = nullptr;
+    }
+    for (auto it = pairs.begin(); it != pairs.end();)
+        it = (it->second.a == &c || it->second.b == &c) ? pairs.erase(it) : std::next(it);
+    Erase(colliders, &c);
+    c.world = nullptr;
+    topologyDirty = true;
+}
+
+void PhysicsWorld::Impl::Unregister(ConfigurableJoint::Impl& j) {
+    if (j.inWorld) world->removeConstraint(j.constraint.get());
+    j.inWorld = false;
+    j.constraint.reset();
+    Erase(joints, &j);
+    j.world = nullptr;
+}
+
+bool PhysicsWorld::Impl::IsIgnored(std::uint64_t a, std::uint64_t b) const {
+    return !ignoredPairs.empty() && ignoredPairs.count(std::minmax(a, b)) != 0;
+}
+
+bool PhysicsWorld::Impl::CollidersMayTouch(const Collider::Impl& a, const Collider::Impl& b) const {
+    const int la = a.owner->gameObject().layer(), lb = b.owner->gameObject().layer();
+    if (la >= 0 && la < 32 && lb >= 0 && lb < 32 && !((layerMasks[la] >> lb) & 1u)) return false;
+    return !IsIgnored(a.serial, b.serial);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Impl: keeping Bullet's world in line with the components
+
+void PhysicsWorld::Impl::RemoveBodyFromWorld(Rigidbody::Impl& b) {
+    if (!b.inWorld) return;
+    for (ConfigurableJoint::Impl* j : joints)
+        if (j->inWorld && (j->rbA == b.rb.get() || j->rbB == b.rb.get())) {
+            world->removeConstraint(j->constraint.get());
+            j->inWorld = false;
+        }
+    world->removeRigidBody(b.rb.get());
+    b.inWorld = false;
+}
+
+void PhysicsWorld::Impl::AddBodyToWorld(Rigidbody::Impl& b) {
+    btRigidBody& rb = *b.rb;
+    const bool kinematic = b.owner->isKinematic();
+    int flags = rb.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
+    if (kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    rb.setCollisionFlags(flags);
+    b.ApplyMassProperties();
+    const btTransform frame = b.FrameFromTransform();
+    rb.setCenterOfMassTransform(frame);
+    b.motion.pose = frame;
+    if (kinematic) {
+        rb.setLinearVelocity(btVector3(0, 0, 0));
+        rb.setAngularVelocity(btVector3(0, 0, 0));
+    }
+    world->addRigidBody(&rb, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    rb.setActivationState(DISABLE_DEACTIVATION);
+    b.ApplyGravityFlag();
+    b.lastFinite = frame;
+    b.lastPosition = b.owner->transform().position();
+    b.lastRotation = b.owner->transform().rotation();
+    b.hasLastPose = true;
+    b.inWorld = true;
+}
+
+void PhysicsWorld::Impl::RebuildBody(Rigidbody::Impl& b, std::vector<Collider::Impl*> kids) {
+    RemoveBodyFromWorld(b);
+    b.children = std::move(kids);
+    b.record.children = b.children;
+    b.record.body = b.owner;
+    b.record.trigger = false;
+    for (Collider::Impl* c : b.children) c->body = b.owner;
+
+    btRigidBody& rb = *b.rb;
+    if (b.children.empty()) {
+        rb.setCollisionShape(&b.empty);
+        b.compound.reset();
+        b.inertiaPerMass = btVector3(0.1f, 0.1f, 0.1f);
+        b.smallestExtent = 0.1f;
+    } else {
+        auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.children.size()));
+        const btTransform inverseFrame = b.FrameFromTransform().inverse();
+        float totalVolume = 0;
+        for (Collider::Impl* c : b.children) totalVolume += ShapeVolume(*c->shape);
+        btVector3 inertia(0, 0, 0);
+        float smallest = 1e30f;
+        for (Collider::Impl* c : b.children) {
+            const btTransform local = inverseFrame * ColliderWorldFrame(*c->owner);
+            compound->addChildShape(local, c->shape.get());
+            const float share = totalVolume > 0 ? ShapeVolume(*c->shape) / totalVolume : 1.0f / b.children.size();
+            // The child's inertia turned into the body frame (diagonal kept), then moved by the offset.
+            const btMatrix3x3& R = local.getBasis();
+            const btVector3 own = UnitInertia(*c->shape) * share;
+            const btVector3 d = local.getOrigin();
+            for (int k = 0; k < 3; ++k) {
+                btScalar turned = 0;
+                for (int m = 0; m < 3; ++m) turned += R[k][m] * R[k][m] * own[m];
+                inertia[k] += turned + share * (d.length2() - d[k] * d[k]);
+            }
+            btVector3 lo, hi;
+            c->shape->getAabb(btTransform::getIdentity(), lo, hi);
+            const btVector3 half = (hi - lo) * 0.5f;
+            smallest = std::min({smallest, half.x(), half.y(), half.z()});
+        }
+        rb.setCollisionShape(compound.get());
+        b.compound = std::move(compound);
+        b.inertiaPerMass = inertia.absolute() + btVector3(1e-6f, 1e-6f, 1e-6f);
+        b.smallestExtent = std::max(smallest, 0.001f);
+    }
+    if (b.owner->collisionDetectionMode() == CollisionDetectionMode::Continuous) {
+        rb.setCcdMotionThreshold(b.smallestExtent * 0.5f);
+        rb.setCcdSweptSphereRadius(b.smallestExtent * 0.8f);
+    } else {
+        rb.setCcdMotionThreshold(0);
+        rb.setCcdSweptSphereRadius(0);
+    }
+    b.dirty = false;
+    AddBodyToWorld(b);
+}
+
+void PhysicsWorld::Impl::SyncColliderObject(Collider::Impl& c, bool standalone) {
+    if (!standalone) {
+        if (c.inWorld) world->removeCollisionObject(c.object.get());
+        c.inWorld = false;
+        return;
+    }
+    Rigidbody* body = c.owner->attachedRigidbody();
+    const bool trigger = c.owner->isTrigger();
+    if (!c.object || c.record.body != body || c.record.trigger != trigger || c.compound->getChildShape(0) != c.shape.get()) {
+        if (c.inWorld) world->removeCollisionObject(c.object.get());
+        c.inWorld = false;
+        c.compound = std::make_unique<btCompoundShape>(true, 1);
+        c.compound->addChildShape(btTransform::getIdentity(), c.shape.get());
+        c.object = std::make_unique<btCollisionObject>();
+        c.object->setCollisionShape(c.compound.get());
+        c.object->setUserPointer(&c.record);
+        c.object->setFriction(0.6f);
+        c.object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
+                                    (trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
+        c.record.children = {&c};
+        c.record.body = body;
+        c.record.trigger = trigger;
+    }
+    if (!c.inWorld) {
+        c.lastPose = ColliderWorldFrame(*c.owner);
+        c.object->setWorldTransform(c.lastPose);
+        world->addCollisionObject(c.object.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+        c.inWorld = true;
+    }
+}
+
+void PhysicsWorld::Impl::Sync() {
+    if (!topologyDirty) return;
+    topologyDirty = false;
+
+    std::vector<std::unique_ptr<btCollisionShape>> oldShapes; // freed once nothing refers to them
+    std::vector<std::unique_ptr<btTriangleMesh>> oldMeshes;
+    std::unordered_map<Rigidbody::Impl*, std::vector<Collider::Impl*>> wantedChildren;
+    std::vector<Rigidbody::Impl*> reshaped;
+
+    for (Collider::Impl* c : colliders) {
+        Collider& col = *c->owner;
+        const bool active = c->wanted && col.isActiveAndEnabled();
+        if (c->dirty && active) {
+            oldShapes.push_back(std::move(c->shape));
+            oldMeshes.push_back(std::move(c->mesh));
+            c->shape = BuildColliderShape(col, c->mesh);
+            if (c->shape) c->shape->setUserPointer(c);
+            c->dirty = false;
+            if (c->body) reshaped.push_back(c->body->impl());
+        }
+        Rigidbody* body = active ? col.attachedRigidbody() : nullptr;
+        Rigidbody::Impl* bi = body && body->impl()->world == this && body->impl()->wanted ? body->impl() : nullptr;
+        const bool usable = active && c->shape;
+        if (usable && bi && !col.isTrigger()) wantedChildren[bi].push_back(c);
+        SyncColliderObject(*c, usable && (col.isTrigger() || !bi));
+        if (!(usable && bi && !col.isTrigger())) c->body = nullptr;
+    }
+
+    for (Rigidbody::Impl* b : bodies) {
+        if (!b->wanted) {
+            RemoveBodyFromWorld(*b);
+            continue;
+        }
+        auto it = wantedChildren.find(b);
+        std::vector<Collider::Impl*> kids = it == wantedChildren.end() ? std::vector<Collider::Impl*>{} : it->second;
+        const bool reshape = std::find(reshaped.begin(), reshaped.end(), b) != reshaped.end();
+        if (b->dirty || reshape || kids != b->children || !b->rb->getCollisionShape()) RebuildBody(*b, std::move(kids));
+        else if (!b->inWorld) AddBodyToWorld(*b);
+    }
+
+    writeOrder.clear();
+    for (Rigidbody::Impl* b : bodies) {
+        if (!b->inWorld) continue;
+        b->depth = Depth(b->owner->transform());
+        writeOrder.push_back(b);
+    }
+    std::stable_sort(writeOrder.begin(), writeOrder.end(),
+                     [](const Rigidbody::Impl* a, const Rigidbody::Impl* b) { return a->depth < b->depth; });
+
+    for (ConfigurableJoint::Impl* j : joints) {
+        if (j->rebuild && j->constraint) {
+            if (j->inWorld) world->removeConstraint(j->constraint.get());
+            j->inWorld = false;
+            j->constraint.reset();
+            j->orphaned = false;
+        }
+        if (!j->wanted && j->inWorld) {
+            world->removeConstraint(j->constraint.get());
+            j->inWorld = false;
+        }
+    }
+    SyncJoints();
+}
+
+void PhysicsWorld::Impl::SyncJoints() {
+    for (ConfigurableJoint::Impl* j : joints) {
+        if (!j->wanted || j->inWorld || !j->owner->isActiveAndEnabled()) continue;
+        if (!j->constraint && (j->orphaned || !j->CreateConstraint())) continue;
+        const bool aIn = j->rbA->isInWorld();
+        const bool bIn = !j->rbB || j->rbB->isInWorld();
+        if (!aIn || !bIn) continue;
+        world->addConstraint(j->constraint.get(), !j->owner->enableCollision);
+        j->inWorld = true;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Impl: the step
+
+void PhysicsWorld::Impl::PrepareBodies(float dt) {
+    for (Rigidbody::Impl* b : writeOrder) {
+        Rigidbody& body = *b->owner;
+        btRigidBody& rb = *b->rb;
+        if (body.isKinematic()) {
+            const btTransform frame = b->FrameFromTransform();
+            if (IsFinite(frame)) b->motion.pose = frame;
+            continue;
+        }
+        // Game code moved the transform since the last write-back: the body goes there.
+        const Transform& t = body.transform();
+        const Vec3 p = t.position();
+        const Quat q = t.rotation();
+        if (p != b->lastPosition || q != b->lastRotation) {
+            if (IsFinite(p) && IsFinite(q)) {
+                rb.setCenterOfMassTransform(b->FrameFromTransform());
+                b->lastPosition = p;
+                b->lastRotation = q;
+            } else {
+                Log::Error("Rigidbody '" + body.name() + "': refused a non-finite pose of its transform");
+                body.transform().SetPositionAndRotation(b->lastPosition, b->lastRotation);
+            }
+        }
+        b->velocityBeforeStep = rb.getLinearVelocity();
+        const Vec3 f = body.constantForce();
+        if (f != Vec3(0)) rb.applyCentralForce(ToBt(f));
+    }
+    for (Collider::Impl* c : colliders) {
+        if (!c->inWorld) continue;
+        const btTransform pose = ColliderWorldFrame(*c->owner);
+        if (SameRotation(pose, c->lastPose) || !IsFinite(pose)) continue;
+        c->lastPose = pose;
+        c->object->setWorldTransform(pose);
+        world->updateSingleAabb(c->object.get());
+    }
+    const float erp = world->getSolverInfo().m_erp;
+    for (ConfigurableJoint::Impl* j : joints)
+        if (j->inWorld) j->CopySettings(dt, erp);
+}
+
+void PhysicsWorld::Impl::Step(float dt) {
+    if (!(dt > 0) || !std::isfinite(dt)) return;
+    Sync();
+    SyncJoints();
+    PrepareBodies(dt);
+    world->stepSimulation(dt, 0, dt);
+
+    for (Rigidbody::Impl* b : writeOrder) {
+        if (b->owner->isKinematic()) continue;
+        btRigidBody& rb = *b->rb;
+        if (IsFinite(rb.getWorldTransform()) && IsFinite(rb.getLinearVelocity()) && IsFinite(rb.getAngularVelocity())) {
+            b->lastFinite = rb.getWorldTransform();
+            continue;
+        }
+        Log::Error("Rigidbody '" + b->owner->name() + "': its state became non-finite; reset to its last finite pose");
+        rb.setCenterOfMassTransform(b->lastFinite);
+        rb.setLinearVelocity(btVector3(0, 0, 0));
+        rb.setAngularVelocity(btVector3(0, 0, 0));
+        rb.clearForces();
+    }
+    WriteBack();
+    Notify();
+}
+
+void PhysicsWorld::Impl::WriteBack() {
+    for (Rigidbody::Impl* b : writeOrder) {
+        Rigidbody& body = *b->owner;
+        if (body.isKinematic()) continue;
+        const btTransform& frame = b->rb->getWorldTransform();
+        const Quat q = FromBt(frame.getRotation());
+        const Vec3 p = FromBt(frame.getOrigin()) - q * (body.transform().lossyScale() * body.centerOfMass());
+        body.transform().SetPositionAndRotation(p, q);
+    }
+    // Read back after every write: a parent's write moves its children.
+    for (Rigidbody::Impl* b : writeOrder) {
+        b->lastPosition = b->owner->transform().position();
+        b->lastRotation = b->owner->transform().rotation();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Impl: notifications
+
+namespace {
+
+struct Touch {
+    Collider::Impl* a = nullptr; // the collider with the smaller serial
+    Collider::Impl* b = nullptr;
+    bool trigger = false;
+    struct Point {
+        Vec3 onA, onB, normal; // normal from b towards a
+        float separation;
+        float impulse;
+    };
+    std::vector<Point> points;
+};
+
+enum class Kind { TriggerEnter, TriggerStay, TriggerExit, CollisionEnter, CollisionStay, CollisionExit };
+
+struct Delivery {
+    Kind kind;
+    Handle<Collider> self, other;
+    Collision collision;
+};
+
+Vec3 BodyVelocity(const Collider::Impl& c, bool beforeStep) {
+    const Rigidbody* body = c.owner->attachedRigidbody();
+    if (!body || !body->impl()->inWorld) return Vec3(0);
+    if (beforeStep && !body->isKinematic()) return FromBt(body->impl()->velocityBeforeStep);
+    return body->velocity();
+}
+
+bool CanTakePart(const Collider* c) {
+    return c && c->isActiveAndEnabled() && !c->destroyRequested() && !c->gameObject().destroyRequested();
+}
+
+template <class F>
+void DeliverTo(GameObject& go, F call) {
+    std::vector<Handle<Component>> receivers;
+    for (const auto& c : go.components()) receivers.emplace_back(c.get());
+    for (auto& h : receivers) {
+        Component* c = h.get();
+        if (c && c->isActiveAndEnabled() && !c->destroyRequested() && !go.destroyRequested()) call(*c);
+    }
+}
+
+} // namespace
+
+void PhysicsWorld::Impl::Notify() {
+    std::map<std::pair<std::uint64_t, std::uint64_t>, Touch> current;
+    const int n = dispatcher->getNumManifolds();
+    for (int i = 0; i < n; ++i) {
+        btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+        const CollisionRecord* r0 = RecordOf(m->getBody0());
+        const CollisionRecord* r1 = RecordOf(m->getBody1());
+        if (!r0 || !r1) continue;
+        const bool trigger = r0->trigger || r1->trigger;
+        for (int k = 0; k < m->getNumContacts(); ++k) {
+            const btManifoldPoint& pt = m->getContactPoint(k);
+            if (pt.getDistance() > (trigger ? 0.0f : kContactOffset)) continue;
+            Collider::Impl* c0 = r0->ChildAt(pt.m_index0);
+            Collider::Impl* c1 = r1->ChildAt(pt.m_index1);
+            if (!c0 || !c1 || c0 == c1 || !CollidersMayTouch(*c0, *c1)) continue;
+            const bool swapped = c1->serial < c0->serial;
+            Touch& t = current[std::minmax(c0->serial, c1->serial)];
+            t.a = swapped ? c1 : c0;
+            t.b = swapped ? c0 : c1;
+            t.trigger = trigger;
+            if (trigger) continue;
+            const Vec3 on0 = FromBt(pt.getPositionWorldOnA()), on1 = FromBt(pt.getPositionWorldOnB());
+            const Vec3 normal = FromBt(pt.m_normalWorldOnB); // from body 1 towards body 0
+            t.points.push_back({swapped ? on1 : on0, swapped ? on0 : on1, swapped ? -normal : normal, pt.getDistance(),
+                                pt.getAppliedImpulse()});
+        }
+    }
+
+    std::vector<Delivery> deliveries;
+    auto emit = [&](Kind kind, const Touch& t, bool firstContact) {
+        for (int side = 0; side < 2; ++side) {
+            Collider::Impl* self = side == 0 ? t.a : t.b;
+            Collider::Impl* other = side == 0 ? t.b : t.a;
+            Delivery d{kind, self->owner, other->owner, {}};
+            if (!t.trigger) {
+                Collision& c = d.collision;
+                c.collider = other->owner;
+                c.rigidbody = other->owner->attachedRigidbody();
+                c.gameObject = &other->owner->gameObject();
+                c.transform = &other->owner->transform();
+                c.relativeVelocity = BodyVelocity(*other, firstContact) - BodyVelocity(*self, firstContact);
+                const float sign = side == 0 ? 1.0f : -1.0f;
+                for (const Touch::Point& p : t.points) {
+                    c.contacts.push_back({side == 0 ? p.onA : p.onB, p.normal * sign, p.separation, self->owner, other->owner});
+                    c.impulse += p.normal * (sign * p.impulse);
+                }
+            }
+            deliveries.push_back(std::move(d));
+        }
+    };
+    for (auto& [key, t] : current) {
+        const bool known = pairs.count(key) != 0;
+        if (t.trigger) emit(known ? Kind::TriggerStay : Kind::TriggerEnter, t, !known);
+        else emit(known ? Kind::CollisionStay : Kind::CollisionEnter, t, !known);
+    }
+    for (auto& [key, old] : pairs) {
+        if (current.count(key)) continue;
+        // A collider that was switched off or deactivated takes its pairs away silently.
+        if (!CanTakePart(old.a->owner) || !CanTakePart(old.b->owner)) continue;
+        Touch t;
+        t.a = old.a;
+        t.b = old.b;
+        t.trigger = old.trigger;
+        emit(old.trigger ? Kind::TriggerExit : Kind::CollisionExit, t, false);
+    }
+    pairs.clear();
+    for (auto& [key, t] : current) pairs[key] = PairState{t.a, t.b, t.trigger};
+
+    for (Delivery& d : deliveries) {
+        Collider* self = d.self.get();
+        Collider* other = d.other.get();
+        if (!CanTakePart(self) || !CanTakePart(other)) continue;
+        auto call = [&](Component& c) {
+            switch (d.kind) {
+            case Kind::TriggerEnter: c.OnTriggerEnter(*other); break;
+            case Kind::TriggerStay: c.OnTriggerStay(*other); break;
+            case Kind::TriggerExit: c.OnTriggerExit(*other); break;
+            case Kind::CollisionEnter: c.OnCollisionEnter(d.collision); break;
+            case Kind::CollisionStay: c.OnCollisionStay(d.collision); break;
+            case Kind::CollisionExit: c.OnCollisionExit(d.collision); break;
+            }
+        };
+        DeliverTo(self->gameObject(), call);
+        Rigidbody* body = self->attachedRigidbody();
+        if (body && &body->gameObject() != &self->gameObject() && CanTakePart(self)) DeliverTo(body->gameObject(), call);
+    }
+}
+
+} // namespace engine

@@ -1,0 +1,169 @@
+// The configurable joint's drives against the spring-damper they stand for.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <memory>
+
+#include "engine/core/log.h"
+#include "tests/engine/physics/physics_fixture.h"
+
+namespace engine {
+namespace {
+
+using testing::AngleDegrees;
+using testing::MakeBox;
+
+// One segment (0.1 × 0.4 × 0.1) held at its centre by a world joint with free angular axes.
+struct DriveRig {
+    Scene scene;
+    PhysicsWorld& world = PhysicsWorld::Of(scene);
+    GameObject* segment = nullptr;
+    Rigidbody* body = nullptr;
+    ConfigurableJoint* joint = nullptr;
+
+    explicit DriveRig(float mass, JointDrive drive, float maxAngularVelocity = FLT_MAX) {
+        segment = MakeBox(scene, "Segment", Vec3(0, 2, 0), Vec3(0.1f, 0.4f, 0.1f), mass);
+        body = segment->GetComponent<Rigidbody>();
+        body->SetUseGravity(false);
+        body->SetAngularDrag(0);
+        body->SetMaxAngularVelocity(maxAngularVelocity);
+        joint = segment->AddComponent<ConfigurableJoint>();
+        joint->SetAngularXDrive(drive);
+        joint->SetAngularYZDrive(drive);
+        world.Step(0.01f); // creates the joint in the rest pose
+    }
+    // Degrees between the segment and where the target rotation asks it to be.
+    float ErrorTo(const Quat& goal) const { return AngleDegrees(glm::inverse(goal) * segment->transform().rotation()); }
+};
+
+struct Settle {
+    float firstWithin2 = -1; // seconds until first within 2 degrees
+    float worstAfter = 0;    // largest error after that moment
+    float overshoot = 0;     // largest excursion past the goal along the turn
+};
+
+// Sets a target 90 degrees away about z and runs `seconds`.
+Settle TurnAndWatch(DriveRig& rig, float h, float seconds) {
+    const Quat target = AngleAxis(90, Vec3(0, 0, 1));
+    rig.joint->SetTargetRotation(target);
+    const Quat goal = glm::inverse(target); // the joint's target is the inverse of the pose it asks for
+    Settle s;
+    const int steps = static_cast<int>(std::lround(seconds / h));
+    for (int i = 1; i <= steps; ++i) {
+        rig.world.Step(h);
+        const float err = rig.ErrorTo(goal);
+        const float about = glm::eulerAngles(rig.segment->transform().rotation()).z * kRad2Deg; // -90 is the goal
+        s.overshoot = std::max(s.overshoot, -90.0f - about);
+        if (s.firstWithin2 < 0 && err < 2) s.firstWithin2 = i * h;
+        if (s.firstWithin2 >= 0) s.worstAfter = std::max(s.worstAfter, err);
+    }
+    return s;
+}
+
+class StiffDrive : public ::testing::TestWithParam<float> {};
+
+TEST_P(StiffDrive, SegmentReachesTargetFastWithoutRinging) {
+    const float h = GetParam();
+    for (float clamp : {7.0f, FLT_MAX}) {
+        DriveRig rig(1, {5000, 10, INFINITY}, clamp);
+        const Settle s = TurnAndWatch(rig, h, 1.0f);
+        SCOPED_TRACE("step " + std::to_string(h) + " clamp " + std::to_string(clamp));
+        std::printf("step %.3f clamp %g: within 2 deg after %.3f s, overshoot %.2f deg, worst after %.2f deg\n", h, clamp,
+                    s.firstWithin2, s.overshoot, s.worstAfter);
+        EXPECT_GE(s.firstWithin2, 0);
+        EXPECT_LE(s.firstWithin2, 0.3f);
+        EXPECT_LT(s.overshoot, 10);
+        EXPECT_LT(s.worstAfter, 2);
+    }
+}
+
+TEST_P(StiffDrive, HeavierSegmentsSettleWithinASecondAndNeverDiverge) {
+    const float h = GetParam();
+    for (float mass : {1.0f, 2.5f, 5.0f, 10.0f}) {
+        DriveRig rig(mass, {5000, 10, INFINITY});
+        const Quat target = AngleAxis(90, Vec3(0, 0, 1));
+        rig.joint->SetTargetRotation(target);
+        float worstEver = 0, worstAfterOneSecond = 0;
+        for (int i = 1; i <= static_cast<int>(std::lround(3.0f / h)); ++i) {
+            rig.world.Step(h);
+            const float err = rig.ErrorTo(glm::inverse(target));
+            worstEver = std::max(worstEver, err);
+            if (i * h >= 1.0f) worstAfterOneSecond = std::max(worstAfterOneSecond, err);
+        }
+        SCOPED_TRACE("mass " + std::to_string(mass));
+        EXPECT_LT(worstAfterOneSecond, 2);
+        EXPECT_LE(worstEver, 90.5f);
+    }
+}
+
+// The drive is the backward-Euler spring-damper: I ω' = I ω − h (k θ' + c ω'), θ' = θ + h ω'.
+TEST_P(StiffDrive, FollowsTheImplicitSpringDamperStepByStep) {
+    const float h = GetParam();
+    const float k = 5000, c = 10, mass = 1;
+    DriveRig rig(mass, {k, c, INFINITY});
+    const float inertia = mass * (0.1f * 0.1f + 0.4f * 0.4f) / 12; // about z
+    rig.joint->SetTargetRotation(AngleAxis(90, Vec3(0, 0, 1)));
+    double theta = 90 * kDeg2Rad, omega = 0; // error from the goal, in radians
+    float worst = 0;
+    for (int i = 0; i < static_cast<int>(0.5f / h); ++i) {
+        rig.world.Step(h);
+        omega = (inertia * omega - h * k * theta) / (inertia + h * h * k + h * c);
+        theta += h * omega;
+        const float measured = glm::eulerAngles(rig.segment->transform().rotation()).z + 90 * kDeg2Rad;
+        worst = std::max(worst, std::fabs(measured - static_cast<float>(theta)) * kRad2Deg);
+    }
+    std::printf("step %.3f: largest gap to the implicit spring-damper %.3f deg\n", h, worst);
+    EXPECT_LT(worst, 3.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, StiffDrive, ::testing::Values(0.01f, 0.005f));
+
+TEST(JointDrive, ZeroDriveIsLimp) {
+    DriveRig rig(1, {0, 0, INFINITY});
+    rig.joint->SetTargetRotation(AngleAxis(90, Vec3(0, 0, 1)));
+    rig.body->SetAngularVelocity(Vec3(0, 0, 1));
+    for (int i = 0; i < 50; ++i) rig.world.Step(0.01f);
+    // Nothing pulls or brakes: it keeps turning at the speed it was given.
+    EXPECT_NEAR(rig.body->angularVelocity().z, 1.0f, 1e-3f);
+    EXPECT_NEAR(glm::eulerAngles(rig.segment->transform().rotation()).z, 0.5f, 0.02f);
+}
+
+TEST(JointDrive, TargetAboutPrimaryAxisOnlyTwists) {
+    DriveRig rig(1, {5000, 10, INFINITY}, 7);
+    rig.joint->SetTargetRotation(MakeQuat(0.3f, 0, 0, 0.9f) * 3.0f); // unnormalised on purpose
+    for (int i = 0; i < 100; ++i) rig.world.Step(0.01f);
+    const Quat q = rig.segment->transform().rotation();
+    EXPECT_NEAR(std::fabs(q.y) + std::fabs(q.z), 0, 1e-3f);
+    const float want = -2 * std::atan2(0.3f, 0.9f) * kRad2Deg;
+    EXPECT_NEAR(glm::eulerAngles(q).x * kRad2Deg, want, 1.0f);
+}
+
+TEST(JointDrive, MaximumForceGivesWay) {
+    // A steady torque of 3 against a drive capped at 1 turns the segment away; capped at 10 it holds.
+    for (float cap : {1.0f, 10.0f}) {
+        DriveRig rig(1, {5000, 10, cap}, 7);
+        for (int i = 0; i < 50; ++i) {
+            rig.body->AddTorque(Vec3(0, 0, 3));
+            rig.world.Step(0.01f);
+        }
+        const float turned = AngleDegrees(rig.segment->transform().rotation());
+        SCOPED_TRACE("cap " + std::to_string(cap));
+        if (cap < 3) EXPECT_GT(turned, 45);
+        else EXPECT_LT(turned, 2);
+    }
+}
+
+TEST(JointDrive, NonFiniteTargetIsRefusedWithOneError) {
+    DriveRig rig(1, {5000, 10, INFINITY});
+    rig.joint->SetTargetRotation(AngleAxis(30, Vec3(0, 0, 1)));
+    LogCapture log;
+    rig.joint->SetTargetRotation(MakeQuat(NAN, 0, 0, 1));
+    EXPECT_EQ(log.Count(LogLevel::Error), 1);
+    for (int i = 0; i < 100; ++i) rig.world.Step(0.01f);
+    EXPECT_NEAR(rig.ErrorTo(AngleAxis(-30, Vec3(0, 0, 1))), 0, 2);
+}
+
+} // namespace
+} // namespace engine
