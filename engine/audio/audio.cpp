@@ -340,9 +340,4 @@ void AudioSource::OnDisable() {
     for (auto& v : oneShots_) v->Halt();
 }
 
-void AudioSource::OnDestroy() {
-    main_->Release();
-    for (auto& v : oneShots_) v->Release();
-}
-
 } // namespace engine

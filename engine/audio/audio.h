@@ -145,7 +145,6 @@ public:
 
     void Update() override;
     void OnDisable() override;
-    void OnDestroy() override;
 
     struct Voice; // internal
 
