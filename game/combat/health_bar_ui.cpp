@@ -2,6 +2,10 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
+#if BRAWLORA_HAS_RENDER
+#include "engine/render/camera.h"
+#include "engine/render/text_label.h"
+#endif
 #include "game/combat/idamageable.h"
 
 namespace game {
@@ -43,9 +47,13 @@ void HealthBarUI::LateUpdate() {
     engine::GameObject* target = followTarget.get();
     if (!target) return;
     transform().SetPosition(target->transform().position() + offset);
-    // The fight is watched from the front (the camera looks along +z), so facing the camera is
-    // keeping the world rotation upright whatever the head does.
-    transform().SetRotation(engine::Identity());
+    // Face the camera: turned like it, the bar and its text are read from the front whatever the
+    // head does. Without a camera the fight is watched along +z.
+    engine::Quat facing = engine::Identity();
+#if BRAWLORA_HAS_RENDER
+    if (engine::Camera* camera = engine::Camera::Active(scene())) facing = camera->transform().rotation();
+#endif
+    transform().SetRotation(facing);
 }
 
 void HealthBarUI::Show() {
@@ -61,6 +69,14 @@ void HealthBarUI::UpdateUI(std::int32_t current, std::int32_t max) {
     const float fraction = max == 0 ? 0.0f : static_cast<float>(current) / static_cast<float>(max);
     m_FillAmount = fraction < 0 ? 0.0f : (fraction > 1 ? 1.0f : fraction);
     m_HealthText = std::to_string(current) + "/" + std::to_string(max);
+    if (engine::GameObject* fill = bar.get()) {
+        engine::Vec3 scale = fill->transform().localScale();
+        scale.x = m_FillAmount;
+        fill->transform().SetLocalScale(scale);
+    }
+#if BRAWLORA_HAS_RENDER
+    if (engine::TextLabel* label = healthTextLabel.get()) label->text = m_HealthText;
+#endif
 }
 
 void HealthBarUI::Refresh() {

@@ -12,6 +12,7 @@
 
 namespace engine {
 class GameObject;
+class TextLabel;
 class Transform;
 }
 
@@ -28,6 +29,10 @@ public:
     // Where the bar floats: this transform's position plus `offset` (none: the bar stays put).
     engine::Handle<engine::GameObject> followTarget;
     engine::Vec3 offset{0, 0.6f, 0};
+    // The visual: the filled part of the bar, scaled along x by the fill (its pivot at the bar's
+    // left end), and the text label (either may be none).
+    engine::Handle<engine::GameObject> bar;
+    engine::Handle<engine::TextLabel> healthTextLabel;
 
     // The bar's fill amount, 0..1, and the text label's content.
     float fillAmount() const { return m_FillAmount; }

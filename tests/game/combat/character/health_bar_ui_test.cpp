@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/scene.h"
+#include "engine/render/camera.h"
+#include "engine/render/text_label.h"
 #include "game/combat/combatable_character.h"
 #include "game/combat/health_bar_ui.h"
 #include "game/combat/stats.h"
@@ -18,6 +20,9 @@ struct BarFixture {
     CombatableCharacter* character = nullptr;
     HealthBarUI* bar = nullptr;
     GameObject* content = nullptr;
+    GameObject* fill = nullptr;
+    TextLabel* label = nullptr;
+    GameObject* head = nullptr;
 
     explicit BarFixture(bool ownerIsDamageable = true) {
         scene.BeginBuild();
@@ -30,9 +35,18 @@ struct BarFixture {
         GameObject* barGo = scene.CreateGameObject("HealthBar");
         content = scene.CreateGameObject("Content", &barGo->transform());
         content->SetActive(false);
+        fill = scene.CreateGameObject("Fill", &content->transform());
+        label = scene.CreateGameObject("Text", &content->transform())->AddComponent<TextLabel>();
+        head = scene.CreateGameObject("Head", &fighter->transform());
+        head->transform().SetLocalPosition({0, 1.8f, 0});
+        head->transform().SetLocalRotation(Euler(0, 0, 40));
         bar = barGo->AddComponent<HealthBarUI>();
         bar->m_Owner = fighter;
         bar->content = content;
+        bar->bar = fill;
+        bar->healthTextLabel = label;
+        bar->followTarget = head;
+        bar->offset = {0, 0.5f, 0};
         scene.EndBuild();
         scene.Tick(0.016f);
     }
@@ -63,9 +77,23 @@ TEST(HealthBarUI, FollowsHealthAndHidesAtDefeat) {
     f.character->TakeDamage(Hit(25));
     EXPECT_EQ(f.bar->healthText(), "75/100");
     EXPECT_FLOAT_EQ(f.bar->fillAmount(), 0.75f);
+    EXPECT_FLOAT_EQ(f.fill->transform().localScale().x, 0.75f);
+    EXPECT_EQ(f.label->text, "75/100");
     f.character->TakeDamage(Hit(80));
     EXPECT_EQ(f.bar->healthText(), "0/100");
     EXPECT_FALSE(f.content->activeSelf());
+}
+
+TEST(HealthBarUI, FloatsAboveTheHeadFacingTheCamera) {
+    BarFixture f;
+    GameObject* cam = f.scene.CreateGameObject("Camera");
+    cam->AddComponent<Camera>();
+    cam->transform().SetRotation(Euler(10, 0, 0));
+    f.head->transform().SetPosition({3, 2, 0});
+    f.scene.Tick(0.016f);
+    const Transform& t = f.bar->transform();
+    EXPECT_NEAR(glm::distance(t.position(), Vec3(3, 2.5f, 0)), 0.0f, 1e-4f);
+    EXPECT_LT(Angle(t.rotation(), Euler(10, 0, 0)), 0.01f);  // turned like the camera, not the head
 }
 
 TEST(HealthBarUI, WithdrawsEverySubscriptionWhenDisabledOrDestroyed) {
