@@ -39,6 +39,12 @@ struct PairFilter : btOverlapFilterCallback {
         if (!r0->body && !r1->body) return false;
         if (r0->body && r0->body == r1->body) return false;
         if (!r0->trigger && !r1->trigger && !IsDynamic(*r0) && !IsDynamic(*r1)) return false;
+        // Two bare shapes (continuous bodies) meet no child-pair callback: filter them here.
+        const auto* o0 = static_cast<btCollisionObject*>(p0->m_clientObject);
+        const auto* o1 = static_cast<btCollisionObject*>(p1->m_clientObject);
+        if (!o0->getCollisionShape()->isCompound() && !o1->getCollisionShape()->isCompound() && r0->children.size() == 1 &&
+            r1->children.size() == 1 && r0->children[0]->world)
+            return r0->children[0]->world->CollidersMayTouch(*r0->children[0], *r1->children[0]);
         return true;
     }
 };
@@ -459,7 +465,12 @@ void PhysicsWorld::Impl::RebuildBody(Rigidbody::Impl& b, std::vector<Collider::I
             const btVector3 half = (hi - lo) * 0.5f;
             smallest = std::min({smallest, half.x(), half.y(), half.z()});
         }
-        rb.setCollisionShape(compound.get());
+        // Bullet sweeps only convex shapes: a continuous body of one centred convex shape uses it bare.
+        const bool bare = b.owner->collisionDetectionMode() == CollisionDetectionMode::Continuous &&
+                          b.children.size() == 1 && b.children[0]->shape->isConvex() &&
+                          compound->getChildTransform(0).getOrigin().length2() < 1e-10f &&
+                          compound->getChildTransform(0).getRotation().angleShortestPath(btQuaternion::getIdentity()) < 1e-4f;
+        rb.setCollisionShape(bare ? b.children[0]->shape.get() : compound.get());
         b.compound = std::move(compound);
         b.inertiaPerMass = inertia.absolute() + btVector3(1e-6f, 1e-6f, 1e-6f);
         b.smallestExtent = std::max(smallest, 0.001f);

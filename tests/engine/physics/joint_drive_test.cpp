@@ -165,5 +165,29 @@ TEST(JointDrive, NonFiniteTargetIsRefusedWithOneError) {
     EXPECT_NEAR(rig.ErrorTo(AngleAxis(-30, Vec3(0, 0, 1))), 0, 2);
 }
 
+TEST(StickFigure, TakesAHardImpulseWithoutComingApartAndComesToRest) {
+    Scene scene;
+    PhysicsWorld& world = PhysicsWorld::Of(scene);
+    testing::MakeGround(scene);
+    testing::StickFigure figure = testing::BuildStickFigure(scene, Vec3(0));
+    for (int i = 0; i < 100; ++i) world.Step(0.01f);
+    EXPECT_LT(testing::LargestJointGap(figure), 0.01f);
+
+    figure.bodies[0]->AddForce(Vec3(600, 0, 0), ForceMode::Impulse);
+    float widest = 0;
+    for (int i = 0; i < 800; ++i) {
+        world.Step(0.01f);
+        widest = std::max(widest, testing::LargestJointGap(figure));
+        for (Rigidbody* b : figure.bodies) ASSERT_TRUE(IsFinite(b->position()) && IsFinite(b->velocity()));
+    }
+    float fastest = 0;
+    for (Rigidbody* b : figure.bodies) fastest = std::max(fastest, glm::length(b->velocity()));
+    std::printf("widest joint gap %.4f m, fastest segment at rest %.4f m/s\n", widest, fastest);
+    // The hit (60 m/s on the hip) stretches the joints for a step or two; they must pull back.
+    EXPECT_LT(widest, 0.25f);
+    EXPECT_LT(testing::LargestJointGap(figure), 0.01f);
+    EXPECT_LT(fastest, 0.05f);
+}
+
 } // namespace
 } // namespace engine
