@@ -17,7 +17,7 @@ SDL_Window* Win(void* w) { return static_cast<SDL_Window*>(w); }
 
 bool InitVideo() {
     if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
         Log::Error(std::string("Window: no video device: ") + SDL_GetError());
         return false;
     }

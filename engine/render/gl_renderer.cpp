@@ -663,6 +663,10 @@ int GLRenderer::Draw(const RenderQueue& q, const std::vector<Draw2D::Command>& g
     return i.drawCalls;
 }
 
+void GLRenderer::Finish() {
+    if (impl_->gl.Finish) impl_->gl.Finish();
+}
+
 void GLRenderer::Present() {
     Impl& i = *impl_;
     if (!i.gl.BlitFramebuffer) return;

@@ -28,6 +28,8 @@ public:
     int height() const;
     int msaaSamples() const;
 
+    // Waits until the GPU has finished every command issued so far (benchmarks time whole frames).
+    void Finish();
     // Copies the last frame to the window's back buffer (call before swapping).
     void Present();
     // The last frame's pixels, RGBA, rows from the top.

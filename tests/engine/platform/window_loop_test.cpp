@@ -1,0 +1,94 @@
+// The windowed loop: application pause, resume and quit reach the components, and a paused
+// game stops ticking.
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+
+#include "engine/core/scene.h"
+#include "engine/core/time.h"
+#include "engine/platform/window.h"
+
+using namespace engine;
+
+namespace {
+
+struct AppProbe : Component {
+    std::vector<std::string> heard;
+    int updates = 0;
+    void Update() override { ++updates; }
+    void OnApplicationPause(bool paused) override { heard.push_back(paused ? "pause" : "resume"); }
+    void OnApplicationQuit() override { heard.push_back("quit"); }
+};
+
+void Push(Uint32 type, Uint8 windowEvent = 0) {
+    SDL_Event e{};
+    e.type = type;
+    e.window.event = windowEvent;
+    SDL_PushEvent(&e);
+}
+
+class WindowLoop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY: window tests need a display (scripts/test.sh starts Xvfb)";
+        WindowOptions o;
+        o.width = 320;
+        o.height = 180;
+        o.hidden = true;
+        o.vsync = false;
+        window = Window::Open(o);
+        ASSERT_TRUE(window);
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        probe = scene.CreateGameObject("Probe")->AddComponent<AppProbe>();
+        scene.Tick(1.0f / 60); // application notifications reach started components
+        probe->updates = 0;
+    }
+    std::unique_ptr<Window> window;
+    Scene scene;
+    AppProbe* probe = nullptr;
+};
+
+} // namespace
+
+TEST_F(WindowLoop, FocusLossPausesAndReturnResumesThenQuitIsHeard) {
+    Push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_LOST);
+    Push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_GAINED);
+    WindowLoopOptions loop;
+    loop.maxFrames = 3;
+    EXPECT_EQ(RunWindowed(scene, *window, loop), 3);
+    EXPECT_EQ(probe->heard, (std::vector<std::string>{"pause", "resume", "quit"}));
+    EXPECT_EQ(probe->updates, 3);
+}
+
+TEST_F(WindowLoop, APausedGameDoesNotTickAndClosingStillSaysQuit) {
+    Push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_MINIMIZED);
+    WindowLoopOptions loop;
+    loop.maxFrames = 5;
+    int woken = 0;
+    // While paused the loop sleeps on events; a timer event wakes it and a close ends it.
+    SDL_AddTimer(
+        300, [](Uint32, void* p) -> Uint32 {
+            ++*static_cast<int*>(p);
+            Push(SDL_QUIT);
+            return 0;
+        },
+        &woken);
+    EXPECT_EQ(RunWindowed(scene, *window, loop), 0);
+    EXPECT_EQ(woken, 1);
+    EXPECT_EQ(probe->updates, 0);
+    EXPECT_EQ(scene.time().frameCount, 1u); // only the set-up frame
+    EXPECT_EQ(probe->heard, (std::vector<std::string>{"pause", "quit"}));
+}
+
+TEST_F(WindowLoop, AQuitRequestEndsTheLoopAfterThatFrame) {
+    struct Quitter : Component {
+        void Update() override {
+            if (Time::frameCount() >= 4) Application::Quit();
+        }
+    };
+    scene.CreateGameObject("Quitter")->AddComponent<Quitter>();
+    const long long frames = RunWindowed(scene, *window);
+    EXPECT_EQ(static_cast<unsigned long long>(frames) + 1, scene.time().frameCount);
+    EXPECT_LE(frames, 5);
+    EXPECT_EQ(probe->heard, std::vector<std::string>{"quit"});
+}

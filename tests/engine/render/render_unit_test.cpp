@@ -1,0 +1,307 @@
+// Renderer behaviour that needs no GL context: meshes, material instances, particles, lines and
+// trails, fonts and images falling back, screen conversions, and the null renderer.
+#include <gtest/gtest.h>
+
+#include "content/render_test/render_test_scene.h"
+#include "engine/core/log.h"
+#include "engine/core/scene.h"
+#include "engine/render/camera.h"
+#include "engine/render/draw2d.h"
+#include "engine/render/line_renderer.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/renderer.h"
+#include "engine/render/screen.h"
+#include "engine/render/text_label.h"
+
+using namespace engine;
+
+TEST(Primitives, AreConsistentClosedShapesOfTheRequestedSize) {
+    struct Case {
+        const char* name;
+        MeshPtr mesh;
+        Vec3 min, max;
+    };
+    const Case cases[] = {
+        {"box", Primitives::Box(Vec3(2, 1, 4)), Vec3(-1, -0.5f, -2), Vec3(1, 0.5f, 2)},
+        {"sphere", Primitives::Sphere(0.5f), Vec3(-0.5f), Vec3(0.5f)},
+        {"capsule", Primitives::Capsule(0.25f, 2.0f), Vec3(-0.25f, -1, -0.25f), Vec3(0.25f, 1, 0.25f)},
+        {"short capsule", Primitives::Capsule(0.5f, 0.2f), Vec3(-0.5f), Vec3(0.5f)},
+        {"cylinder", Primitives::Cylinder(0.5f, 2.0f), Vec3(-0.5f, -1, -0.5f), Vec3(0.5f, 1, 0.5f)},
+        {"cone", Primitives::Cone(0.5f, 1.0f), Vec3(-0.5f, -0.5f, -0.5f), Vec3(0.5f, 0.5f, 0.5f)},
+        {"plane", Primitives::Plane(10), Vec3(-5, 0, -5), Vec3(5, 0, 5)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MeshData& d = c.mesh->data();
+        ASSERT_TRUE(d.IsConsistent());
+        EXPECT_GT(d.triangles.size(), 0u);
+        EXPECT_EQ(d.normals.size(), d.vertices.size());
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(c.mesh->boundsMin()[k], c.min[k], 1e-3f);
+            EXPECT_NEAR(c.mesh->boundsMax()[k], c.max[k], 1e-3f);
+        }
+        // Normals point away from the centre (outward) on the closed shapes.
+        if (std::string(c.name) == "plane") continue;
+        for (size_t i = 0; i < d.vertices.size(); ++i) {
+            const bool atCentre = glm::length(d.vertices[i]) <= 1e-3f;
+            EXPECT_TRUE(atCentre || glm::dot(d.normals[i], d.vertices[i]) >= -1e-4f) << "vertex " << i;
+        }
+    }
+}
+
+TEST(Mesh, ComputesMissingNormalsAndCountsChanges) {
+    MeshData d;
+    d.vertices = {Vec3(0, 0, 0), Vec3(1, 0, 0), Vec3(0, 0, 1)};
+    d.triangles = {0, 2, 1};
+    Mesh mesh(d);
+    ASSERT_EQ(mesh.data().normals.size(), 3u);
+    EXPECT_NEAR(mesh.data().normals[0].y, 1.0f, 1e-5f);
+    const auto v = mesh.version();
+    mesh.SetData(d);
+    EXPECT_GT(mesh.version(), v);
+}
+
+TEST(MeshRenderer, RecolouringOneInstanceOfATemplateLeavesTheOtherAlone) {
+    Scene scene;
+    TemplateBuilder stick = [](Scene& s) {
+        GameObject* go = s.CreateGameObject("Stick");
+        go->AddComponent<MeshRenderer>(Primitives::UnitCapsule(), Color(0.5f, 0.5f, 0.5f));
+        return go;
+    };
+    auto* a = scene.Instantiate(stick)->GetComponent<MeshRenderer>();
+    auto* b = scene.Instantiate(stick)->GetComponent<MeshRenderer>();
+    ASSERT_EQ(a->mesh(), b->mesh()); // the mesh is shared ...
+    a->material().color = Color(1, 0, 0);
+    EXPECT_EQ(a->color(), Color(1, 0, 0)); // ... the material is not
+    EXPECT_EQ(b->color(), Color(0.5f, 0.5f, 0.5f));
+}
+
+namespace {
+ParticleSystem* MakeBurst(Scene& scene, int count, bool playOnAwake = true) {
+    GameObject* go = scene.CreateGameObject("Burst");
+    go->SetActive(false);
+    auto* ps = go->AddComponent<ParticleSystem>();
+    ps->playOnAwake = playOnAwake;
+    ps->bursts = {{0.0f, count}};
+    ps->startLifetime = 0.5f;
+    ps->randomness = 0;
+    return ps;
+}
+} // namespace
+
+TEST(ParticleSystem, BurstPlaysOnActivationDiesOutAndRestartsOnReactivation) {
+    Scene scene;
+    ParticleSystem* ps = MakeBurst(scene, 25);
+    EXPECT_EQ(ps->particleCount(), 0);
+    ps->gameObject().SetActive(true);
+    scene.Tick(1.0f / 60);
+    EXPECT_EQ(ps->particleCount(), 25);
+    for (int i = 0; i < 60; ++i) scene.Tick(1.0f / 60); // one second: past lifetime and duration
+    EXPECT_EQ(ps->particleCount(), 0);
+    EXPECT_FALSE(ps->isPlaying());
+    EXPECT_FALSE(ps->isAlive());
+
+    // A pooled effect taken again plays again.
+    ps->gameObject().SetActive(false);
+    ps->gameObject().SetActive(true);
+    scene.Tick(1.0f / 60);
+    EXPECT_EQ(ps->particleCount(), 25);
+}
+
+TEST(ParticleSystem, RateLoopingStopClearAndLimits) {
+    Scene scene;
+    ParticleSystem* ps = MakeBurst(scene, 0);
+    ps->bursts.clear();
+    ps->rateOverTime = 100;
+    ps->looping = true;
+    ps->startLifetime = 10;
+    ps->maxParticles = 1000;
+    ps->gameObject().SetActive(true);
+    for (int i = 0; i < 120; ++i) scene.Tick(1.0f / 60); // two seconds across two cycles
+    EXPECT_NEAR(ps->particleCount(), 200, 2);
+    EXPECT_TRUE(ps->isPlaying());
+
+    ps->Stop();
+    scene.Tick(1.0f / 60);
+    EXPECT_NEAR(ps->particleCount(), 200, 2); // live ones stay after Stop
+    ps->Clear();
+    EXPECT_EQ(ps->particleCount(), 0);
+
+    ps->maxParticles = 10;
+    ps->Emit(50);
+    EXPECT_EQ(ps->particleCount(), 10);
+}
+
+TEST(ParticleSystem, MovesUnderGravityAndChangesColourAndSizeOverLife) {
+    Scene scene;
+    ParticleSystem* ps = MakeBurst(scene, 1, false);
+    ps->startSpeed = 0;
+    ps->gravityModifier = 1;
+    ps->startSize = 1;
+    ps->endSize = 0;
+    ps->startColor = Color(1, 0, 0, 1);
+    ps->endColor = Color(0, 0, 1, 0);
+    ps->startLifetime = 1;
+    ps->gameObject().SetActive(true);
+    EXPECT_EQ(ps->particleCount(), 0); // not playOnAwake
+    ps->Emit(1);
+    ps->Simulate(0.5f);
+    ASSERT_EQ(ps->particleCount(), 1);
+    const auto& p = ps->particles()[0];
+    EXPECT_LT(p.position.y, -1.0f);
+    EXPECT_NEAR(ps->SizeOf(p), 0.5f, 1e-4f);
+    EXPECT_NEAR(ps->ColorOf(p).r, 0.5f, 1e-4f);
+    EXPECT_NEAR(ps->ColorOf(p).a, 0.5f, 1e-4f);
+}
+
+TEST(ParticleSystem, SpreadKeepsDirectionsInsideTheCone) {
+    Scene scene;
+    ParticleSystem* ps = MakeBurst(scene, 200);
+    ps->spreadAngle = 20;
+    ps->gameObject().transform().SetRotation(Euler(90, 0, 0)); // up turns to +z
+    ps->gameObject().SetActive(true);
+    scene.Tick(1.0f / 60);
+    ASSERT_EQ(ps->particleCount(), 200);
+    for (const auto& p : ps->particles()) EXPECT_LE(Angle(p.velocity, Vec3(0, 0, 1)), 20.01f);
+}
+
+TEST(LineAndTrail, PositionsAndFadingPoints) {
+    Scene scene;
+    GameObject* go = scene.CreateGameObject("Line");
+    go->transform().SetPosition(Vec3(10, 0, 0));
+    auto* line = go->AddComponent<LineRenderer>();
+    line->SetPositionCount(3);
+    line->SetPosition(1, Vec3(1, 2, 3));
+    line->SetPosition(7, Vec3(9)); // out of range: ignored
+    EXPECT_EQ(line->GetPosition(1), Vec3(1, 2, 3));
+    EXPECT_EQ(line->GetPosition(7), Vec3(0));
+    line->useWorldSpace = false;
+    EXPECT_EQ(line->WorldPositions()[1], Vec3(11, 2, 3));
+
+    auto* trail = scene.CreateGameObject("Trail")->AddComponent<TrailRenderer>();
+    trail->time = 0.1f;
+    for (int i = 0; i < 10; ++i) {
+        trail->transform().SetPosition(Vec3(static_cast<float>(i), 0, 0));
+        scene.Tick(1.0f / 60);
+    }
+    // Only the points of the last 0.1 s remain, oldest first.
+    ASSERT_GE(trail->points().size(), 5u);
+    EXPECT_LE(trail->points().size(), 8u);
+    EXPECT_EQ(trail->points().back().position, Vec3(9, 0, 0));
+    trail->emitting = false;
+    for (int i = 0; i < 10; ++i) scene.Tick(1.0f / 60);
+    EXPECT_TRUE(trail->points().empty());
+}
+
+TEST(Fallbacks, MissingFontAndImageLogOneErrorAndStillWork) {
+    LogCapture log;
+    FontPtr font = Font::Load("/nonexistent/font.ttf");
+    ASSERT_TRUE(font);
+    EXPECT_TRUE(font->builtIn());
+    EXPECT_GT(font->Measure("Hello", 10).x, 0);
+    TexturePtr tex = Texture::Load("/nonexistent/picture.png");
+    EXPECT_EQ(tex, Texture::White());
+    EXPECT_EQ(log.Count(LogLevel::Error), 2);
+    EXPECT_TRUE(log.Contains("/nonexistent/font.ttf"));
+    EXPECT_TRUE(log.Contains("/nonexistent/picture.png"));
+}
+
+TEST(Font, LayoutAlignsLinesAndMeasuresBlocks) {
+    FontPtr font = Font::Default();
+    const Vec2 one = font->Measure("AB", 20);
+    const Vec2 two = font->Measure("AB\nAB", 20);
+    EXPECT_NEAR(two.y, 2 * one.y, 1e-4f);
+    EXPECT_NEAR(two.x, one.x, 1e-4f);
+    std::vector<Font::Quad> quads;
+    font->Layout("AB", 20, TextAlign::Center, quads);
+    ASSERT_EQ(quads.size(), 2u);
+    EXPECT_LT(quads[0].p0.x, 0);
+    EXPECT_GT(quads[1].p1.x, 0);
+    quads.clear();
+    font->Layout("a b\xC3\xA9\xFF", 20, TextAlign::Left, quads); // space draws nothing; bad UTF-8 shows '?'
+    EXPECT_EQ(quads.size(), 4u);
+}
+
+TEST(Screen, ReferenceCanvasFollowsTheScreen) {
+    Screen::SetSize(1280, 720);
+    EXPECT_NEAR(Screen::referenceScale(), 1280.0f / 1920.0f, 1e-5f);
+    const Vec2 r = Screen::ScreenToReference(Vec2(640, 360));
+    EXPECT_NEAR(r.x, 960, 1e-3f);
+    EXPECT_NEAR(r.y, 540, 1e-3f);
+    Screen::SetSize(1000, 1000);
+    Screen::SetMatchWidthOrHeight(1);
+    EXPECT_NEAR(Screen::referenceSize().y, 1080, 1e-2f);
+    Screen::SetMatchWidthOrHeight(0);
+    EXPECT_NEAR(Screen::referenceSize().x, 1920, 1e-2f);
+    Screen::SetMatchWidthOrHeight(0.5f);
+    Screen::SetSize(1920, 1080);
+}
+
+TEST(Camera, ProjectsWithPlusXToTheRightAndTheEnabledOneRenders) {
+    Scene scene;
+    GameObject* a = scene.CreateGameObject("A");
+    a->transform().SetPosition(Vec3(0, 0, -10));
+    auto* camA = a->AddComponent<Camera>();
+    auto* camB = scene.CreateGameObject("B")->AddComponent<Camera>();
+    camB->SetEnabled(false);
+    EXPECT_EQ(Camera::Active(scene), camA);
+    camA->SetEnabled(false);
+    camB->SetEnabled(true);
+    EXPECT_EQ(Camera::Active(scene), camB);
+
+    const Vec3 centre = camA->WorldToScreenPoint(Vec3(0, 0, 0), 800, 600);
+    EXPECT_NEAR(centre.x, 400, 1e-3f);
+    EXPECT_NEAR(centre.y, 300, 1e-3f);
+    EXPECT_NEAR(centre.z, 10, 1e-4f);
+    EXPECT_GT(camA->WorldToScreenPoint(Vec3(1, 0, 0), 800, 600).x, 400);
+    EXPECT_LT(camA->WorldToScreenPoint(Vec3(0, 1, 0), 800, 600).y, 300); // up is up
+    Vec3 origin, dir;
+    camA->ScreenPointToRay(Vec2(400, 300), 800, 600, origin, dir);
+    EXPECT_NEAR(dir.z, 1, 1e-4f);
+}
+
+TEST(RenderSettings, AmbientChangesOnlyWhenRefreshed) {
+    RenderSettings::Reset();
+    SkyMaterial sky;
+    sky.top = Color(1, 0, 0);
+    RenderSettings::SetSky(sky);
+    EXPECT_NE(RenderSettings::ambientSky(), Color(1, 0, 0));
+    RenderSettings::UpdateEnvironment();
+    EXPECT_EQ(RenderSettings::ambientSky(), Color(1, 0, 0));
+    RenderSettings::Reset();
+}
+
+namespace {
+struct GuiProbe : Component {
+    int calls = 0;
+    void OnGUI() override {
+        ++calls;
+        Draw2D::FillRect({10, 10, 100, 50}, Color::Red());
+        Draw2D::Text("hi", Vec2(10, 10), 30, Color::White());
+    }
+};
+} // namespace
+
+TEST(NullRenderer, RunsTheRenderTestSceneAndDrawsNothing) {
+    content::RegisterRenderTestScene();
+    Scene scene;
+    auto* renderer = scene.AddOwnedSystem<NullRenderer>();
+    ASSERT_TRUE(scene.Instantiate("render-test"));
+    auto* probe = scene.CreateGameObject("Gui")->AddComponent<GuiProbe>();
+    for (int i = 0; i < 30; ++i) scene.Tick(1.0f / 60);
+    EXPECT_EQ(renderer->framesRendered(), 30u);
+    EXPECT_EQ(probe->calls, 30);
+    const RenderStats& s = renderer->lastFrame();
+    EXPECT_EQ(s.meshes, 6);
+    EXPECT_GT(s.particles, 0);
+    EXPECT_EQ(s.guiCommands, 2);
+    EXPECT_EQ(s.drawCalls, 0);
+    EXPECT_TRUE(Draw2D::commands().empty()); // forgotten after the frame
+
+    // Disabled renderers and inactive objects are not gathered.
+    scene.Find("RenderTest/RedSphere")->GetComponent<MeshRenderer>()->SetEnabled(false);
+    scene.Find("RenderTest/BlueBox")->SetActive(false);
+    scene.Tick(1.0f / 60);
+    EXPECT_EQ(renderer->lastFrame().meshes, 4);
+}

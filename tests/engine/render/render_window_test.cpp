@@ -1,0 +1,145 @@
+// The GL renderer in a real (hidden) window under the test display: the render-test scene lands
+// where its camera says, and the screenshot command writes what the window shows.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "content/render_test/render_test_scene.h"
+#include "engine/core/scene.h"
+#include "engine/platform/window.h"
+#include "engine/render/camera.h"
+#include "engine/render/gl_renderer.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/texture.h"
+
+using namespace engine;
+
+namespace {
+
+struct Rgb {
+    int r, g, b;
+};
+
+class RenderWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY: window tests need a display (scripts/test.sh starts Xvfb)";
+        WindowOptions o;
+        o.width = 640;
+        o.height = 360;
+        o.hidden = true;
+        o.vsync = false;
+        window = Window::Open(o);
+        ASSERT_TRUE(window) << "no GL window on this display";
+        ASSERT_TRUE(window->renderer().ok());
+        content::RegisterRenderTestScene();
+    }
+    void Render(Scene& scene, int frames) {
+        WindowLoopOptions loop;
+        loop.maxFrames = frames;
+        loop.fixedFrameSeconds = 1.0 / 60.0;
+        loop.pauseWhenInactive = false;
+        RunWindowed(scene, *window, loop);
+        pixels = window->renderer().ReadPixels();
+    }
+    Rgb At(int x, int y) const {
+        const size_t i = (static_cast<size_t>(y) * window->width() + x) * 4;
+        return {pixels[i], pixels[i + 1], pixels[i + 2]};
+    }
+    Rgb AtWorld(Scene& scene, const Vec3& world) const {
+        const Vec3 p = Camera::Active(scene)->WorldToScreenPoint(world, window->width(), window->height());
+        EXPECT_GT(p.z, 0);
+        EXPECT_TRUE(p.x >= 0 && p.x < window->width() && p.y >= 0 && p.y < window->height()) << p.x << "," << p.y;
+        return At(static_cast<int>(p.x), static_cast<int>(p.y));
+    }
+    std::unique_ptr<Window> window;
+    std::vector<std::uint8_t> pixels;
+};
+
+// Which of red, green, blue, yellow clearly dominates.
+std::string Hue(Rgb c) {
+    if (c.r > c.g + 60 && c.r > c.b + 60) return "red";
+    if (c.g > c.r + 40 && c.g > c.b + 40) return "green";
+    if (c.b > c.r + 60 && c.b > c.g + 60) return "blue";
+    if (c.r > c.b + 60 && c.g > c.b + 60) return "yellow";
+    return "other(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + ")";
+}
+
+} // namespace
+
+TEST_F(RenderWindow, RenderTestSceneShowsGroundPrimitivesAndSkyWhereTheCameraPutsThem) {
+    Scene scene;
+    ASSERT_TRUE(scene.Instantiate("render-test"));
+    Render(scene, 5);
+    EXPECT_GT(window->renderer().lastFrame().drawCalls, 5);
+
+    struct Expect {
+        const char* object;
+        const char* hue;
+    };
+    for (const Expect& e : {Expect{"RenderTest/RedSphere", "red"}, Expect{"RenderTest/BlueBox", "blue"},
+                            Expect{"RenderTest/YellowCapsule", "yellow"}}) {
+        SCOPED_TRACE(e.object);
+        EXPECT_EQ(Hue(AtWorld(scene, scene.Find(e.object)->transform().position())), e.hue);
+    }
+    // The ground below the horizon, in front of everything.
+    EXPECT_EQ(Hue(AtWorld(scene, Vec3(-2, 0, -6))), "green");
+    // The sky: blue at the top, paler towards the horizon.
+    const Rgb top = At(window->width() / 2, 1);
+    const Rgb nearHorizon = AtWorld(scene, Vec3(0, 2 + 50, 1000));
+    EXPECT_GT(top.b, top.r + 60);
+    EXPECT_GT(top.b - top.r, nearHorizon.b - nearHorizon.r + 20);
+    EXPECT_GT(nearHorizon.r, top.r + 40);
+}
+
+TEST_F(RenderWindow, RecolouredInstanceDrawsInItsOwnColourOnly) {
+    Scene scene;
+    ASSERT_TRUE(scene.Instantiate("render-test"));
+    // Both side primitives become the same shared sphere mesh; only one is recoloured.
+    auto* left = scene.Find("RenderTest/RedSphere")->GetComponent<MeshRenderer>();
+    auto* right = scene.Find("RenderTest/YellowCapsule")->GetComponent<MeshRenderer>();
+    right->SetMesh(left->mesh());
+    right->SetColor(Color(0.9f, 0.12f, 0.1f));
+    left->SetColor(Color(0.15f, 0.25f, 0.9f));
+    Render(scene, 2);
+    EXPECT_EQ(Hue(AtWorld(scene, left->transform().position())), "blue");
+    EXPECT_EQ(Hue(AtWorld(scene, right->transform().position())), "red");
+}
+
+TEST_F(RenderWindow, ResizeFollowsTheNewSize) {
+    window->renderer().Resize(320, 200);
+    Scene scene;
+    ASSERT_TRUE(scene.Instantiate("render-test"));
+    WindowLoopOptions loop;
+    loop.maxFrames = 1;
+    loop.pauseWhenInactive = false;
+    // The loop syncs to the real drawable again, so draw directly through the renderer here.
+    scene.AddSystem(&window->renderer());
+    scene.Tick(1.0f / 60);
+    scene.RemoveSystem(&window->renderer());
+    EXPECT_EQ(window->renderer().ReadPixels().size(), 320u * 200u * 4u);
+}
+
+TEST(ScreenshotCommand, WritesAPngOfTheNamedSceneAndRefusesUnknownScenes) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY: the screenshot command needs a display";
+    const std::string dir = ::testing::TempDir();
+    const std::string png = dir + "/render-test-" + std::to_string(::getpid()) + ".png";
+    std::filesystem::remove(png);
+    const std::string cmd = std::string(BRAWLORA_APP) + " --screenshot " + png +
+                            " --frames 3 --scene render-test --width 320 --height 180 >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    int w = 0, h = 0;
+    std::vector<std::uint8_t> rgba;
+    ASSERT_TRUE(ReadImage(png, w, h, rgba));
+    EXPECT_EQ(w, 320);
+    EXPECT_EQ(h, 180);
+    const size_t bottom = (static_cast<size_t>(h - 5) * w + w / 2) * 4; // the ground
+    EXPECT_GT(rgba[bottom + 1], rgba[bottom] + 40);
+    std::filesystem::remove(png);
+
+    const std::string bad = std::string(BRAWLORA_APP) + " --screenshot " + png + " --scene no-such-scene >/dev/null 2>&1";
+    EXPECT_NE(std::system(bad.c_str()), 0);
+    EXPECT_FALSE(std::filesystem::exists(png));
+}
