@@ -138,7 +138,6 @@ void JointConstraint::BuildRows(btScalar h, btScalar erp) {
     float twist;
     btVector3 swing;
     SplitTwistSwing(relative, twist, swing);
-    restTwist_ = twist;
     const btVector3 twistAxis = a.getBasis().getColumn(0);
     const btMatrix3x3& basisB = b.getBasis();
     AddLimitRow(twistAxis, twist, settings.lowTwist, settings.highTwist, settings.angular[0], fps, erp);

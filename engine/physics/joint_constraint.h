@@ -38,8 +38,6 @@ public:
     JointConstraint(btRigidBody& a, btRigidBody& b, const btTransform& frameA, const btTransform& frameB);
 
     JointSettings settings;
-    // The twist and swing (radians) of the joint from its creation pose, as of the last row build.
-    float twistAngle() const { return restTwist_; }
 
     void getInfo1(btConstraintInfo1* info) override;
     void getInfo2(btConstraintInfo2* info) override;
@@ -62,7 +60,6 @@ private:
 
     btTransform frameA_, frameB_;
     std::vector<Row> rows_;
-    float restTwist_ = 0;
 };
 
 } // namespace engine

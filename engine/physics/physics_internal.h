@@ -143,7 +143,6 @@ struct PhysicsWorld::Impl {
         bool trigger = false;
     };
     std::map<std::pair<std::uint64_t, std::uint64_t>, PairState> pairs;
-    float lastStep = 0.01f;
 
     Impl(PhysicsWorld& owner, Scene& scene);
     ~Impl();

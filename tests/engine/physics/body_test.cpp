@@ -53,7 +53,7 @@ TEST_F(OneBody, TorqueModesUseTheInertia) {
     body->SetAngularVelocity(Vec3(0));
     body->AddTorque(Vec3(0, 1, 0), ForceMode::Acceleration);
     world.Step(0.01f);
-    EXPECT_NEAR(body->angularVelocity().y, 0.01f * std::pow(1 / (1 + 0.01f * 0.05f), 1), 1e-4f);
+    EXPECT_NEAR(body->angularVelocity().y, 0.01f, 1e-4f); // whatever the inertia
 }
 
 TEST_F(OneBody, GravityFlagAndConstantForce) {
