@@ -40,7 +40,7 @@ GameObject* Build(Scene& scene) {
     camera->AddComponent<Camera>()->fieldOfView = 60;
 
     GameObject* light = scene.CreateGameObject("Directional Light", r);
-    light->transform().SetLocalRotation(Euler(50, -30, 0));
+    light->transform().SetLocalRotation(Euler(50, -30, 0)); // from behind the camera, down and across
     light->AddComponent<DirectionalLight>()->intensity = 0.9f;
 
     GameObject* ground = scene.CreateGameObject("Ground", r);

@@ -133,8 +133,7 @@ long long RunWindowed(Scene& scene, Window& window, const WindowLoopOptions& opt
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
             case SDL_WINDOWEVENT_FOCUS_LOST:
-            case SDL_WINDOWEVENT_MINIMIZED:
-            case SDL_WINDOWEVENT_HIDDEN: setPaused(true); break;
+            case SDL_WINDOWEVENT_MINIMIZED: setPaused(true); break;
             case SDL_WINDOWEVENT_FOCUS_GAINED:
             case SDL_WINDOWEVENT_RESTORED: setPaused(false); break;
             case SDL_WINDOWEVENT_SIZE_CHANGED: window.SyncSize(); break;

@@ -9,8 +9,6 @@
 
 namespace engine {
 
-void RenderQueue::Clear() { *this = RenderQueue{}; }
-
 void Renderer::Render(Scene& scene) {
     queue_.meshes.clear();
     queue_.shadows.clear();

@@ -31,7 +31,6 @@ struct RenderQueue {
     std::vector<LineRenderer*> lines;
     std::vector<TrailRenderer*> trails;
     std::vector<TextLabel*> labels;
-    void Clear();
 };
 
 struct RenderStats {

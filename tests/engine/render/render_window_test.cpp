@@ -112,9 +112,6 @@ TEST_F(RenderWindow, ResizeFollowsTheNewSize) {
     window->renderer().Resize(320, 200);
     Scene scene;
     ASSERT_TRUE(scene.Instantiate("render-test"));
-    WindowLoopOptions loop;
-    loop.maxFrames = 1;
-    loop.pauseWhenInactive = false;
     // The loop syncs to the real drawable again, so draw directly through the renderer here.
     scene.AddSystem(&window->renderer());
     scene.Tick(1.0f / 60);
