@@ -18,9 +18,11 @@ std::uint8_t Mul(std::uint8_t a, std::uint8_t b) {
     return r;
 }
 
-// The S-box and its inverse, computed from their definition (inverse in GF(2^8), then the affine map).
+// The S-box and its inverse, computed from their definition (inverse in GF(2^8), then the affine
+// map), and the products inverse MixColumns needs, so deciphering does no bitwise multiplication.
 struct SBoxes {
     std::array<std::uint8_t, 256> forward{}, inverse{};
+    std::array<std::uint8_t, 256> mul9{}, mul11{}, mul13{}, mul14{};
     SBoxes() {
         for (int x = 0; x < 256; ++x) {
             std::uint8_t inv = 0;
@@ -31,6 +33,11 @@ struct SBoxes {
             s ^= 0x63;
             forward[x] = s;
             inverse[s] = static_cast<std::uint8_t>(x);
+            const auto b = static_cast<std::uint8_t>(x);
+            mul9[x] = Mul(b, 9);
+            mul11[x] = Mul(b, 11);
+            mul13[x] = Mul(b, 13);
+            mul14[x] = Mul(b, 14);
         }
     }
 };
@@ -108,7 +115,9 @@ void Rijndael::EncryptBlock(std::uint8_t* s) const {
 }
 
 void Rijndael::DecryptBlock(std::uint8_t* s) const {
-    const auto& inv = Boxes().inverse;
+    const SBoxes& boxes = Boxes();
+    const auto& inv = boxes.inverse;
+    const auto &m9 = boxes.mul9, &m11 = boxes.mul11, &m13 = boxes.mul13, &m14 = boxes.mul14;
     const int n = nb_ * 4;
     int shift[4];
     Shifts(nb_, shift);
@@ -127,10 +136,10 @@ void Rijndael::DecryptBlock(std::uint8_t* s) const {
             for (int c = 0; c < nb_; ++c) {
                 std::uint8_t* col = s + 4 * c;
                 const std::uint8_t a0 = col[0], a1 = col[1], a2 = col[2], a3 = col[3];
-                col[0] = static_cast<std::uint8_t>(Mul(a0, 14) ^ Mul(a1, 11) ^ Mul(a2, 13) ^ Mul(a3, 9));
-                col[1] = static_cast<std::uint8_t>(Mul(a0, 9) ^ Mul(a1, 14) ^ Mul(a2, 11) ^ Mul(a3, 13));
-                col[2] = static_cast<std::uint8_t>(Mul(a0, 13) ^ Mul(a1, 9) ^ Mul(a2, 14) ^ Mul(a3, 11));
-                col[3] = static_cast<std::uint8_t>(Mul(a0, 11) ^ Mul(a1, 13) ^ Mul(a2, 9) ^ Mul(a3, 14));
+                col[0] = static_cast<std::uint8_t>(m14[a0] ^ m11[a1] ^ m13[a2] ^ m9[a3]);
+                col[1] = static_cast<std::uint8_t>(m9[a0] ^ m14[a1] ^ m11[a2] ^ m13[a3]);
+                col[2] = static_cast<std::uint8_t>(m13[a0] ^ m9[a1] ^ m14[a2] ^ m11[a3]);
+                col[3] = static_cast<std::uint8_t>(m11[a0] ^ m13[a1] ^ m9[a2] ^ m14[a3]);
             }
         }
     }
