@@ -82,16 +82,33 @@ void Animator::Apply(const AnimationClip& clip, float t) {
         if (!bone) continue;
         const AnimationKey k = Sample(track, t);
         Transform& tr = bone->object->transform();
-        tr.SetLocalRotation(k.rotation);
-        if (track.animatesPosition) tr.SetLocalPosition(k.position);
+        if (track.additive) {
+            tr.SetLocalRotation(bone->clipBaseRotation * k.rotation);
+            if (track.animatesPosition) tr.SetLocalPosition(bone->clipBasePosition + k.position);
+        } else {
+            tr.SetLocalRotation(k.rotation);
+            if (track.animatesPosition) tr.SetLocalPosition(k.position);
+        }
     }
 }
 
-void Animator::ApplyRest() {
-    for (auto& [path, bone] : bones_) {
-        if (!bone.object) continue;
-        bone.object->transform().SetLocalRotation(bone.restRotation);
-        bone.object->transform().SetLocalPosition(bone.restPosition);
+void Animator::ApplyRest(const AnimationClip& clip) {
+    // Additive bones go back to where the clip found them, the others to their rest pose.
+    for (const auto& track : clip.tracks) {
+        Bone* bone = FindBone(track.bone);
+        if (!bone) continue;
+        Transform& tr = bone->object->transform();
+        tr.SetLocalRotation(track.additive ? bone->clipBaseRotation : bone->restRotation);
+        tr.SetLocalPosition(track.additive ? bone->clipBasePosition : bone->restPosition);
+    }
+}
+
+void Animator::CaptureClipBase(const AnimationClip& clip) {
+    for (const auto& track : clip.tracks) {
+        Bone* bone = FindBone(track.bone);
+        if (!bone) continue;
+        bone->clipBaseRotation = bone->object->transform().localRotation();
+        bone->clipBasePosition = bone->object->transform().localPosition();
     }
 }
 
@@ -104,6 +121,8 @@ void Animator::Update() {
         if (!clips_.count(current_)) {
             Log::Warning(name() + ": no clip named \"" + current_ + "\"");
             current_.clear();
+        } else {
+            CaptureClipBase(clips_[current_]);
         }
     }
     if (current_.empty()) return;
@@ -112,7 +131,7 @@ void Animator::Update() {
     if (time_ >= clip.length()) {
         current_.clear();
         time_ = 0;
-        ApplyRest();
+        ApplyRest(clip);
         return;
     }
     Apply(clip, time_);

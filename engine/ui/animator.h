@@ -24,6 +24,9 @@ struct AnimationKey {
 struct AnimationTrack {
     std::string bone;
     bool animatesPosition = false;
+    // Additive tracks turn the bone relative to the local rotation it had when the clip started
+    // (a move authored once plays from whatever pose the bone is in); others set it outright.
+    bool additive = false;
     std::vector<AnimationKey> keys;  // in time order
 };
 
@@ -58,9 +61,12 @@ private:
         Handle<GameObject> object;
         Quat restRotation{1, 0, 0, 0};
         Vec3 restPosition{0};
+        Quat clipBaseRotation{1, 0, 0, 0};  // local rotation when the current clip started
+        Vec3 clipBasePosition{0};
     };
     Bone* FindBone(const std::string& path);
-    void ApplyRest();
+    void ApplyRest(const AnimationClip& clip);
+    void CaptureClipBase(const AnimationClip& clip);
     void Apply(const AnimationClip& clip, float t);
 
     std::unordered_map<std::string, AnimationClip> clips_;

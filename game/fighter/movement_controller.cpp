@@ -412,9 +412,6 @@ void MovementController::SetUp(const Vec3& hipDirection) {
         engine::Log::Error(name() + ": no AI controller to take requests from");
         return;
     }
-#else
-    engine::Log::Error(name() + ": no AI controller to take requests from");
-    return;
 #endif
     enableExternalControl = true;
 }

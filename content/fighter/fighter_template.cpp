@@ -1,0 +1,406 @@
+// The fighter and zombie templates and the test arena.
+//
+// Pose space. The fight plane is world x–y. Every segment of the body hangs under one object,
+// "Body", turned +90° about y, so that in the body's own axes +z is forward (world +x while the
+// fighter faces right), +y is up and +x is the lateral axis (world −z, the fight plane's normal);
+// the fighter's right side is −x (world +z, towards the camera). Why this space:
+//  - A joint whose primary axis is the lateral axis turns its segment within the fight plane, so
+//    the x component of a joint's target rotation (and with it every step nudge and ease of the
+//    movement controller) swings thighs, shins, arms and the trunk forward and back in the plane,
+//    and the X drives are exactly the in-plane drives (the hip's X drive is its pitch, which the
+//    fall logic releases).
+//  - hip_Motion is a child of the root (not of Body), so set-up may write its world rotation and
+//    the run logic its local one: both mean the same thing. The hip follows it through its
+//    MatchRotation, and because the hip rests at identity in Body, the hip's rotation in Body
+//    equals hip_Motion's local rotation: Euler(20, 0, 0) tilts the trunk forward towards +x,
+//    yaw 180 turns the fighter to face −x, and the pitch of a left-facing fighter leans it to −x.
+//  - rightArm_Motion's local rotation is the weapon arm's rotation relative to the chest, which
+//    rests with the arm hanging: Euler(aim + 180, 0, −10) points the arm straight up for aim 0 and
+//    forward along +z (the facing) for aim 90, rolled 10° outwards.
+//
+// Joint frames: the joint drives pull the segment's rotation (in the joint frame, relative to
+// its creation pose) to the inverse of the target, so with the primary axis +x a positive target
+// x swings a segment forward (thighs, arms: stepping and the stand-up push) and a negative one
+// bends it back (shins: the knee). The chest's primary axis is −x, so its negative targets (−0.03
+// at rest, −0.1 while lying face down) lean the trunk slightly back and arch it up.
+//
+// Sizes and masses. The figure is 2.15 units tall, the hip 1.05 above the ground, feet side by
+// side; total mass about 56. With those, the movement controller's fixed numbers work out: the
+// jump impulse of 600 lifts the hip several units, the running force of 10 only helps the legs,
+// a club push of 40–59 on the chest makes it stagger and step, and an impulse of 300 topples it.
+#include "content/fighter/fighter_template.h"
+
+#include "content/fighter/foot_grip.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/game_object.h"
+#include "engine/core/scene.h"
+#include "engine/physics/configurable_joint.h"
+#include "engine/physics/physics.h"
+#include "engine/ui/animator.h"
+#include "game/combat/fall_detector.h"
+#include "game/combat/health_bar_ui.h"
+#include "game/combat/stats.h"
+#include "game/fighter/body_part.h"
+#include "game/fighter/emotion_controller.h"
+#include "game/fighter/input_controller.h"
+#include "game/fighter/match_rotation.h"
+#include "game/fighter/movement_controller.h"
+#include "game/fighter/player.h"
+#include "game/fighter/skin_controller.h"
+
+namespace content {
+
+using engine::GameObject;
+using engine::JointDrive;
+using engine::JointMotion;
+using engine::Quat;
+using engine::Scene;
+using engine::Vec3;
+using game::MovementController;
+
+namespace {
+
+// Keeps the kung-fu rig's hip where the pose target is while no move plays, so a move (authored
+// relative to the rig hip's pose) starts from the fighter's current facing.
+class KungfuRigFollower : public engine::Component {
+public:
+    engine::Handle<engine::Animator> animator;
+    engine::Handle<GameObject> rigHip;
+    engine::Handle<GameObject> poseTarget;
+    void Update() override {
+        if (!rigHip || !poseTarget || (animator && animator->isPlaying())) return;
+        rigHip->transform().SetLocalRotation(poseTarget->transform().localRotation());
+    }
+};
+
+constexpr int kWorld = -1;
+
+struct JointSpec {
+    int connected = kWorld;            // index in the skeleton, or the world
+    Vec3 anchor{0};                    // in the segment's space
+    Vec3 axis{1, 0, 0};
+    JointMotion linearX = JointMotion::Locked, linearY = JointMotion::Locked, linearZ = JointMotion::Locked;
+    JointMotion angularX = JointMotion::Free, angularY = JointMotion::Free, angularZ = JointMotion::Free;
+    float lowX = 0, highX = 0, swingY = 0, swingZ = 0;  // degrees, for limited axes
+    JointDrive xDrive, yzDrive;
+};
+
+struct SegmentSpec {
+    const char* name;
+    Vec3 position;      // of the segment's centre, in Body space
+    float mass;
+    int capsuleAxis;    // 0 x, 1 y, 2 z
+    float radius, height;
+    Vec3 colliderCenter{0};
+    JointSpec joint;
+};
+
+JointDrive Drive(float spring, float damper) { return JointDrive{spring, damper, std::numeric_limits<float>::infinity()}; }
+
+// Lateral offsets of the limbs in Body space (the fighter's right is −x).
+constexpr float kLegX = 0.1f, kArmX = 0.22f;
+
+JointSpec Hinge(int connected, Vec3 anchor, float low, float high, JointDrive x) {
+    JointSpec j;
+    j.connected = connected;
+    j.anchor = anchor;
+    j.angularX = JointMotion::Limited;
+    j.angularY = j.angularZ = JointMotion::Locked;
+    j.lowX = low;
+    j.highX = high;
+    j.xDrive = x;
+    j.yzDrive = x;
+    return j;
+}
+
+JointSpec BallLimited(int connected, Vec3 anchor, float low, float high, float swing, JointDrive x, JointDrive yz) {
+    JointSpec j;
+    j.connected = connected;
+    j.anchor = anchor;
+    j.angularX = j.angularY = j.angularZ = JointMotion::Limited;
+    j.lowX = low;
+    j.highX = high;
+    j.swingY = j.swingZ = swing;
+    j.xDrive = x;
+    j.yzDrive = yz;
+    return j;
+}
+
+std::vector<SegmentSpec> Skeleton() {
+    using S = MovementController;
+    std::vector<SegmentSpec> s(S::SEGMENT_COUNT);
+    // The hip hangs from the world: free to move in the fight plane, its rotation held by the
+    // balance drives (5000/10 while standing).
+    JointSpec hipJoint;
+    hipJoint.connected = kWorld;
+    hipJoint.linearX = JointMotion::Locked;  // the lateral axis: the fighter stays in the plane
+    hipJoint.linearY = hipJoint.linearZ = JointMotion::Free;
+    hipJoint.xDrive = hipJoint.yzDrive = Drive(5000, 10);
+    s[S::HIP] = {"Hip", {0, 1.05f, 0}, 10.0f, 0, 0.1f, 0.3f, {0, 0, 0}, hipJoint};
+
+    s[S::BELLY] = {"Belly", {0, 1.27f, 0}, 7.0f, 1, 0.1f, 0.3f, {0, 0, 0},
+                   BallLimited(S::HIP, {0, -0.15f, 0}, -30, 30, 20, Drive(3000, 30), Drive(3000, 30))};
+    JointSpec chestJoint = BallLimited(S::BELLY, {0, -0.18f, 0}, -35, 35, 20, Drive(3000, 30), Drive(3000, 30));
+    chestJoint.axis = {-1, 0, 0};
+    s[S::CHEST] = {"Chest", {0, 1.58f, 0}, 10.0f, 1, 0.13f, 0.36f, {0, 0, 0}, chestJoint};
+
+    // The weapon arm turns all the way round when aiming; the movement controller owns its drives.
+    JointSpec rightArm;
+    rightArm.connected = S::CHEST;
+    rightArm.anchor = {0, 0.15f, 0};
+    rightArm.xDrive = Drive(0, 0);
+    rightArm.yzDrive = Drive(150, 0);
+    s[S::RIGHT_ARM] = {"RightArm", {-kArmX, 1.55f, 0}, 2.5f, 1, 0.055f, 0.34f, {0, 0, 0}, rightArm};
+    JointSpec leftArm = rightArm;
+    leftArm.xDrive = Drive(800, 10);
+    leftArm.yzDrive = Drive(800, 10);
+    s[S::LEFT_ARM] = {"LeftArm", {kArmX, 1.55f, 0}, 2.5f, 1, 0.055f, 0.34f, {0, 0, 0}, leftArm};
+
+    // Elbows bend forward only.
+    s[S::RIGHT_FOREARM] = {"RightForeArm", {-kArmX, 1.23f, 0}, 1.5f, 1, 0.05f, 0.32f, {0, 0, 0},
+                           Hinge(S::RIGHT_ARM, {0, 0.155f, 0}, -140, 5, Drive(300, 5))};
+    s[S::LEFT_FOREARM] = {"LeftForeArm", {kArmX, 1.23f, 0}, 1.5f, 1, 0.05f, 0.32f, {0, 0, 0},
+                          Hinge(S::LEFT_ARM, {0, 0.155f, 0}, -140, 5, Drive(300, 5))};
+
+    // Thighs swing forward (negative twist) far and back a little; knees bend back only.
+    s[S::RIGHT_THIGH] = {"RightThigh", {-kLegX, 0.78f, 0}, 6.0f, 1, 0.075f, 0.5f, {0, 0, 0},
+                         BallLimited(S::HIP, {0, 0.24f, 0}, -110, 60, 15, Drive(1500, 15), Drive(2000, 20))};
+    s[S::LEFT_THIGH] = {"LeftThigh", {kLegX, 0.78f, 0}, 6.0f, 1, 0.075f, 0.5f, {0, 0, 0},
+                        BallLimited(S::HIP, {0, 0.24f, 0}, -110, 60, 15, Drive(1500, 15), Drive(2000, 20))};
+    s[S::RIGHT_SHIN] = {"RightShin", {-kLegX, 0.33f, 0}, 3.5f, 1, 0.065f, 0.46f, {0, 0, 0},
+                        Hinge(S::RIGHT_THIGH, {0, 0.225f, 0}, -2, 140, Drive(1500, 15))};
+    s[S::LEFT_SHIN] = {"LeftShin", {kLegX, 0.33f, 0}, 3.5f, 1, 0.065f, 0.46f, {0, 0, 0},
+                       Hinge(S::LEFT_THIGH, {0, 0.225f, 0}, -2, 140, Drive(1500, 15))};
+    // Feet: the object sits at the ankle, the sole touches the ground.
+    s[S::RIGHT_FOOT] = {"RightFoot", {-kLegX, 0.1f, 0}, 1.2f, 2, 0.055f, 0.3f, {0, -0.045f, 0.06f},
+                        Hinge(S::RIGHT_SHIN, {0, 0, 0}, -40, 40, Drive(600, 10))};
+    s[S::LEFT_FOOT] = {"LeftFoot", {kLegX, 0.1f, 0}, 1.2f, 2, 0.055f, 0.3f, {0, -0.045f, 0.06f},
+                       Hinge(S::LEFT_SHIN, {0, 0, 0}, -40, 40, Drive(600, 10))};
+    return s;
+}
+
+// Object creation order: the skeleton order, so hierarchy order (the fighter binds its body parts
+// in it) follows the movement controller's layout.
+const int kBuildOrder[] = {0, 12, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+
+GameObject* Child(Scene& scene, const std::string& name, GameObject* parent, Vec3 localPosition = Vec3(0),
+                  Quat localRotation = Quat(1, 0, 0, 0)) {
+    GameObject* go = scene.CreateGameObject(name, parent ? &parent->transform() : nullptr);
+    go->transform().SetLocalPosition(localPosition);
+    go->transform().SetLocalRotation(localRotation);
+    return go;
+}
+
+struct Look {
+    engine::Color skin;
+    std::int32_t health;
+    bool zombie;
+};
+
+engine::AnimationClip KungfuClip() {
+    // KF1, a flying kick: the rig's hip leans back into the kick and comes upright again (relative
+    // to the pose the move starts from); the legs kick for the rig's own look.
+    engine::AnimationClip clip;
+    clip.name = "KF1";
+    engine::AnimationTrack hip;
+    hip.bone = "Hip";
+    hip.additive = true;
+    hip.keys = {{0.0f, engine::Identity()}, {0.25f, engine::Euler(-35, 0, 0)}, {0.9f, engine::Euler(-35, 0, 0)},
+                {1.4f, engine::Identity()}};
+    engine::AnimationTrack kick;
+    kick.bone = "Hip/RightThigh";
+    kick.keys = {{0.0f, engine::Identity()}, {0.2f, engine::Euler(-90, 0, 0)}, {0.9f, engine::Euler(-90, 0, 0)},
+                 {1.4f, engine::Identity()}};
+    engine::AnimationTrack tuck;
+    tuck.bone = "Hip/LeftThigh";
+    tuck.keys = {{0.0f, engine::Identity()}, {0.2f, engine::Euler(-40, 0, 0)}, {1.4f, engine::Identity()}};
+    clip.tracks = {hip, kick, tuck};
+    return clip;
+}
+
+GameObject* BuildFighter(Scene& scene, const Look& look) {
+    GameObject* root = scene.CreateGameObject(look.zombie ? "Zombie" : "Fighter");
+    GameObject* body = Child(scene, "Body", root, Vec3(0), engine::Euler(0, 90, 0));
+
+    // The skeleton.
+    const std::vector<SegmentSpec> specs = Skeleton();
+    std::vector<GameObject*> seg(specs.size(), nullptr);
+    for (int i : kBuildOrder) {
+        const SegmentSpec& s = specs[i];
+        Quat rest = engine::Identity();
+        // A zombie stoops and reaches forward with its free arm.
+        if (look.zombie && i == MovementController::CHEST) rest = engine::Euler(15, 0, 0);
+        if (look.zombie && i == MovementController::LEFT_ARM) rest = engine::Euler(-80, 0, 0);
+        if (look.zombie && i == MovementController::LEFT_FOREARM) rest = engine::Euler(-80, 0, 0);
+        Vec3 pos = s.position;
+        if (look.zombie && i == MovementController::LEFT_FOREARM) pos = Vec3(kArmX, 1.55f + 0.15f, 0.17f + 0.16f);
+        seg[i] = Child(scene, s.name, body, pos, rest);
+    }
+    for (int i : kBuildOrder) {
+        const SegmentSpec& s = specs[i];
+        GameObject* go = seg[i];
+        auto* rb = go->AddComponent<engine::Rigidbody>();
+        rb->SetMass(s.mass);
+        rb->SetMaxAngularVelocity(20);
+        auto* col = go->AddComponent<engine::CapsuleCollider>();
+        col->SetDirection(s.capsuleAxis);
+        col->SetRadius(s.radius);
+        col->SetHeight(s.height);
+        col->SetCenter(s.colliderCenter);
+        auto* joint = go->AddComponent<engine::ConfigurableJoint>();
+        if (s.joint.connected != kWorld) joint->SetConnectedBody(seg[s.joint.connected]->GetComponent<engine::Rigidbody>());
+        joint->SetAnchor(s.joint.anchor);
+        joint->SetAxis(s.joint.axis);
+        joint->SetSecondaryAxis(Vec3(0, 1, 0));
+        joint->xMotion = s.joint.linearX;
+        joint->yMotion = s.joint.linearY;
+        joint->zMotion = s.joint.linearZ;
+        joint->angularXMotion = s.joint.angularX;
+        joint->angularYMotion = s.joint.angularY;
+        joint->angularZMotion = s.joint.angularZ;
+        joint->lowAngularXLimit.limit = s.joint.lowX;
+        joint->highAngularXLimit.limit = s.joint.highX;
+        joint->angularYLimit.limit = s.joint.swingY;
+        joint->angularZLimit.limit = s.joint.swingZ;
+        joint->SetAngularXDrive(s.joint.xDrive);
+        joint->SetAngularYZDrive(s.joint.yzDrive);
+        if (i == MovementController::HIP || i == MovementController::RIGHT_ARM) go->AddComponent<game::MatchRotation>();
+        go->AddComponent<game::BodyPart>();
+        if (i == MovementController::RIGHT_FOOT || i == MovementController::LEFT_FOOT) go->AddComponent<FootGrip>();
+    }
+    GameObject* chest = seg[MovementController::CHEST];
+    GameObject* head = Child(scene, "Head", chest, Vec3(0, 0.42f, 0));
+    head->AddComponent<engine::SphereCollider>()->SetRadius(0.16f);
+
+    // Pose targets and the kung-fu rig (invisible).
+    GameObject* hipMotion = Child(scene, "hip_Motion", root);
+    GameObject* rightArmMotion = Child(scene, "rightArm_Motion", root);
+    GameObject* rightForceArmMotion = Child(scene, "rightForceArm_Motion", root);
+    GameObject* rig = Child(scene, "KungfuRig", root);
+    GameObject* rigHip = Child(scene, "Hip", rig);
+    Child(scene, "RightThigh", rigHip);
+    Child(scene, "LeftThigh", rigHip);
+    Child(scene, "Chest", rigHip);
+    auto* animator = rig->AddComponent<engine::Animator>();
+    animator->AddClip(KungfuClip());
+    animator->AddTrigger("KF1", "KF1");
+    auto* follower = rig->AddComponent<KungfuRigFollower>();
+    follower->animator = animator;
+    follower->rigHip = rigHip;
+    follower->poseTarget = hipMotion;
+
+    // Ground markers and the running foot test's reference point, which lies behind the feet.
+    GameObject* comIndicator = Child(scene, "CenterOfMassIndicator", body);
+    GameObject* shadowR = Child(scene, "footShadowR", body);
+    GameObject* shadowL = Child(scene, "footShadowL", body);
+    GameObject* hipFollow = Child(scene, "HipFollow", body);
+    GameObject* refer = Child(scene, "FootsReferPoint", hipFollow, Vec3(0, 0, -1.5f));
+
+    // The movement controller.
+    auto* mc = root->AddComponent<MovementController>();
+    for (int i = 0; i < MovementController::SEGMENT_COUNT; ++i) mc->bodyParts[i] = seg[i]->GetComponent<game::BodyPart>();
+    mc->hip_Motion = hipMotion;
+    mc->rightArm_Motion = rightArmMotion;
+    mc->rightForceArm_Motion = rightForceArmMotion;
+    mc->kungfuAnimator = animator;
+    mc->kungfuParts = {rigHip};
+    mc->CenterOfMassIndicator = comIndicator;
+    mc->footShadowR = shadowR;
+    mc->footShadowL = shadowL;
+    mc->HipFollow = hipFollow;
+    mc->FootsReferPoint = refer;
+    seg[MovementController::HIP]->GetComponent<game::MatchRotation>()->SetTarget(&hipMotion->transform());
+    seg[MovementController::RIGHT_ARM]->GetComponent<game::MatchRotation>()->SetTarget(&rightArmMotion->transform());
+
+    // Visible parts and attachment points (their meshes come with the look).
+    GameObject* rightHand = Child(scene, "Hand.R", seg[MovementController::RIGHT_FOREARM], Vec3(0, -0.19f, 0));
+    GameObject* leftHand = Child(scene, "Hand.L", seg[MovementController::LEFT_FOREARM], Vec3(0, -0.19f, 0));
+    GameObject* weaponHolder = Child(scene, "WeaponHolder", rightHand, Vec3(0), engine::Euler(90, 0, 0));
+    GameObject* neck = Child(scene, "Neck", chest, Vec3(0, 0.24f, 0));
+    GameObject* hair = Child(scene, "HairContainer", head, Vec3(0, 0.1f, -0.02f));
+    GameObject* eyes = Child(scene, "Eyes", head, Vec3(0, 0.03f, 0.13f));
+    GameObject* openedEye = Child(scene, "OpenedEye", eyes);
+    GameObject* closedEye = Child(scene, "ClosedEye", eyes);
+    GameObject* diedEye = Child(scene, "DiedEye", eyes);
+    closedEye->SetActive(false);
+    diedEye->SetActive(false);
+
+    // Health: 100 for a fighter; zombies are weaker.
+    auto db = std::make_shared<game::StatDatabase>();
+    db->stats.push_back(std::make_shared<game::StatDefinition>("Health", look.health, -1));
+    auto* stats = root->AddComponent<game::StatController>();
+    stats->SetStatDatabase(db);
+    root->AddComponent<game::InputController>();
+
+    auto* skin = root->AddComponent<game::SkinController>();
+    skin->hipGO = seg[MovementController::HIP];
+    skin->bellyGO = seg[MovementController::BELLY];
+    skin->chestGO = chest;
+    skin->neckGO = neck;
+    skin->headGO = head;
+    skin->rightArmGO = seg[MovementController::RIGHT_ARM];
+    skin->rightForceArmGO = seg[MovementController::RIGHT_FOREARM];
+    skin->rightHandGO = rightHand;
+    skin->leftArmGO = seg[MovementController::LEFT_ARM];
+    skin->leftForceArmGO = seg[MovementController::LEFT_FOREARM];
+    skin->leftHandGO = leftHand;
+    skin->rightThighGO = seg[MovementController::RIGHT_THIGH];
+    skin->rightShinGO = seg[MovementController::RIGHT_SHIN];
+    skin->rightFootGO = seg[MovementController::RIGHT_FOOT];
+    skin->leftThighGO = seg[MovementController::LEFT_THIGH];
+    skin->leftShinGO = seg[MovementController::LEFT_SHIN];
+    skin->leftFootGO = seg[MovementController::LEFT_FOOT];
+    skin->hairContainerGO = hair;
+
+    auto* player = root->AddComponent<game::Player>();
+    player->weaponHolder = weaponHolder;
+    auto* emotion = root->AddComponent<game::EmotionController>();
+    emotion->openedEye = openedEye;
+    emotion->closedEye = closedEye;
+    emotion->diedEye = diedEye;
+
+    // The health bar floats above the head.
+    GameObject* barRoot = Child(scene, "HealthBar", root, Vec3(0, 2.5f, 0));
+    GameObject* barContent = Child(scene, "Content", barRoot);
+    auto* bar = barRoot->AddComponent<game::HealthBarUI>();
+    bar->m_Owner = root;
+    bar->content = barContent;
+    bar->followTarget = head;
+    bar->offset = Vec3(0, 0.45f, 0);
+    return root;
+}
+
+GameObject* BuildArena(Scene& scene) {
+    GameObject* root = scene.CreateGameObject("TestArena");
+    GameObject* ground = Child(scene, "Ground", root, Vec3(0, -1, 0));
+    ground->SetTag("Ground");
+    ground->AddComponent<engine::BoxCollider>()->SetSize(Vec3(240, 2, 40));
+    for (float x : {-110.0f, 110.0f}) {
+        GameObject* wall = Child(scene, x < 0 ? "WallLeft" : "WallRight", root, Vec3(x, 20, 0));
+        wall->AddComponent<engine::BoxCollider>()->SetSize(Vec3(2, 40, 40));
+    }
+    GameObject* fall = Child(scene, "FallVolume", root, Vec3(0, -30, 0));
+    auto* box = fall->AddComponent<engine::BoxCollider>();
+    box->SetSize(Vec3(2000, 10, 2000));
+    box->SetIsTrigger(true);
+    fall->AddComponent<game::FallDetector>();
+    return root;
+}
+
+} // namespace
+
+void RegisterFighterTemplates() {
+    engine::Templates::Register(kFighterTemplate, [](Scene& scene) {
+        return BuildFighter(scene, Look{engine::Color(0.95f, 0.95f, 0.95f), 100, false});
+    });
+    engine::Templates::Register(kZombieTemplate, [](Scene& scene) {
+        return BuildFighter(scene, Look{engine::Color(0.45f, 0.62f, 0.35f), 60, true});
+    });
+    engine::Templates::Register(kTestArenaTemplate, [](Scene& scene) { return BuildArena(scene); });
+}
+
+} // namespace content
