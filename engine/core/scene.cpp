@@ -389,11 +389,20 @@ void Scene::Tick(float frameSeconds) {
     g_current = before ? before : this;
 }
 
+// Application notifications reach every awoken, enabled and active component, started or not:
+// an object created this frame must still hear the pause that may be its last chance to save.
+template <class F>
+static void ForEachAwokenActive(const std::vector<Component*>& list, F f) {
+    std::vector<Handle<Component>> snapshot(list.begin(), list.end());
+    for (auto& h : snapshot)
+        if (Component* c = h.get(); c && c->isActiveAndEnabled() && !c->gameObject().destroyRequested()) f(*c);
+}
+
 void Scene::SendApplicationPause(bool paused) {
-    ForEachActiveComponent([paused](Component& c) { c.OnApplicationPause(paused); });
+    ForEachAwokenActive(components_, [paused](Component& c) { c.OnApplicationPause(paused); });
 }
 void Scene::SendApplicationQuit() {
-    ForEachActiveComponent([](Component& c) { c.OnApplicationQuit(); });
+    ForEachAwokenActive(components_, [](Component& c) { c.OnApplicationQuit(); });
 }
 
 void Scene::AddSystem(SceneSystem* system) {

@@ -211,3 +211,20 @@ TEST(Lifecycle, LookupsByNameTagAndComponent) {
     EXPECT_EQ(root->GetComponentInChildren<Recorder>(), nullptr);
     EXPECT_EQ(root->GetComponentInChildren<Recorder>(true), r);
 }
+
+TEST(Lifecycle, ApplicationPauseReachesComponentsCreatedThisFrame) {
+    struct Saver : Component {
+        int pauses = 0, quits = 0;
+        void OnApplicationPause(bool paused) override { pauses += paused; }
+        void OnApplicationQuit() override { ++quits; }
+    };
+    Scene scene;
+    auto* fresh = scene.CreateGameObject("Fresh")->AddComponent<Saver>(); // not started yet
+    auto* off = scene.CreateGameObject("Off")->AddComponent<Saver>();
+    off->gameObject().SetActive(false);
+    scene.SendApplicationPause(true);
+    scene.SendApplicationQuit();
+    EXPECT_EQ(fresh->pauses, 1);
+    EXPECT_EQ(fresh->quits, 1);
+    EXPECT_EQ(off->pauses, 0);
+}
