@@ -24,6 +24,15 @@ void Put(const fs::path& p, const std::string& bytes) {
     std::ofstream(p, std::ios::binary) << bytes;
 }
 
+// One folder per test process, removed after the last test: the settings store writes its old
+// file when it moves to the next test's folder, so per-test folders cannot be removed earlier.
+fs::path ProcessFolder() { return fs::temp_directory_path() / ("brawlora-save-test-" + std::to_string(::getpid())); }
+class ProcessFolderCleanup : public ::testing::Environment {
+public:
+    void TearDown() override { fs::remove_all(ProcessFolder()); }
+};
+[[maybe_unused]] ::testing::Environment* const g_cleanup = ::testing::AddGlobalTestEnvironment(new ProcessFolderCleanup);
+
 struct Raised {
     std::string identifier;
     bool encode = false;
@@ -37,8 +46,7 @@ struct Raised {
 class SaveSystemTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = fs::temp_directory_path() /
-               ("brawlora-save-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root = ProcessFolder() / ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(root);
         fs::create_directories(root);
         engine::Paths::SetUserDataDir((root / "user").string());
@@ -64,9 +72,9 @@ protected:
         SaveSystem::ResetSettings();
         engine::Application::SetFileAccessSupported(true);
         engine::PlayerPrefs::DeleteAll();
+        engine::PlayerPrefs::Save();
         engine::Paths::SetUserDataDir("");
         ::unsetenv("BRAWLORA_CONTENT_DIR");
-        fs::remove_all(root);
     }
     fs::path saves() const { return engine::Paths::PersistentDataDir(); }
 
