@@ -44,6 +44,12 @@ void CheckIdentifier(const std::string& identifier, bool allowEmpty) {
         if (segment == "..") throw SaveArgumentError("identifier", "The identifier leaves its base directory.");
 }
 
+// File-system failures are logged and then reach the caller.
+[[noreturn]] void Fail(const std::string& message) {
+    engine::Log::Error(message);
+    throw SaveIOError(message);
+}
+
 bool ExistsAt(const std::string& resolved) {
     if (!SaveSystem::IOSupported()) return engine::PlayerPrefs::HasKey(resolved);
     std::error_code ec;
@@ -51,7 +57,7 @@ bool ExistsAt(const std::string& resolved) {
 }
 
 void FlushSettings() {
-    if (!engine::PlayerPrefs::Save()) throw SaveIOError("SaveGame => could not write the settings store");
+    if (!engine::PlayerPrefs::Save()) Fail("SaveGame => could not write the settings store");
 }
 
 std::vector<fs::directory_entry> ListEntries(const std::string& identifier, SaveGamePath path, bool directories) {
@@ -159,7 +165,7 @@ void SaveSystem::Store(const Resolved& target, const std::string& bytes, bool en
         try {
             stored = target.encoding->GetString(bytes);
         } catch (const TextEncodingError&) {
-            throw SaveIOError("SaveGame => " + target.path +
+            Fail("SaveGame => " + target.path +
                               ": the serialized bytes are not text and cannot be kept in the settings store (encode them)");
         }
     }
@@ -172,11 +178,11 @@ void SaveSystem::Store(const Resolved& target, const std::string& bytes, bool en
     std::error_code ec;
     const fs::path file(target.path);
     if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
-    if (ec) throw SaveIOError("SaveGame => cannot create the folder of " + target.path + ": " + ec.message());
+    if (ec) Fail("SaveGame => cannot create the folder of " + target.path + ": " + ec.message());
     std::string error;
     const FileWriter& writer = State().writer;
     const bool written = writer ? writer(target.path, stored, &error) : engine::WriteFileAtomic(target.path, stored, &error);
-    if (!written) throw SaveIOError("SaveGame => cannot write " + target.path + ": " + error);
+    if (!written) Fail("SaveGame => cannot write " + target.path + ": " + error);
 }
 
 std::optional<std::string> SaveSystem::Fetch(const std::string& identifier, const Resolved& source, SaveGamePath path,
@@ -199,12 +205,12 @@ std::optional<std::string> SaveSystem::Fetch(const std::string& identifier, cons
     std::string raw;
     if (IOSupported()) {
         std::error_code ec;
-        if (fs::is_directory(source.path, ec)) throw SaveIOError("SaveGame => " + source.path + " is a directory, not a save");
+        if (fs::is_directory(source.path, ec)) Fail("SaveGame => " + source.path + " is a directory, not a save");
         const auto size = fs::file_size(source.path, ec);
-        if (ec) throw SaveIOError("SaveGame => cannot read " + source.path + ": " + ec.message());
+        if (ec) Fail("SaveGame => cannot read " + source.path + ": " + ec.message());
         if (size > maxBytes) return refuseSize(size);
         auto bytes = engine::ReadFile(source.path, maxBytes);
-        if (!bytes) throw SaveIOError("SaveGame => cannot read " + source.path);
+        if (!bytes) Fail("SaveGame => cannot read " + source.path);
         raw = std::move(*bytes);
     } else {
         raw = engine::PlayerPrefs::GetString(source.path);
@@ -239,8 +245,8 @@ void SaveSystem::Delete(const std::string& identifier, SaveGamePath path) {
         return;
     }
     std::error_code ec;
-    if (fs::is_directory(resolved, ec)) throw SaveIOError("SaveGame => " + resolved + " is a directory, not a save");
-    if (!fs::remove(resolved, ec) && ec) throw SaveIOError("SaveGame => cannot delete " + resolved + ": " + ec.message());
+    if (fs::is_directory(resolved, ec)) Fail("SaveGame => " + resolved + " is a directory, not a save");
+    if (!fs::remove(resolved, ec) && ec) Fail("SaveGame => cannot delete " + resolved + ": " + ec.message());
 }
 
 void SaveSystem::DeleteAll() {
@@ -256,7 +262,7 @@ void SaveSystem::DeleteAll(SaveGamePath path) {
     }
     const std::string base = BaseDirectory(path);
     if (base.empty() || fs::path(base) == fs::path(base).root_path())
-        throw SaveIOError("SaveGame => DeleteAll refused: the base directory \"" + base + "\" is empty or a root");
+        Fail("SaveGame => DeleteAll refused: the base directory \"" + base + "\" is empty or a root");
     std::error_code ec;
     if (!fs::is_directory(base, ec)) return;
     std::vector<fs::path> files, directories;
@@ -264,11 +270,11 @@ void SaveSystem::DeleteAll(SaveGamePath path) {
         std::error_code typeError;
         (entry.is_directory(typeError) && !entry.is_symlink(typeError) ? directories : files).push_back(entry.path());
     }
-    if (ec) throw SaveIOError("SaveGame => cannot list " + base + ": " + ec.message());
+    if (ec) Fail("SaveGame => cannot list " + base + ": " + ec.message());
     for (const auto& file : files)
-        if (fs::remove(file, ec); ec) throw SaveIOError("SaveGame => cannot delete " + file.string() + ": " + ec.message());
+        if (fs::remove(file, ec); ec) Fail("SaveGame => cannot delete " + file.string() + ": " + ec.message());
     for (const auto& dir : directories)
-        if (fs::remove_all(dir, ec); ec) throw SaveIOError("SaveGame => cannot delete " + dir.string() + ": " + ec.message());
+        if (fs::remove_all(dir, ec); ec) Fail("SaveGame => cannot delete " + dir.string() + ": " + ec.message());
 }
 
 std::vector<fs::directory_entry> SaveSystem::GetFiles(const std::string& identifier, SaveGamePath path) {

@@ -44,6 +44,10 @@ N ParseNumber(std::string_view s) {
     return n;
 }
 
+// Element names cannot hold '<' or '>': types such as "list<int32>" get a neutral root element
+// <value of="list<int32>">.
+bool IsElementName(const std::string& typeName) { return typeName.find_first_of("<>,") == std::string::npos; }
+
 SaveValue ReadValue(pugi::xml_node node, int depth) {
     if (depth > kMaxSaveDepth) throw SaveFormatError("the document is nested too deeply");
     const std::string_view type = node.attribute("type").value();
@@ -78,8 +82,7 @@ bool SaveGameXmlSerializer::SerializeValue(const SaveValue& value, const std::st
         auto decl = doc.append_child(pugi::node_declaration);
         decl.append_attribute("version") = "1.0";
         decl.append_attribute("encoding") = "utf-8";
-        // Element names cannot hold '<' or '>'; list types ("list<int>") keep a neutral root.
-        const bool plainName = typeName.find_first_of("<>,") == std::string::npos;
+        const bool plainName = IsElementName(typeName);
         pugi::xml_node root = doc.append_child(plainName ? typeName.c_str() : "value");
         if (!plainName) root.append_attribute("of") = typeName.c_str();
         WriteValue(root, value);
@@ -104,7 +107,7 @@ std::optional<SaveValue> SaveGameXmlSerializer::DeserializeValue(const std::stri
         const pugi::xml_parse_result parsed = doc.load_buffer(bytes->data(), bytes->size(), flags, pugi::encoding_utf8);
         if (!parsed) throw SaveFormatError(std::string("not an XML document: ") + parsed.description());
         const pugi::xml_node root = doc.document_element();
-        const bool plainName = typeName.find_first_of("<>,") == std::string::npos;
+        const bool plainName = IsElementName(typeName);
         const bool sameType = plainName ? typeName == root.name()
                                         : std::string_view(root.name()) == "value" && typeName == root.attribute("of").value();
         if (!sameType) throw SaveFormatError("the document holds a " + std::string(root.name()) + ", not a " + typeName);

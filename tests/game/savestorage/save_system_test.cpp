@@ -363,6 +363,7 @@ TEST_F(SaveSystemTest, ASaveThatFailsHalfWayKeepsThePreviousSaveAndRaisesNoEvent
     int callbacks = 0;
     SaveSystem::SaveCallback = [&](auto&&...) { ++callbacks; };
     EXPECT_THROW(SaveSystem::Save("SAVE_DATA_KEY", after), SaveIOError);
+    EXPECT_EQ(log.Count(engine::LogLevel::Error, "No space left on device"), 1);
     SaveSystem::SetFileWriter(nullptr);
 
     log.Clear();
