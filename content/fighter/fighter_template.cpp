@@ -142,9 +142,13 @@ std::vector<SegmentSpec> Skeleton() {
     hipJoint.xDrive = hipJoint.yzDrive = Drive(5000, 10);
     s[S::HIP] = {"Hip", {0, 1.05f, 0}, 10.0f, 0, 0.1f, 0.3f, {0, 0, 0}, hipJoint};
 
+    // The trunk bends at the belly and the chest. Soft enough (800/8) that a heavy blow folds it
+    // and knocks the fighter down; the 5000/10 hip drive alone would hold a stiff trunk upright
+    // through any hit.
+    const float ts = 800, tl = 45;
     s[S::BELLY] = {"Belly", {0, 1.27f, 0}, 7.0f, 1, 0.1f, 0.3f, {0, 0, 0},
-                   BallLimited(S::HIP, {0, -0.15f, 0}, -30, 30, 20, Drive(3000, 30), Drive(3000, 30))};
-    JointSpec chestJoint = BallLimited(S::BELLY, {0, -0.18f, 0}, -35, 35, 20, Drive(3000, 30), Drive(3000, 30));
+                   BallLimited(S::HIP, {0, -0.15f, 0}, -tl, tl, 20, Drive(ts, ts/100), Drive(ts, ts/100))};
+    JointSpec chestJoint = BallLimited(S::BELLY, {0, -0.18f, 0}, -tl-5, tl+5, 20, Drive(ts, ts/100), Drive(ts, ts/100));
     chestJoint.axis = {-1, 0, 0};
     s[S::CHEST] = {"Chest", {0, 1.58f, 0}, 10.0f, 1, 0.13f, 0.36f, {0, 0, 0}, chestJoint};
 
@@ -270,7 +274,7 @@ GameObject* BuildFighter(Scene& scene, const Look& look) {
         joint->SetAngularYZDrive(s.joint.yzDrive);
         if (i == MovementController::HIP || i == MovementController::RIGHT_ARM) go->AddComponent<game::MatchRotation>();
         go->AddComponent<game::BodyPart>();
-        if (i == MovementController::RIGHT_FOOT || i == MovementController::LEFT_FOOT) go->AddComponent<FootGrip>();
+        if (i == MovementController::RIGHT_FOOT || i == MovementController::LEFT_FOOT) go->AddComponent<FootGrip>()->extraFriction = 1.1f;
     }
     GameObject* chest = seg[MovementController::CHEST];
     GameObject* head = Child(scene, "Head", chest, Vec3(0, 0.42f, 0));

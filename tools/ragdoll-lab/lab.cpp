@@ -238,6 +238,11 @@ json Run(const LabOptions& options) {
             if (frames > 60) {
                 drivesZero = s.allDrivesZero();
                 const bool still = s.maxSpeed() < 0.05f && s.maxAngularSpeed() < 0.3f;
+                if (std::getenv("LAB_TRACE") && frames % 30 == 0) {
+                    std::fprintf(stderr, "t=%.2f v=%.3f w=%.3f |", t, s.maxSpeed(), s.maxAngularSpeed());
+                    for (const auto& part : s.mc->bodyParts) std::fprintf(stderr, " %s:%.2f/%.2f", part->gameObject().name().c_str(), glm::length(part->rb()->velocity()), glm::length(part->rb()->angularVelocity()));
+                    std::fprintf(stderr, "\n");
+                }
                 if (!still) { restSince = -1; restAt.reset(); }
                 else {
                     if (restSince < 0) restSince = t;
@@ -245,7 +250,7 @@ json Run(const LabOptions& options) {
                 }
             }
         }
-        if (std::getenv("LAB_TRACE") && frames % 6 == 0) {
+        if (std::getenv("LAB_TRACE") && frames % 30 == 0) {
             const Vec3 h = s.hip(), c = s.chest();
             const Vec3 r = s.mc->bodyParts[MovementController::RIGHT_FOOT]->transform().position();
             const Vec3 l = s.mc->bodyParts[MovementController::LEFT_FOOT]->transform().position();
