@@ -52,6 +52,7 @@ public:
     SaveValue(std::int64_t i) : data_(i) {}
     SaveValue(double d) : data_(d) {}
     SaveValue(std::string s) : data_(std::move(s)) {}
+    SaveValue(const char* s) : data_(std::string(s)) {} // not the bool constructor
     SaveValue(Array a) : data_(std::move(a)) {}
     SaveValue(Object o) : data_(std::move(o)) {}
 
