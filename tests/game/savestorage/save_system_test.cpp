@@ -399,3 +399,40 @@ TEST_F(SaveSystemTest, SettingsStartAtTheirDefaultsAndComeBackWhenCleared) {
     EXPECT_EQ(SaveSystem::EncodePassword(), "from the environment");
     ::unsetenv("BRAWLORA_SAVE_PASSWORD");
 }
+
+TEST_F(SaveSystemTest, EveryShortOverloadFillsTheRestFromTheSettings) {
+    const ProgressRecord r = ProgressRecord::Fresh();
+    auto xml = SerializerPtr(std::make_shared<SaveGameXmlSerializer>());
+    auto encoder = EncoderPtr(std::make_shared<SaveGameSimpleEncoder>());
+    const TextEncoding* noBom = &TextEncoding::UTF8NoBOM();
+
+    SaveSystem::Save("a", r, xml);
+    EXPECT_EQ(saved.back().serializer, xml);
+    SaveSystem::Save("a", r, encoder);
+    EXPECT_EQ(saved.back().serializer->Name(), "SaveGameJsonSerializer");
+    SaveSystem::Save("a", r, noBom);
+    EXPECT_EQ(saved.back().encoding, noBom);
+    EXPECT_EQ(Slurp(saves() / "a").substr(0, 1), "{");
+    SaveSystem::Save("a", r, SaveGamePath::DataPath);
+    EXPECT_EQ(saved.back().path, SaveGamePath::DataPath);
+    SaveSystem::Save("a", r, false);
+    EXPECT_FALSE(saved.back().encode);
+    EXPECT_EQ(saved.size(), 5u);
+
+    EXPECT_EQ(SaveSystem::Load<ProgressRecord>("a", encoder), r);
+    EXPECT_EQ(SaveSystem::Load<ProgressRecord>("a", noBom), r);
+    EXPECT_EQ(loaded.back().encoding, noBom);
+    EXPECT_EQ(SaveSystem::Load<ProgressRecord>("a", SaveGamePath::DataPath), r);
+    EXPECT_EQ(loaded.back().path, SaveGamePath::DataPath);
+    EXPECT_EQ(SaveSystem::Load("a", ProgressRecord{}, encoder), r);
+    EXPECT_EQ(SaveSystem::Load("a", ProgressRecord{}, noBom), r);
+    EXPECT_EQ(SaveSystem::Load("a", ProgressRecord{}, SaveGamePath::DataPath), r);
+    EXPECT_EQ(SaveSystem::Load("a", ProgressRecord{}, false), r);
+    EXPECT_EQ(loaded.size(), 7u);
+
+    // The setting changes what the short forms use.
+    SaveSystem::SetSavePath(SaveGamePath::DataPath);
+    SaveSystem::Save("b", r);
+    EXPECT_TRUE(fs::exists(root / "data" / "b"));
+    EXPECT_TRUE(SaveSystem::Exists("b"));
+}
