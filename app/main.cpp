@@ -5,7 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "content/render_test/render_test_scene.h"
+#include "content/content.h"
+#include "content/game_scene/game_scene.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/scene.h"
@@ -147,9 +148,12 @@ int RunHeadlessMode(const Options& o) {
                     renderer->lastFrame().particles, renderer->lastFrame().drawCalls);
         return 0;
     }
+    // The demo: both fighters in the arena, their sticks driven by a seeded random script.
+    scene.AddOwnedSystem<engine::NullRenderer>();
+    if (!BuildScene(scene, content::kDemoScene)) return 2;
     const long long frames = engine::RunHeadless(scene, loop);
-    std::printf("{\"mode\":\"%s\",\"seed\":%u,\"frames\":%lld,\"duration\":%.2f}\n", o.mode.c_str(), o.seed, frames,
-                scene.time().time);
+    std::printf("{\"mode\":\"%s\",\"seed\":%u,\"frames\":%lld,\"duration\":%.2f,%s}\n", o.mode.c_str(), o.seed,
+                frames, scene.time().time, content::DemoSummaryJson().c_str());
     return 0;
 }
 
@@ -159,7 +163,7 @@ int main(int argc, char** argv) {
     Options o;
     if (!Parse(argc, argv, o)) return 2;
     engine::Random::InitState(o.seed);
-    content::RegisterRenderTestScene();
+    content::RegisterAllContent();
 
     if (!o.screenshot.empty()) return RunScreenshot(o);
     if (o.headless || (!o.window && !HasDisplay())) return RunHeadlessMode(o);

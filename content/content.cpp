@@ -1,0 +1,21 @@
+#include "content/content.h"
+
+#include "content/audio/audio_content.h"
+#include "content/fighter/fighter_template.h"
+#include "content/game_scene/game_scene.h"
+#include "content/render_test/render_test_scene.h"
+#include "content/vfx/vfx_content.h"
+
+namespace content {
+
+// One explicit list: templates registered by static initialisers could be dropped by the linker,
+// since the content library is static.
+void RegisterAllContent() {
+    RegisterRenderTestScene();
+    RegisterAudioContent();
+    RegisterVfxContent();
+    RegisterFighterTemplates();
+    RegisterGameScene();
+}
+
+} // namespace content
