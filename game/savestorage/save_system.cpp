@@ -166,7 +166,7 @@ void SaveSystem::Store(const Resolved& target, const std::string& bytes, bool en
             stored = target.encoding->GetString(bytes);
         } catch (const TextEncodingError&) {
             Fail("SaveGame => " + target.path +
-                              ": the serialized bytes are not text and cannot be kept in the settings store (encode them)");
+                 ": the serialized bytes are not text and cannot be kept in the settings store (encode them)");
         }
     }
 
@@ -185,8 +185,7 @@ void SaveSystem::Store(const Resolved& target, const std::string& bytes, bool en
     if (!written) Fail("SaveGame => cannot write " + target.path + ": " + error);
 }
 
-std::optional<std::string> SaveSystem::Fetch(const std::string& identifier, const Resolved& source, SaveGamePath path,
-                                             bool encode, const std::string& password, const EncoderPtr& encoder,
+std::optional<std::string> SaveSystem::Fetch(const std::string& identifier, const Resolved& source, bool encode, const std::string& password, const EncoderPtr& encoder,
                                              bool& tooLarge) {
     if (!ExistsAt(source.path)) {
         engine::Log::Warning("The specified identifier (" + identifier +

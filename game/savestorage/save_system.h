@@ -263,9 +263,8 @@ private:
                       const EncoderPtr& encoder);
     // The stored bytes ready for the serializer (decoded when `encode`), or nullopt when nothing is
     // stored (the warning is logged). Sets `tooLarge` when the save is refused for its size.
-    static std::optional<std::string> Fetch(const std::string& identifier, const Resolved& source, SaveGamePath path,
-                                            bool encode, const std::string& password, const EncoderPtr& encoder,
-                                            bool& tooLarge);
+    static std::optional<std::string> Fetch(const std::string& identifier, const Resolved& source, bool encode,
+                                            const std::string& password, const EncoderPtr& encoder, bool& tooLarge);
     static void LogSerializeFailed(const std::string& identifier);
 };
 
@@ -291,7 +290,7 @@ T SaveSystem::Load(const std::string& identifier, const T& defaultValue, bool en
                    LoadStatus* status) {
     const Resolved source = Prepare(identifier, std::move(serializer), encoding, path);
     bool tooLarge = false;
-    std::optional<std::string> bytes = Fetch(identifier, source, path, encode, password, encoder, tooLarge);
+    std::optional<std::string> bytes = Fetch(identifier, source, encode, password, encoder, tooLarge);
     if (!bytes && !tooLarge) {
         if (status) *status = LoadStatus::Missing;
         return defaultValue;
