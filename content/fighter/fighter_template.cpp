@@ -40,6 +40,7 @@
 #include "engine/core/scene.h"
 #include "engine/physics/configurable_joint.h"
 #include "engine/physics/physics.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/ui/animator.h"
 #include "game/combat/fall_detector.h"
 #include "game/combat/health_bar_ui.h"
@@ -226,6 +227,15 @@ engine::AnimationClip KungfuClip() {
     return clip;
 }
 
+// A visible part: a mesh on its own child object (so its shape may be turned and scaled apart
+// from the segment), coloured with the fighter's look.
+GameObject* Visual(Scene& scene, const std::string& name, GameObject* parent, engine::MeshPtr mesh, const engine::Color& color,
+                   Vec3 localPosition = Vec3(0), Quat localRotation = Quat(1, 0, 0, 0)) {
+    GameObject* go = Child(scene, name, parent, localPosition, localRotation);
+    go->AddComponent<engine::MeshRenderer>(std::move(mesh), color);
+    return go;
+}
+
 GameObject* BuildFighter(Scene& scene, const Look& look) {
     GameObject* root = scene.CreateGameObject(look.zombie ? "Zombie" : "Fighter");
     GameObject* body = Child(scene, "Body", root, Vec3(0), engine::Euler(0, 90, 0));
@@ -320,18 +330,55 @@ GameObject* BuildFighter(Scene& scene, const Look& look) {
     seg[MovementController::HIP]->GetComponent<game::MatchRotation>()->SetTarget(&hipMotion->transform());
     seg[MovementController::RIGHT_ARM]->GetComponent<game::MatchRotation>()->SetTarget(&rightArmMotion->transform());
 
-    // Visible parts and attachment points (their meshes come with the look).
-    GameObject* rightHand = Child(scene, "Hand.R", seg[MovementController::RIGHT_FOREARM], Vec3(0, -0.19f, 0));
-    GameObject* leftHand = Child(scene, "Hand.L", seg[MovementController::LEFT_FOREARM], Vec3(0, -0.19f, 0));
+    // The seventeen visible parts of the stick figure: thin limbs, a slim trunk, a round head.
+    using engine::Primitives::Capsule;
+    using engine::Primitives::Sphere;
+    const engine::Color c = look.skin;
+    constexpr float kLimb = 0.045f;
+    auto seg3 = [&](int i) { return seg[i]; };
+    GameObject* hipVis = Visual(scene, "HipMesh", seg3(MovementController::HIP), Capsule(0.06f, 0.3f), c, Vec3(0),
+                                engine::Euler(0, 0, 90));
+    GameObject* bellyVis = Visual(scene, "BellyMesh", seg3(MovementController::BELLY), Capsule(0.055f, 0.34f), c);
+    GameObject* chestVis = Visual(scene, "ChestMesh", chest, Capsule(0.065f, 0.4f), c);
+    GameObject* neck = Visual(scene, "Neck", chest, Capsule(0.04f, 0.16f), c, Vec3(0, 0.24f, 0));
+    GameObject* headVis = Visual(scene, "HeadMesh", head, Sphere(0.17f), c);
+    auto limb = [&](const char* n, int i, float h) { return Visual(scene, n, seg3(i), Capsule(kLimb, h), c); };
+    GameObject* rightArmVis = limb("RightArmMesh", MovementController::RIGHT_ARM, 0.36f);
+    GameObject* rightForeArmVis = limb("RightForeArmMesh", MovementController::RIGHT_FOREARM, 0.34f);
+    GameObject* leftArmVis = limb("LeftArmMesh", MovementController::LEFT_ARM, 0.36f);
+    GameObject* leftForeArmVis = limb("LeftForeArmMesh", MovementController::LEFT_FOREARM, 0.34f);
+    GameObject* rightThighVis = limb("RightThighMesh", MovementController::RIGHT_THIGH, 0.52f);
+    GameObject* rightShinVis = limb("RightShinMesh", MovementController::RIGHT_SHIN, 0.5f);
+    GameObject* leftThighVis = limb("LeftThighMesh", MovementController::LEFT_THIGH, 0.52f);
+    GameObject* leftShinVis = limb("LeftShinMesh", MovementController::LEFT_SHIN, 0.5f);
+    GameObject* rightFootVis = Visual(scene, "RightFootMesh", seg3(MovementController::RIGHT_FOOT), Capsule(0.05f, 0.26f), c,
+                                      Vec3(0, -0.05f, 0.06f), engine::Euler(90, 0, 0));
+    GameObject* leftFootVis = Visual(scene, "LeftFootMesh", seg3(MovementController::LEFT_FOOT), Capsule(0.05f, 0.26f), c,
+                                     Vec3(0, -0.05f, 0.06f), engine::Euler(90, 0, 0));
+    GameObject* rightHand = Visual(scene, "Hand.R", seg[MovementController::RIGHT_FOREARM], Sphere(0.065f), c, Vec3(0, -0.19f, 0));
+    GameObject* leftHand = Visual(scene, "Hand.L", seg[MovementController::LEFT_FOREARM], Sphere(0.065f), c, Vec3(0, -0.19f, 0));
     GameObject* weaponHolder = Child(scene, "WeaponHolder", rightHand, Vec3(0), engine::Euler(90, 0, 0));
-    GameObject* neck = Child(scene, "Neck", chest, Vec3(0, 0.24f, 0));
     GameObject* hair = Child(scene, "HairContainer", head, Vec3(0, 0.1f, -0.02f));
-    GameObject* eyes = Child(scene, "Eyes", head, Vec3(0, 0.03f, 0.13f));
+    if (!look.zombie) Visual(scene, "Hair", hair, Sphere(0.16f), engine::Color(0.12f, 0.1f, 0.08f), Vec3(0, 0.02f, -0.03f))
+        ->transform().SetLocalScale(Vec3(1.05f, 0.6f, 1.0f));
+    // Eyes on the face (the head's forward side): open dots, closed slits, dead crosses.
+    GameObject* eyes = Child(scene, "Eyes", head, Vec3(0, 0.03f, 0.15f));
+    const engine::Color eyeColor = look.zombie ? engine::Color(0.9f, 0.85f, 0.2f) : engine::Color(0.05f, 0.05f, 0.06f);
     GameObject* openedEye = Child(scene, "OpenedEye", eyes);
     GameObject* closedEye = Child(scene, "ClosedEye", eyes);
     GameObject* diedEye = Child(scene, "DiedEye", eyes);
+    for (float x : {-0.06f, 0.06f}) {
+        Visual(scene, "Eye", openedEye, Sphere(0.03f), eyeColor, Vec3(x, 0, 0));
+        Visual(scene, "Lid", closedEye, engine::Primitives::Box(Vec3(0.06f, 0.012f, 0.02f)), eyeColor, Vec3(x, 0, 0));
+        for (float a : {45.0f, -45.0f})
+            Visual(scene, "Cross", diedEye, engine::Primitives::Box(Vec3(0.07f, 0.014f, 0.02f)), eyeColor, Vec3(x, 0, 0),
+                   engine::Euler(0, 0, a));
+    }
     closedEye->SetActive(false);
     diedEye->SetActive(false);
+    // Ground shadows under the feet and the hip.
+    for (GameObject* marker : {shadowR, shadowL}) marker->AddComponent<engine::BlobShadow>()->radius = 0.18f;
+    hipFollow->AddComponent<engine::BlobShadow>()->radius = 0.35f;
 
     // Health: 100 for a fighter; zombies are weaker.
     auto db = std::make_shared<game::StatDatabase>();
@@ -341,23 +388,23 @@ GameObject* BuildFighter(Scene& scene, const Look& look) {
     root->AddComponent<game::InputController>();
 
     auto* skin = root->AddComponent<game::SkinController>();
-    skin->hipGO = seg[MovementController::HIP];
-    skin->bellyGO = seg[MovementController::BELLY];
-    skin->chestGO = chest;
+    skin->hipGO = hipVis;
+    skin->bellyGO = bellyVis;
+    skin->chestGO = chestVis;
     skin->neckGO = neck;
-    skin->headGO = head;
-    skin->rightArmGO = seg[MovementController::RIGHT_ARM];
-    skin->rightForceArmGO = seg[MovementController::RIGHT_FOREARM];
+    skin->headGO = headVis;
+    skin->rightArmGO = rightArmVis;
+    skin->rightForceArmGO = rightForeArmVis;
     skin->rightHandGO = rightHand;
-    skin->leftArmGO = seg[MovementController::LEFT_ARM];
-    skin->leftForceArmGO = seg[MovementController::LEFT_FOREARM];
+    skin->leftArmGO = leftArmVis;
+    skin->leftForceArmGO = leftForeArmVis;
     skin->leftHandGO = leftHand;
-    skin->rightThighGO = seg[MovementController::RIGHT_THIGH];
-    skin->rightShinGO = seg[MovementController::RIGHT_SHIN];
-    skin->rightFootGO = seg[MovementController::RIGHT_FOOT];
-    skin->leftThighGO = seg[MovementController::LEFT_THIGH];
-    skin->leftShinGO = seg[MovementController::LEFT_SHIN];
-    skin->leftFootGO = seg[MovementController::LEFT_FOOT];
+    skin->rightThighGO = rightThighVis;
+    skin->rightShinGO = rightShinVis;
+    skin->rightFootGO = rightFootVis;
+    skin->leftThighGO = leftThighVis;
+    skin->leftShinGO = leftShinVis;
+    skin->leftFootGO = leftFootVis;
     skin->hairContainerGO = hair;
 
     auto* player = root->AddComponent<game::Player>();
@@ -383,6 +430,7 @@ GameObject* BuildArena(Scene& scene) {
     GameObject* ground = Child(scene, "Ground", root, Vec3(0, -1, 0));
     ground->SetTag("Ground");
     ground->AddComponent<engine::BoxCollider>()->SetSize(Vec3(240, 2, 40));
+    Visual(scene, "GroundMesh", ground, engine::Primitives::Box(Vec3(240, 2, 40)), engine::Color(0.42f, 0.62f, 0.3f));
     for (float x : {-110.0f, 110.0f}) {
         GameObject* wall = Child(scene, x < 0 ? "WallLeft" : "WallRight", root, Vec3(x, 20, 0));
         wall->AddComponent<engine::BoxCollider>()->SetSize(Vec3(2, 40, 40));
@@ -399,7 +447,7 @@ GameObject* BuildArena(Scene& scene) {
 
 void RegisterFighterTemplates() {
     engine::Templates::Register(kFighterTemplate, [](Scene& scene) {
-        return BuildFighter(scene, Look{engine::Color(0.95f, 0.95f, 0.95f), 100, false});
+        return BuildFighter(scene, Look{engine::Color(0.08f, 0.08f, 0.1f), 100, false});
     });
     engine::Templates::Register(kZombieTemplate, [](Scene& scene) {
         return BuildFighter(scene, Look{engine::Color(0.45f, 0.62f, 0.35f), 60, true});

@@ -146,6 +146,7 @@ json Run(const LabOptions& options) {
     s.mc = root->GetComponent<MovementController>();
     s.input = root->GetComponent<game::InputController>();
     s.player->SetUp(game::PlayerId::PLAYER_1, game::TeamId::TEAM_1, nullptr, Vec3(0), false);
+    if (options.setup) options.setup(*scene, root);
     game::FighterSounds::SetListener([&s](const std::string& clip, float, float) {
         if (clip == "KungfuJump") ++s.jumps;
     });

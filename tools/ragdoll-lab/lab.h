@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 namespace engine {
+class GameObject;
 class Scene;
 }
 
@@ -19,6 +20,8 @@ struct LabOptions {
     // Called after every frame (the window shows it; screenshots are taken here). Returning false
     // stops the run.
     std::function<bool(engine::Scene&, double time)> perFrame;
+    // Called once the arena and the fighter are built (the window adds a camera and a light).
+    std::function<void(engine::Scene&, engine::GameObject* fighter)> setup;
     // Replaces the headless frame loop (the window's loop): runs frames until the callback says stop.
     std::function<void(engine::Scene&, const std::function<bool(engine::Scene&)>& frame)> loop;
 };

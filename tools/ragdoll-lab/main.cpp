@@ -9,7 +9,7 @@
 #include "engine/core/log.h"
 #include "tools/ragdoll-lab/lab.h"
 
-#if defined(BRAWLORA_LAB_WINDOW) && __has_include("tools/ragdoll-lab/lab_window.h")
+#if defined(BRAWLORA_LAB_WINDOW)
 #include "tools/ragdoll-lab/lab_window.h"
 #endif
 
@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
     }
     engine::Log::SetPrintLevel(engine::LogLevel::Warning);
     if (window || !screenshot.empty()) {
-#if defined(BRAWLORA_LAB_WINDOW) && __has_include("tools/ragdoll-lab/lab_window.h")
+#if defined(BRAWLORA_LAB_WINDOW)
         if (!lab::AttachWindow(options, screenshot, at)) return 1;
 #else
         std::fprintf(stderr, "ragdoll-lab: built without a renderer; --window is not available\n");
