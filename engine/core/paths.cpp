@@ -41,6 +41,13 @@ std::string Paths::PersistentDataDir() {
     return dir;
 }
 
+std::string Paths::DataDir() {
+    const std::string dir = UserDataDir() + "/data";
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    return dir;
+}
+
 std::string Paths::SettingsFile() { return UserDataDir() + "/settings.json"; }
 
 std::string Paths::ContentDir() {

@@ -12,6 +12,10 @@ public:
     // The folder saves live in: a folder of its own inside the user data folder, so deleting
     // every save never touches the settings store.
     static std::string PersistentDataDir();
+    // The application's own data folder for saves that choose it over the persistent folder: a
+    // writable folder of its own inside the user data folder (never the shipped content, which a
+    // "delete all" there would otherwise wipe).
+    static std::string DataDir();
     // The settings store's file (inside the user data folder, outside PersistentDataDir).
     static std::string SettingsFile();
     // Shipped content (fonts, sounds): $BRAWLORA_CONTENT_DIR, else the folder the build names.

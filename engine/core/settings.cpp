@@ -20,7 +20,7 @@ SettingsStore& SettingsStore::Global() {
     static std::unique_ptr<SettingsStore> store;
     const std::string path = Paths::SettingsFile();
     if (!store || store->path() != path) {
-        if (store) store->Save();
+        if (store && store->dirty_) store->Save(); // only what is pending; never recreate folders
         store = std::make_unique<SettingsStore>(path);
     }
     return *store;

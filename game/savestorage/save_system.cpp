@@ -124,7 +124,7 @@ bool SaveSystem::IsFilePath(const std::string& str) {
 }
 
 std::string SaveSystem::BaseDirectory(SaveGamePath path) {
-    const std::string dir = path == SaveGamePath::DataPath ? engine::Paths::ContentDir() : engine::Paths::PersistentDataDir();
+    const std::string dir = path == SaveGamePath::DataPath ? engine::Paths::DataDir() : engine::Paths::PersistentDataDir();
     if (dir.empty()) return dir;
     std::error_code ec;
     const fs::path absolute = fs::absolute(dir, ec);

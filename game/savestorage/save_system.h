@@ -7,8 +7,8 @@
 //
 // Resolved path of an identifier: an absolute path is used unchanged; anything else is
 // "<base directory>/<identifier>", the base being Paths::PersistentDataDir() (a folder of its
-// own, so deleting every save never touches the settings) or, for DataPath, the application's
-// data directory. A relative identifier may not climb out of its base ("..") nor hold NUL.
+// own, so deleting every save never touches the settings) or, for DataPath, Paths::DataDir()
+// (the game's own data folder, never the shipped content). A relative identifier may not climb out of its base ("..") nor hold NUL.
 //
 // Failures:
 //  - an empty or escaping identifier: SaveArgumentError, before anything is touched;

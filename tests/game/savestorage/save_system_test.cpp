@@ -50,7 +50,6 @@ protected:
         fs::remove_all(root);
         fs::create_directories(root);
         engine::Paths::SetUserDataDir((root / "user").string());
-        ::setenv("BRAWLORA_CONTENT_DIR", (root / "data").c_str(), 1);
         engine::Application::SetFileAccessSupported(true);
         SaveSystem::ResetSettings();
         auto record = [](std::vector<Raised>& into) {
@@ -206,7 +205,7 @@ TEST_F(SaveSystemTest, OtherSerializersPathKindsAndAbsoluteIdentifiersWork) {
     EXPECT_EQ(SaveSystem::Load("x.bin", ProgressRecord{}, SerializerPtr(std::make_shared<SaveGameBinarySerializer>())), r);
 
     EXPECT_TRUE(SaveSystem::Save("in/data", r, SaveGamePath::DataPath));
-    EXPECT_TRUE(fs::is_regular_file(root / "data" / "in" / "data"));
+    EXPECT_TRUE(fs::is_regular_file(root / "user" / "data" / "in" / "data"));
     EXPECT_FALSE(SaveSystem::Exists("in/data"));
     EXPECT_TRUE(SaveSystem::Exists("in/data", SaveGamePath::DataPath));
 
@@ -295,8 +294,14 @@ TEST_F(SaveSystemTest, DeleteAllEmptiesOnlyTheSaveFolderAndKeepsTheSettings) {
     EXPECT_TRUE(fs::is_empty(saves()));
     EXPECT_FALSE(log.Contains("DeleteAll()")); // Clear says nothing
 
-    ::setenv("BRAWLORA_CONTENT_DIR", "/", 1); // a root base directory is refused
-    EXPECT_THROW(SaveSystem::DeleteAll(SaveGamePath::DataPath), SaveIOError);
+    // The data folder is the game's own, never the shipped content: deleting there leaves it alone.
+    fs::create_directories(root / "content");
+    std::ofstream(root / "content" / "keep.txt") << "shipped";
+    ::setenv("BRAWLORA_CONTENT_DIR", (root / "content").c_str(), 1);
+    EXPECT_TRUE(SaveSystem::Save("in-data", 1, SaveGamePath::DataPath));
+    SaveSystem::DeleteAll(SaveGamePath::DataPath);
+    EXPECT_TRUE(fs::exists(root / "content" / "keep.txt"));
+    EXPECT_FALSE(fs::exists(root / "user" / "data" / "in-data"));
 }
 
 TEST_F(SaveSystemTest, WithoutFileAccessEverythingGoesToTheSettingsStore) {
@@ -433,6 +438,6 @@ TEST_F(SaveSystemTest, EveryShortOverloadFillsTheRestFromTheSettings) {
     // The setting changes what the short forms use.
     SaveSystem::SetSavePath(SaveGamePath::DataPath);
     SaveSystem::Save("b", r);
-    EXPECT_TRUE(fs::exists(root / "data" / "b"));
+    EXPECT_TRUE(fs::exists(root / "user" / "data" / "b"));
     EXPECT_TRUE(SaveSystem::Exists("b"));
 }
