@@ -1,0 +1,213 @@
+// The movement controller on the real fighter template in the test arena, with real physics.
+#include <gtest/gtest.h>
+
+#include "content/fighter/fighter_template.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/physics/configurable_joint.h"
+#include "engine/core/random.h"
+#include "engine/core/scene.h"
+#include "engine/physics/physics.h"
+#include "game/fighter/body_part.h"
+#include "game/fighter/fighter_sounds.h"
+#include "game/fighter/input_controller.h"
+#include "game/fighter/match_rotation.h"
+#include "game/fighter/movement_controller.h"
+#include "game/fighter/player.h"
+
+using namespace engine;
+using game::MotionType;
+using game::MovementController;
+
+class FighterTest : public ::testing::Test {
+protected:
+    std::unique_ptr<Scene> scene;
+    MovementController* mc = nullptr;
+    game::InputController* input = nullptr;
+    game::Player* player = nullptr;
+    int jumps = 0;
+
+    void Spawn(Vec3 hipDirection = Vec3(0)) {
+        Random::InitState(3);
+        content::RegisterFighterTemplates();
+        scene = std::make_unique<Scene>();
+        scene->MakeCurrent();
+        PhysicsWorld::Of(*scene);
+        scene->Instantiate(content::kTestArenaTemplate);
+        GameObject* root = scene->Instantiate(content::kFighterTemplate);
+        player = root->GetComponent<game::Player>();
+        mc = root->GetComponent<MovementController>();
+        input = root->GetComponent<game::InputController>();
+        player->SetUp(game::PlayerId::PLAYER_1, game::TeamId::TEAM_1, nullptr, hipDirection, false);
+        game::FighterSounds::SetListener([this](const std::string& clip, float, float) { jumps += clip == "KungfuJump"; });
+    }
+    void TearDown() override { game::FighterSounds::SetListener({}); }
+    void Frames(int n) { for (int i = 0; i < n; ++i) scene->Tick(1.0f / 60.0f); }
+    Vec3 ArmPose() const { return mc->rightArm_Motion->transform().localEulerAngles(); }
+};
+
+TEST_F(FighterTest, StandsStillAndKeepsTheRestStance) {
+    Spawn();
+    Frames(120);
+    const Vec3 hip = mc->hip()->transform().position();
+    EXPECT_NEAR(hip.y, content::kFighterHipRestHeight, 0.1f);
+    EXPECT_NEAR(hip.x, 0, 0.1f);
+    EXPECT_FALSE(mc->WalkFoward_Balance || mc->WalkBack_Balance || mc->IsStepingLeft_Balance || mc->IsStepingRight_Balance);
+    EXPECT_NEAR(mc->chest()->joint()->targetRotation().x, -0.03f, 0.01f);
+}
+
+TEST_F(FighterTest, AimFollowsTheStick) {
+    Spawn();
+    Frames(2);
+    struct Case { Vec2 stick; game::Facing facing; float pitch; };
+    const Case cases[] = {{{1, 0}, game::Facing::RIGHT, 270}, {{0, 1}, game::Facing::RIGHT, 180}, {{-0.1f, 0}, game::Facing::RIGHT, 90},
+                          {{-1, 0}, game::Facing::LEFT, 270}};
+    for (const Case& c : cases) {
+        input->requestRun.Invoke(c.stick);
+        Frames(1);
+        EXPECT_EQ(mc->motionType, MotionType::RUNNING);
+        EXPECT_EQ(mc->facing, c.facing) << c.stick.x;
+        const Quat expected = Euler(c.pitch, 0, -10);
+        const Quat actual = mc->rightArm_Motion->transform().localRotation();
+        EXPECT_NEAR(std::abs(glm::dot(expected, actual)), 1.0f, 1e-3f) << c.stick.x << "," << c.stick.y;
+        EXPECT_EQ(mc->bodyParts[MovementController::RIGHT_ARM]->joint()->angularYZDrive().positionSpring, 5000);
+    }
+}
+
+TEST_F(FighterTest, RunningDrivesTheLegsAndPushesTheHip) {
+    Spawn();
+    Frames(2);
+    input->requestRun.Invoke(Vec2(0, 1));  // straight up: x is not positive, so the push is towards -x
+    Frames(1);
+    for (int i : {MovementController::RIGHT_THIGH, MovementController::RIGHT_SHIN, MovementController::LEFT_THIGH, MovementController::LEFT_SHIN}) {
+        EXPECT_EQ(mc->bodyParts[i]->joint()->angularXDrive().positionSpring, 1200);
+        EXPECT_EQ(mc->bodyParts[i]->joint()->angularXDrive().positionDamper, 10);
+    }
+    EXPECT_EQ(mc->hip()->rb()->constantForce(), Vec3(-10, 0, 0));
+    EXPECT_EQ(mc->hipYAngle, 0);
+}
+
+TEST_F(FighterTest, RunsInBothDirections) {
+    for (float dir : {1.0f, -1.0f}) {
+        Spawn();
+        const float start = mc->hip()->transform().position().x;
+        for (int i = 0; i < 150; ++i) { input->requestRun.Invoke(Vec2(dir, 0)); Frames(1); }
+        const float dx = mc->hip()->transform().position().x - start;
+        EXPECT_GT(dx * dir, 2.0f);
+        EXPECT_EQ(mc->facing, dir > 0 ? game::Facing::RIGHT : game::Facing::LEFT);
+        EXPECT_GT(mc->hip()->transform().position().y, 0.7f * content::kFighterHipRestHeight);
+    }
+}
+
+TEST_F(FighterTest, SpawnedLookingLeftKeepsFacingRightUntilRunningLeft) {
+    Spawn(Vec3(0, 180, 0));
+    Frames(5);
+    EXPECT_EQ(mc->facing, game::Facing::RIGHT);
+    EXPECT_EQ(mc->hipYAngle, 180);
+    input->requestRun.Invoke(Vec2(-0.5f, 0));
+    Frames(1);
+    EXPECT_EQ(mc->facing, game::Facing::LEFT);
+}
+
+TEST_F(FighterTest, JumpsOncePerCooldownAndNeverWhenDisabledOrLimp) {
+    Spawn();
+    Frames(30);
+    input->requestJump.Invoke();
+    EXPECT_EQ(jumps, 1);
+    Frames(30);
+    input->requestJump.Invoke();  // 0.5 s later: cooling down
+    EXPECT_EQ(jumps, 1);
+    Frames(240);  // landed, cooldown over, feet on the ground again
+    input->requestJump.Invoke();
+    EXPECT_EQ(jumps, 2);
+    Frames(120);
+    mc->DisableMovementControl();
+    input->requestJump.Invoke();
+    EXPECT_EQ(jumps, 2);
+    EXPECT_EQ(mc->motionType, MotionType::STANDING);
+}
+
+TEST_F(FighterTest, JumpLiftsTheHip) {
+    Spawn();
+    Frames(30);
+    const float y0 = mc->hip()->transform().position().y;
+    input->requestJump.Invoke();
+    float top = y0;
+    for (int i = 0; i < 90; ++i) { Frames(1); top = std::max(top, mc->hip()->transform().position().y); }
+    EXPECT_GT(top - y0, 1.0f);
+}
+
+TEST_F(FighterTest, RestAllBodyPartsGoesLimpForGood) {
+    Spawn();
+    Frames(10);
+    mc->RestAllBodyParts();
+    EXPECT_EQ(mc->motionType, MotionType::RAGDOLL);
+    for (const auto& part : mc->bodyParts)
+        for (const auto* d : {&part->joint()->angularXDrive(), &part->joint()->angularYZDrive()}) {
+            EXPECT_EQ(d->positionSpring, 0);
+            EXPECT_EQ(d->positionDamper, 0);
+        }
+    input->requestJump.Invoke();
+    EXPECT_EQ(jumps, 0);
+}
+
+TEST_F(FighterTest, CentreOfMassIgnoresForearmsAndBelly) {
+    Spawn();
+    Frames(2);
+    const Vec3 before = mc->COM;
+    for (int i : {MovementController::RIGHT_FOREARM, MovementController::LEFT_FOREARM, MovementController::BELLY})
+        mc->bodyParts[i]->rb()->SetMass(50);
+    Frames(1);
+    EXPECT_NEAR(glm::distance(before, mc->COM), 0.0f, 0.02f);
+    EXPECT_LT(glm::distance(mc->CenterOfMassIndicator->transform().position(), mc->COM), 1e-4f);
+}
+
+TEST_F(FighterTest, KungfuLeapsTheFacingWayAndEnds) {
+    Spawn();
+    for (int i = 0; i < 60; ++i) { input->requestRun.Invoke(Vec2(-1, 0)); Frames(1); }
+    input->requestStand.Invoke();
+    Frames(60);
+    const float vx = mc->hip()->rb()->velocity().x;
+    mc->PerformKungfu(game::KungFu::KF1);
+    EXPECT_EQ(mc->motionType, MotionType::KUNGFU);
+    EXPECT_LT(mc->hip()->rb()->velocity().x - vx, -10.0f);  // -300 on the hip
+    EXPECT_EQ(mc->hip()->matchRotation()->target(), &mc->kungfuParts[0]->transform());
+    Frames(95);
+    EXPECT_EQ(mc->motionType, MotionType::STANDING);
+    EXPECT_EQ(mc->hip()->matchRotation()->target(), &mc->hip_Motion->transform());
+
+    mc->PerformKungfu(game::KungFu::KF3);
+    EXPECT_EQ(mc->motionType, MotionType::KUNGFU);
+    Frames(2);
+    EXPECT_EQ(mc->motionType, MotionType::STANDING);
+}
+
+TEST_F(FighterTest, HeavyBlowKnocksDownAndTheFighterGetsUp) {
+    Spawn();
+    Frames(60);
+    mc->chest()->rb()->AddForce(Vec3(300, 0, 0), ForceMode::Impulse);
+    bool lay = false;
+    for (int i = 0; i < 60 && !lay; ++i) {
+        Frames(1);
+        lay = mc->hip()->transform().position().y >= mc->chest()->transform().position().y - 0.1f;
+    }
+    EXPECT_TRUE(lay);
+    Frames(300);
+    EXPECT_LT(mc->hip()->transform().position().y, mc->chest()->transform().position().y - 0.3f);
+    EXPECT_GT(mc->hip()->transform().position().y, 0.7f * content::kFighterHipRestHeight);
+}
+
+TEST(FighterWithoutInput, LogsAndStaysStill) {
+    Scene scene;
+    scene.MakeCurrent();
+    content::RegisterFighterTemplates();
+    GameObject* root = scene.Instantiate(content::kFighterTemplate);
+    auto* input = root->GetComponent<game::InputController>();
+    LogCapture log;
+    scene.Destroy(input);
+    auto* mc = root->GetComponent<MovementController>();
+    mc->SetUp(Vec3(0));
+    for (int i = 0; i < 5; ++i) scene.Tick(1.0f / 60.0f);
+    EXPECT_GE(log.Count(LogLevel::Error, "input controller"), 1);
+    EXPECT_EQ(mc->motionType, MotionType::STANDING);
+}
