@@ -110,6 +110,7 @@ private:
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool dead_ = false;
+    bool inBuild_ = false; // created by a build that has not ended yet
     size_t sceneIndex_ = 0;
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;

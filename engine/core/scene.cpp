@@ -191,16 +191,25 @@ GameObject* Scene::CreateGameObject(const std::string& name, Transform* parent) 
         parent->children_.push_back(&go->transform_);
         go->activeInHierarchy_ = parent->gameObject().activeInHierarchy();
     }
-    if (buildDepth_ > 0) building_.push_back(go);
+    if (!buildMarks_.empty()) {
+        go->inBuild_ = true;
+        building_.push_back(go);
+    }
     return go;
 }
 
-void Scene::BeginBuild() { ++buildDepth_; }
+void Scene::BeginBuild() { buildMarks_.push_back(building_.size()); }
 
 void Scene::EndBuild() {
-    if (buildDepth_ == 0 || --buildDepth_ > 0) return;
-    std::vector<GameObject*> built;
-    built.swap(building_);
+    if (buildMarks_.empty()) return;
+    // Everything created since the matching BeginBuild awakes now, so a nested Instantiate inside
+    // a builder returns a live hierarchy like any other; the outer build's own objects wait for
+    // the outer end.
+    const size_t mark = buildMarks_.back();
+    buildMarks_.pop_back();
+    std::vector<GameObject*> built(building_.begin() + static_cast<std::ptrdiff_t>(mark), building_.end());
+    building_.resize(mark);
+    for (GameObject* go : built) go->inBuild_ = false;
     std::vector<Handle<GameObject>> handles(built.begin(), built.end());
     for (auto& h : handles) {
         GameObject* go = h.get();
@@ -236,7 +245,7 @@ GameObject* Scene::Instantiate(const TemplateBuilder& builder, const Vec3& posit
 }
 
 void Scene::OnComponentAttached(Component& c) {
-    if (buildDepth_ > 0) return; // the build's end awakes it
+    if (c.gameObject_->inBuild_) return; // the build's end awakes it
     if (c.gameObject_->activeInHierarchy()) Activate(c);
 }
 
@@ -268,7 +277,7 @@ void Scene::PropagateActive(GameObject& go, bool parentActive) {
     const bool now = go.activeSelf_ && parentActive;
     if (now == go.activeInHierarchy_) return;
     go.activeInHierarchy_ = now;
-    if (buildDepth_ == 0 || std::find(building_.begin(), building_.end(), &go) == building_.end()) {
+    if (!go.inBuild_) {
         std::vector<Handle<Component>> comps;
         for (auto& c : go.components_) comps.emplace_back(c.get());
         for (auto& c : comps) {

@@ -73,7 +73,8 @@ public:
     GameObject* Instantiate(const TemplateBuilder& builder, const Vec3& position = Vec3(0),
                             const Quat& rotation = Quat(1, 0, 0, 0), Transform* parent = nullptr);
 
-    // While a build is open, AddComponent defers Awake/OnEnable until the outermost build ends.
+    // While a build is open, AddComponent on an object created in it defers Awake/OnEnable until
+    // that build ends (a nested build awakes its own objects at its own end).
     void BeginBuild();
     void EndBuild();
 
@@ -156,7 +157,7 @@ private:
     std::vector<Component*> components_;   // awoken, in awaking order
     std::vector<Component*> pendingStart_;
     std::vector<GameObject*> building_;    // created while a build is open
-    int buildDepth_ = 0;
+    std::vector<size_t> buildMarks_;      // building_.size() at each open BeginBuild
     struct PendingDestroy {
         std::shared_ptr<ObjectLife> life;
         double at;

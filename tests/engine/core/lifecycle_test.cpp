@@ -228,3 +228,26 @@ TEST(Lifecycle, ApplicationPauseReachesComponentsCreatedThisFrame) {
     EXPECT_EQ(fresh->quits, 1);
     EXPECT_EQ(off->pauses, 0);
 }
+
+TEST(Lifecycle, ANestedInstantiateReturnsALiveHierarchyInsideTheOuterBuild) {
+    Journal j;
+    Scene scene;
+    Templates::Register("test.inner", [&j](Scene& s) {
+        GameObject* go = s.CreateGameObject("Inner");
+        go->AddComponent<Recorder>(j, "inner");
+        return go;
+    });
+    Templates::Register("test.outer", [&j](Scene& s) {
+        GameObject* root = s.CreateGameObject("Outer");
+        root->AddComponent<Recorder>(j, "outer");
+        GameObject* inner = s.Instantiate("test.inner", Vec3(0), Identity(), &root->transform());
+        EXPECT_EQ(j.Of("inner"), (std::vector<std::string>{"Awake", "OnEnable"})); // live before it returns
+        EXPECT_TRUE(j.Of("outer").empty());                                          // the outer waits
+        inner->AddComponent<Recorder>(j, "added"); // on an object whose build has ended: awakes at once
+        EXPECT_EQ(j.Count("added.Awake"), 1);
+        return root;
+    });
+    scene.Instantiate("test.outer");
+    EXPECT_EQ(j.Of("outer"), (std::vector<std::string>{"Awake", "OnEnable"}));
+    EXPECT_EQ(j.Count("inner.Awake"), 1);
+}
