@@ -12,6 +12,7 @@
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/screen.h"
+#include "engine/render/texture.h"
 #include "engine/ui/joystick.h"
 #include "game/fighter/body_part.h"
 #include "game/fighter/movement_controller.h"
@@ -49,7 +50,7 @@ public:
         }
         if (n == 0) return;
         const float spread = maxX - minX;
-        const Vec3 target(0.5f * (minX + maxX), std::max(1.8f, sumY / n + 0.8f), -std::max(9.0f, 6.0f + spread * 0.9f));
+        const Vec3 target(0.5f * (minX + maxX), std::max(1.6f, sumY / n + 0.5f), -std::max(6.5f, 3.0f + spread * 0.75f));
         transform().SetPosition(SmoothDamp(transform().position(), target, velocity_, 0.35f, 50.0f, Time::unscaledDeltaTime()));
         transform().SetRotation(Euler(8, 0, 0));
     }
@@ -76,13 +77,27 @@ public:
             if (!j || !j->gameObject().activeInHierarchy()) continue;
             const Vec2 c = ToDrawing(j->center);
             const float r = j->handleRange;
-            Draw2D::FillRect({c.x - r, c.y - r, 2 * r, 2 * r}, Color(1, 1, 1, 0.12f));
+            Draw2D::Image({c.x - r, c.y - r, 2 * r, 2 * r}, Disc(), Color(1, 1, 1, 0.18f));
             const Vec2 h = c + Vec2(j->HandleOffset().x, -j->HandleOffset().y);
-            Draw2D::FillRect({h.x - 45, h.y - 45, 90, 90}, Color(1, 1, 1, j->isHeld() ? 0.55f : 0.3f));
+            Draw2D::Image({h.x - 50, h.y - 50, 100, 100}, Disc(), Color(1, 1, 1, j->isHeld() ? 0.6f : 0.35f));
         }
     }
 
 private:
+    // A white disc with a soft rim, made once.
+    static const TexturePtr& Disc() {
+        static const TexturePtr disc = [] {
+            constexpr int n = 64;
+            std::vector<std::uint8_t> px(n * n * 4, 255);
+            for (int y = 0; y < n; ++y)
+                for (int x = 0; x < n; ++x) {
+                    const float d = glm::length(Vec2(x + 0.5f - n / 2.0f, y + 0.5f - n / 2.0f)) / (n / 2.0f);
+                    px[static_cast<size_t>((y * n + x) * 4 + 3)] = static_cast<std::uint8_t>(255 * Clamp01((1.0f - d) * 16.0f));
+                }
+            return std::make_shared<Texture>(n, n, std::move(px));
+        }();
+        return disc;
+    }
     // Reference units with y up (the sticks) to drawing units with y down.
     static Vec2 ToDrawing(const Vec2& p) { return {p.x, Screen::referenceSize().y - p.y}; }
     static Vec2 FromPixels(const Vec2& px) {
