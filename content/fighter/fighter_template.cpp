@@ -105,6 +105,12 @@ JointDrive Drive(float spring, float damper) { return JointDrive{spring, damper,
 // Lateral offsets of the limbs in Body space (the fighter's right is −x).
 constexpr float kLegX = 0.1f, kArmX = 0.22f;
 
+// Segments other than the feet resist rolling over the ground and over each other: a limp limb
+// would otherwise roll down the trunk, spin on about its own axis for seconds (nothing in a free
+// shoulder damps that) and keep a defeated body from coming to rest. The soles keep none, so that
+// a standing fighter turns round on them freely.
+constexpr float kLimbRollingFriction = 0.1f;
+
 JointSpec Hinge(int connected, Vec3 anchor, float low, float high, JointDrive x) {
     JointSpec j;
     j.connected = connected;
@@ -285,10 +291,13 @@ GameObject* BuildFighter(Scene& scene, const Look& look) {
         if (i == MovementController::HIP || i == MovementController::RIGHT_ARM) go->AddComponent<game::MatchRotation>();
         go->AddComponent<game::BodyPart>();
         if (i == MovementController::RIGHT_FOOT || i == MovementController::LEFT_FOOT) go->AddComponent<FootGrip>()->extraFriction = 1.1f;
+        else col->SetRollingFriction(kLimbRollingFriction);
     }
     GameObject* chest = seg[MovementController::CHEST];
     GameObject* head = Child(scene, "Head", chest, Vec3(0, 0.42f, 0));
-    head->AddComponent<engine::SphereCollider>()->SetRadius(0.16f);
+    auto* headCollider = head->AddComponent<engine::SphereCollider>();
+    headCollider->SetRadius(0.16f);
+    headCollider->SetRollingFriction(kLimbRollingFriction);
 
     // Pose targets and the kung-fu rig (invisible).
     GameObject* hipMotion = Child(scene, "hip_Motion", root);

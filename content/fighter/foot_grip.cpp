@@ -42,7 +42,7 @@ void FootGrip::FixedUpdate() {
     const Vec3 v = rb->velocity();
     const Vec3 slide = v - glm::dot(v, normal_) * normal_;
     const float speed = glm::length(slide);
-    if (speed < 1e-4f) return;
+    if (speed < minSlideSpeed) return;
     const float maxForce = extraFriction * normalImpulse_ / dt;
     const float force = std::min(maxForce, 0.8f * rb->mass() * speed / dt);
     rb->AddForce(-slide / speed * force, engine::ForceMode::Force);

@@ -1,9 +1,13 @@
 #pragma once
-// Extra grip of a fighter's sole on the ground. The physics engine gives every collider the same
-// friction (about 0.36 between two colliders), so a stance leg inclined more than ~20° slides
-// instead of pushing the body along, and the running leg cycle marches in place. While the foot
-// touches a "Ground" collider this adds Coulomb friction of `extraFriction` times the contact's
-// normal force against the sliding of the sole, as a rubber sole would.
+// Extra grip of a fighter's sole on the ground. With the colliders' own friction (0.6 between a
+// sole and the ground) a stance leg inclined more than ~30° slides instead of pushing the body
+// along, and the running leg cycle marches in place. A higher sole friction would grip, but contact
+// friction also holds the foot against turning about the vertical, and a fighter that turns round
+// to run the other way then trips over its own planted feet. So while the foot touches a "Ground"
+// collider this adds Coulomb friction of `extraFriction` times the contact's normal force against
+// the sliding of the sole only, as a rubber sole would, and leaves its turning to the contact.
+// Below `minSlideSpeed` the contact's friction holds the sole on its own; gripping there as well
+// would only keep a resting (or defeated) body from ever falling asleep.
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 
@@ -16,6 +20,7 @@ namespace content {
 class FootGrip : public engine::Component {
 public:
     float extraFriction = 0.9f;
+    float minSlideSpeed = 0.1f;
 
     void FixedUpdate() override;
     void OnCollisionEnter(const engine::Collision& collision) override;

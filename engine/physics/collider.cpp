@@ -202,6 +202,27 @@ void Collider::ShapeChanged() {
     if (impl_->world) impl_->world->topologyDirty = true;
 }
 
+void Collider::SetFriction(float friction) {
+    if (!std::isfinite(friction) || friction < 0)
+        return Log::Error("Collider '" + name() + "': refused friction " + std::to_string(friction) + " (must be 0 or more)");
+    friction_ = friction;
+    if (impl_->world) impl_->world->WakeAround(*impl_);
+}
+
+void Collider::SetBounciness(float bounciness) {
+    if (!std::isfinite(bounciness))
+        return Log::Error("Collider '" + name() + "': refused a non-finite bounciness");
+    bounciness_ = std::clamp(bounciness, 0.0f, 1.0f);
+    if (impl_->world) impl_->world->WakeAround(*impl_);
+}
+
+void Collider::SetRollingFriction(float rollingFriction) {
+    if (!std::isfinite(rollingFriction) || rollingFriction < 0)
+        return Log::Error("Collider '" + name() + "': refused rolling friction " + std::to_string(rollingFriction) + " (must be 0 or more)");
+    rollingFriction_ = rollingFriction;
+    if (impl_->world) impl_->world->WakeAround(*impl_);
+}
+
 void BoxCollider::SetSize(const Vec3& s) {
     if (!IsFinite(s)) {
         Log::Error("BoxCollider '" + name() + "': refused a non-finite size");

@@ -144,9 +144,9 @@ bool ConfigurableJoint::Impl::CreateConstraint() {
     return true;
 }
 
-void ConfigurableJoint::Impl::CopySettings(float step, float erp) {
+bool ConfigurableJoint::Impl::CopySettings(float step, float erp) {
     const ConfigurableJoint& j = *owner;
-    JointSettings& s = constraint->settings;
+    JointSettings s = constraint->settings;
     s.linear[0] = j.xMotion;
     s.linear[1] = j.yMotion;
     s.linear[2] = j.zMotion;
@@ -161,8 +161,12 @@ void ConfigurableJoint::Impl::CopySettings(float step, float erp) {
     s.twistDrive = j.angularXDrive_;
     s.swingDrive = j.angularYZDrive_;
     s.target = ToBt(Normalized(j.targetRotation_));
+    // The step length is not what the joint does: slow motion wakes nothing.
+    const bool changed = !SameBehaviour(s, constraint->settings);
     s.step = step;
     s.erp = erp;
+    constraint->settings = s;
+    return changed;
 }
 
 } // namespace engine

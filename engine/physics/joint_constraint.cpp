@@ -10,6 +10,20 @@ constexpr float kAngularLimitMargin = 0.035f; // about 2 degrees
 constexpr float kLinearLimitMargin = 0.01f;
 } // namespace
 
+namespace {
+bool SameDrive(const JointDrive& a, const JointDrive& b) {
+    return a.positionSpring == b.positionSpring && a.positionDamper == b.positionDamper && a.maximumForce == b.maximumForce;
+}
+} // namespace
+
+bool SameBehaviour(const JointSettings& a, const JointSettings& b) {
+    for (int i = 0; i < 3; ++i)
+        if (a.linear[i] != b.linear[i] || a.angular[i] != b.angular[i]) return false;
+    return a.linearLimit == b.linearLimit && a.lowTwist == b.lowTwist && a.highTwist == b.highTwist &&
+           a.swingLimit[0] == b.swingLimit[0] && a.swingLimit[1] == b.swingLimit[1] && SameDrive(a.twistDrive, b.twistDrive) &&
+           SameDrive(a.swingDrive, b.swingDrive) && a.target == b.target;
+}
+
 void SplitTwistSwing(const btQuaternion& input, float& twist, btVector3& swing) {
     btQuaternion q = input;
     if (q.w() < 0) q = btQuaternion(-q.x(), -q.y(), -q.z(), -q.w()); // the shorter way round

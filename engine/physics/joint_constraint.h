@@ -27,6 +27,9 @@ struct JointSettings {
     btScalar erp = btScalar(0.2);                     // error reduction of locks and limits
 };
 
+// The same motions, limits, drives and target (the step and error reduction aside).
+bool SameBehaviour(const JointSettings& a, const JointSettings& b);
+
 // Splits q into swing · twist with the twist about x. Returns the twist angle in (−π, π] and the
 // swing as a rotation vector (its x is 0).
 void SplitTwistSwing(const btQuaternion& q, float& twist, btVector3& swing);

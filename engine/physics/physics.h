@@ -90,6 +90,10 @@ public:
     // Steps the world by `dt` directly (used by FixedStep; tools and tests may call it).
     void Step(float dt);
 
+    // How long a body must stay below its sleep thresholds before it may sleep (seconds).
+    float sleepDelay() const;
+    void SetSleepDelay(float seconds); // default 0.5; 0 or less: nothing sleeps
+
     struct Impl;
     Impl& impl() { return *impl_; }
 
@@ -143,7 +147,20 @@ public:
     // Moves a body to a pose (kinematic bodies sweep there during the next step).
     void MovePosition(const Vec3& p);
     void MoveRotation(const Quat& q);
+
+    // Sleeping. A body whose speed stays below both thresholds for the world's sleep delay, together
+    // with every body it is jointed to or touches, stops being simulated (its velocities read 0)
+    // until something wakes it: a non-zero force, impulse or torque, a velocity or constant force
+    // that changes, a pose written by game code, a change of mass, gravity, kind or material, a
+    // joint on it whose target, drives, limits or motions change or that comes or goes, a body or
+    // moving kinematic body touching it, or a collider it rests on moving or going away.
+    // A threshold of 0 keeps the body awake.
+    bool IsSleeping() const;
     void WakeUp();
+    float sleepVelocity() const { return sleepVelocity_; }
+    void SetSleepVelocity(float metresPerSecond);     // default 0.2
+    float sleepAngularVelocity() const { return sleepAngularVelocity_; }
+    void SetSleepAngularVelocity(float radPerSecond); // default 1
 
     void Awake() override;
     void OnEnable() override;
@@ -160,6 +177,7 @@ private:
     CollisionDetectionMode ccd_ = CollisionDetectionMode::Discrete;
     Vec3 centerOfMass_{0};
     Vec3 constantForce_{0};
+    float sleepVelocity_ = 0.2f, sleepAngularVelocity_ = 1.0f;
     std::unique_ptr<Impl> impl_;
 };
 
@@ -176,6 +194,18 @@ public:
     Rigidbody* attachedRigidbody() const;
     // The point on (or inside) the collider closest to `worldPosition`.
     Vec3 ClosestPoint(const Vec3& worldPosition) const;
+
+    // Surface material. Where two colliders touch, the contact uses the average of their
+    // frictions (Coulomb coefficient, default 0.6), of their bouncinesses (0 keeps nothing of the
+    // approach speed, 1 keeps all of it; default 0) and of their rolling frictions (the lever, in
+    // units, of the torque that resists rolling: torque = rolling friction × normal force; default
+    // 0). Each collider of a body keeps its own.
+    float friction() const { return friction_; }
+    void SetFriction(float friction);     // >= 0
+    float bounciness() const { return bounciness_; }
+    void SetBounciness(float bounciness); // 0..1
+    float rollingFriction() const { return rollingFriction_; }
+    void SetRollingFriction(float rollingFriction); // >= 0
 
     void Awake() override;
     void OnEnable() override;
@@ -194,6 +224,7 @@ private:
     friend class PhysicsWorld;
     bool isTrigger_ = false;
     Vec3 center_{0};
+    float friction_ = 0.6f, bounciness_ = 0, rollingFriction_ = 0;
     std::unique_ptr<Impl> impl_;
 };
 

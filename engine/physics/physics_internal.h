@@ -91,6 +91,8 @@ struct Rigidbody::Impl {
     int depth = 0;
 
     Impl();
+    // Wakes the body (and what it is jointed to) if it is in a world.
+    void Wake();
     // The Bullet frame of the body: the object's world pose moved to the centre of mass.
     btTransform FrameFromTransform() const;
     void ApplyMassProperties();
@@ -112,8 +114,9 @@ struct ConfigurableJoint::Impl {
     ~Impl();
     // Creates the constraint in the pose of this moment; false while a body is not in the world.
     bool CreateConstraint();
-    // Copies the component's motions, limits, drives and target into the constraint.
-    void CopySettings(float step, float erp);
+    // Copies the component's motions, limits, drives and target into the constraint; true when
+    // any of them differs from what the constraint had.
+    bool CopySettings(float step, float erp);
 };
 
 struct PhysicsWorld::Impl {
@@ -135,6 +138,7 @@ struct PhysicsWorld::Impl {
 
     std::set<std::pair<std::uint64_t, std::uint64_t>> ignoredPairs;
     std::uint32_t layerMasks[32];
+    float sleepDelay = 0.5f;
 
     // Touching pairs of the last step, keyed by collider serials (smaller first).
     struct PairState {
@@ -159,6 +163,18 @@ struct PhysicsWorld::Impl {
     bool CollidersMayTouch(const Collider::Impl& a, const Collider::Impl& b) const;
     bool IsIgnored(std::uint64_t a, std::uint64_t b) const;
     void Step(float dt);
+
+    // Waking. A sleeping body wakes together with every body jointed to it (so all of them take
+    // part in the whole coming step); an awake one only restarts its sleep delay.
+    void Wake(btRigidBody& rb);
+    void WakeAll();
+    // Bodies with contacts against `object` (it is about to go away or change).
+    void WakeTouching(const btCollisionObject& object);
+    // Bodies whose bounds overlap the box.
+    void WakeInBox(const btVector3& lo, const btVector3& hi);
+    // What a change of the collider's shape, pose or material affects: its body, or for a
+    // collider of its own, the bodies touching it.
+    void WakeAround(Collider::Impl& c);
 
 private:
     void SyncColliderObject(Collider::Impl& c, bool standalone);

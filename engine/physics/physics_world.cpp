@@ -49,6 +49,28 @@ struct PairFilter : btOverlapFilterCallback {
     }
 };
 
+// Materials. Every collision object asks for this per contact point; the wrappers name the child
+// shape that touched (or, for a triangle of a mesh, a parent of it), and through it the collider.
+const Collider* ColliderOf(const btCollisionObjectWrapper* w) {
+    for (; w; w = w->m_parent)
+        if (auto* c = static_cast<const Collider::Impl*>(w->getCollisionShape()->getUserPointer())) return c->owner;
+    return nullptr;
+}
+
+bool CombineMaterials(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int, const btCollisionObjectWrapper* w1, int, int) {
+    const Collider* c0 = ColliderOf(w0);
+    const Collider* c1 = ColliderOf(w1);
+    const float f0 = c0 ? c0->friction() : w0->getCollisionObject()->getFriction();
+    const float f1 = c1 ? c1->friction() : w1->getCollisionObject()->getFriction();
+    const float b0 = c0 ? c0->bounciness() : w0->getCollisionObject()->getRestitution();
+    const float b1 = c1 ? c1->bounciness() : w1->getCollisionObject()->getRestitution();
+    cp.m_combinedFriction = 0.5f * (f0 + f1);
+    cp.m_combinedRestitution = 0.5f * (b0 + b1);
+    cp.m_combinedRollingFriction = 0.5f * ((c0 ? c0->rollingFriction() : 0) + (c1 ? c1->rollingFriction() : 0));
+    cp.m_combinedSpinningFriction = 0;
+    return true;
+}
+
 bool SameRotation(const btTransform& a, const btTransform& b) {
     return a.getOrigin() == b.getOrigin() && a.getBasis()[0] == b.getBasis()[0] && a.getBasis()[1] == b.getBasis()[1] &&
            a.getBasis()[2] == b.getBasis()[2];
@@ -85,6 +107,35 @@ public:
         : btDiscreteDynamicsWorld(d, b, s, c), owner_(owner) {}
 
 protected:
+    // Sleeping, in place of Bullet's (whose delay is one global for every world): a body below its
+    // thresholds for the world's delay wants to sleep; Bullet's island pass then puts an island to
+    // sleep once every body in it (jointed or overlapping) wants to. Kinematic bodies sleep on
+    // their own while they stand still, so that a resting one does not keep its neighbours awake.
+    void updateActivationState(btScalar h) override {
+        const btScalar delay = owner_.sleepDelay;
+        for (Rigidbody::Impl* b : owner_.writeOrder) {
+            btRigidBody& rb = *b->rb;
+            const int state = rb.getActivationState();
+            if (state == DISABLE_DEACTIVATION || state == DISABLE_SIMULATION) continue;
+            if (state == ISLAND_SLEEPING) {
+                rb.setLinearVelocity(btVector3(0, 0, 0));
+                rb.setAngularVelocity(btVector3(0, 0, 0));
+                continue;
+            }
+            const Rigidbody& body = *b->owner;
+            const btScalar v = body.sleepVelocity(), w = body.sleepAngularVelocity();
+            const bool slow = delay > 0 && rb.getLinearVelocity().length2() < v * v && rb.getAngularVelocity().length2() < w * w;
+            if (!slow) {
+                rb.setDeactivationTime(0);
+                rb.setActivationState(ACTIVE_TAG);
+                continue;
+            }
+            rb.setDeactivationTime(rb.getDeactivationTime() + h);
+            if (rb.getDeactivationTime() < delay) continue;
+            rb.setActivationState(body.isKinematic() ? ISLAND_SLEEPING : WANTS_DEACTIVATION);
+        }
+    }
+
     void integrateTransforms(btScalar h) override {
         fastTurners_.clear();
         for (Rigidbody::Impl* b : owner_.writeOrder) {
@@ -132,12 +183,21 @@ PhysicsWorld::~PhysicsWorld() = default;
 void PhysicsWorld::FixedStep(Scene&, float dt) { Step(dt); }
 void PhysicsWorld::Step(float dt) { impl_->Step(dt); }
 
+float PhysicsWorld::sleepDelay() const { return impl_->sleepDelay; }
+
+void PhysicsWorld::SetSleepDelay(float seconds) {
+    if (std::isnan(seconds)) return;
+    impl_->sleepDelay = seconds;
+    if (!(seconds > 0)) impl_->WakeAll();
+}
+
 Vec3 PhysicsWorld::gravity() const { return FromBt(impl_->world->getGravity()); }
 
 void PhysicsWorld::SetGravity(const Vec3& g) {
     if (!IsFinite(g)) return Log::Error("PhysicsWorld: refused a non-finite gravity");
     impl_->world->setGravity(ToBt(g));
     for (Rigidbody::Impl* b : impl_->bodies) b->ApplyGravityFlag();
+    impl_->WakeAll();
 }
 
 std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vec3& center, float radius, std::uint32_t layerMask,
@@ -239,7 +299,11 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxD
 void PhysicsWorld::IgnoreCollision(Collider& a, Collider& b, bool ignore) {
     const auto key = std::minmax(a.impl()->serial, b.impl()->serial);
     if (!ignore) {
-        impl_->ignoredPairs.erase(key);
+        // Two colliders at rest inside each other push apart again.
+        if (impl_->ignoredPairs.erase(key)) {
+            impl_->WakeAround(*a.impl());
+            impl_->WakeAround(*b.impl());
+        }
         return;
     }
     impl_->ignoredPairs.insert(key);
@@ -272,6 +336,7 @@ void PhysicsWorld::IgnoreLayerCollision(int layerA, int layerB, bool ignore) {
     };
     set(layerA, layerB);
     set(layerB, layerA);
+    impl_->WakeAll();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -288,6 +353,12 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& o, Scene& s) : owner(&o), scene(&s) {
     btContactSolverInfo& info = world->getSolverInfo();
     info.m_numIterations = kSolverIterations;
     info.m_splitImpulse = 1;
+    // Friction on two fixed directions per contact point. With Bullet's default single direction
+    // along the sliding velocity, a body at rest slides in noise: the direction turns from step to
+    // step and the warm-started friction impulse of the last step pushes along the new one, so
+    // resting bodies creep and pop (a lying ragdoll never stops) and nothing holds them sideways.
+    info.m_solverMode |= SOLVER_USE_2_FRICTION_DIRECTIONS;
+    gContactAddedCallback = &CombineMaterials;
     filter = std::make_unique<PairFilter>();
     world->getPairCache()->setOverlapFilterCallback(filter.get());
     gCompoundCompoundChildShapePairCallback = &ChildPairAllowed;
@@ -336,7 +407,11 @@ void PhysicsWorld::Impl::Register(ConfigurableJoint::Impl& j) {
 void PhysicsWorld::Impl::Unregister(Rigidbody::Impl& b) {
     for (ConfigurableJoint::Impl* j : joints) {
         if (!j->constraint || (j->rbA != b.rb.get() && j->rbB != b.rb.get())) continue;
-        if (j->inWorld) world->removeConstraint(j->constraint.get());
+        if (j->inWorld) {
+            Wake(*j->rbA); // the other side hangs free now
+            if (j->rbB) Wake(*j->rbB);
+            world->removeConstraint(j->constraint.get());
+        }
         j->inWorld = false;
         j->constraint.reset();
         j->orphaned = true;
@@ -352,7 +427,10 @@ void PhysicsWorld::Impl::Unregister(Rigidbody::Impl& b) {
 }
 
 void PhysicsWorld::Impl::Unregister(Collider::Impl& c) {
-    if (c.inWorld) world->removeCollisionObject(c.object.get());
+    if (c.inWorld) {
+        WakeTouching(*c.object);
+        world->removeCollisionObject(c.object.get());
+    }
     c.inWorld = false;
     if (c.body) {
         // The body's compound still holds this shape: take the body out until it is rebuilt.
@@ -371,7 +449,11 @@ void PhysicsWorld::Impl::Unregister(Collider::Impl& c) {
 }
 
 void PhysicsWorld::Impl::Unregister(ConfigurableJoint::Impl& j) {
-    if (j.inWorld) world->removeConstraint(j.constraint.get());
+    if (j.inWorld) {
+        Wake(*j.rbA);
+        if (j.rbB) Wake(*j.rbB);
+        world->removeConstraint(j.constraint.get());
+    }
     j.inWorld = false;
     j.constraint.reset();
     Erase(joints, &j);
@@ -393,8 +475,12 @@ bool PhysicsWorld::Impl::CollidersMayTouch(const Collider::Impl& a, const Collid
 
 void PhysicsWorld::Impl::RemoveBodyFromWorld(Rigidbody::Impl& b) {
     if (!b.inWorld) return;
+    // What rests on the body or hangs from it must not stay asleep in the air.
+    WakeTouching(*b.rb);
     for (ConfigurableJoint::Impl* j : joints)
         if (j->inWorld && (j->rbA == b.rb.get() || j->rbB == b.rb.get())) {
+            Wake(*j->rbA);
+            if (j->rbB) Wake(*j->rbB);
             world->removeConstraint(j->constraint.get());
             j->inWorld = false;
         }
@@ -405,7 +491,7 @@ void PhysicsWorld::Impl::RemoveBodyFromWorld(Rigidbody::Impl& b) {
 void PhysicsWorld::Impl::AddBodyToWorld(Rigidbody::Impl& b) {
     btRigidBody& rb = *b.rb;
     const bool kinematic = b.owner->isKinematic();
-    int flags = rb.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
+    int flags = (rb.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT) | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
     if (kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
     rb.setCollisionFlags(flags);
     b.ApplyMassProperties();
@@ -417,7 +503,8 @@ void PhysicsWorld::Impl::AddBodyToWorld(Rigidbody::Impl& b) {
         rb.setAngularVelocity(btVector3(0, 0, 0));
     }
     world->addRigidBody(&rb, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
-    rb.setActivationState(DISABLE_DEACTIVATION);
+    rb.forceActivationState(ACTIVE_TAG);
+    rb.setDeactivationTime(0);
     b.ApplyGravityFlag();
     b.lastFinite = frame;
     b.lastPosition = b.owner->transform().position();
@@ -488,14 +575,20 @@ void PhysicsWorld::Impl::RebuildBody(Rigidbody::Impl& b, std::vector<Collider::I
 
 void PhysicsWorld::Impl::SyncColliderObject(Collider::Impl& c, bool standalone) {
     if (!standalone) {
-        if (c.inWorld) world->removeCollisionObject(c.object.get());
+        if (c.inWorld) {
+            WakeTouching(*c.object);
+            world->removeCollisionObject(c.object.get());
+        }
         c.inWorld = false;
         return;
     }
     Rigidbody* body = c.owner->attachedRigidbody();
     const bool trigger = c.owner->isTrigger();
     if (!c.object || c.record.body != body || c.record.trigger != trigger || c.compound->getChildShape(0) != c.shape.get()) {
-        if (c.inWorld) world->removeCollisionObject(c.object.get());
+        if (c.inWorld) {
+            WakeTouching(*c.object);
+            world->removeCollisionObject(c.object.get());
+        }
         c.inWorld = false;
         c.compound = std::make_unique<btCompoundShape>(true, 1);
         c.compound->addChildShape(btTransform::getIdentity(), c.shape.get());
@@ -503,7 +596,7 @@ void PhysicsWorld::Impl::SyncColliderObject(Collider::Impl& c, bool standalone) 
         c.object->setCollisionShape(c.compound.get());
         c.object->setUserPointer(&c.record);
         c.object->setFriction(0.6f);
-        c.object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
+        c.object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK |
                                     (trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
         c.record.children = {&c};
         c.record.body = body;
@@ -514,6 +607,7 @@ void PhysicsWorld::Impl::SyncColliderObject(Collider::Impl& c, bool standalone) 
         c.object->setWorldTransform(c.lastPose);
         world->addCollisionObject(c.object.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
         c.inWorld = true;
+        WakeAround(c);
     }
 }
 
@@ -568,12 +662,18 @@ void PhysicsWorld::Impl::Sync() {
 
     for (ConfigurableJoint::Impl* j : joints) {
         if (j->rebuild && j->constraint) {
-            if (j->inWorld) world->removeConstraint(j->constraint.get());
+            if (j->inWorld) {
+                Wake(*j->rbA);
+                if (j->rbB) Wake(*j->rbB);
+                world->removeConstraint(j->constraint.get());
+            }
             j->inWorld = false;
             j->constraint.reset();
             j->orphaned = false;
         }
         if (!j->wanted && j->inWorld) {
+            Wake(*j->rbA);
+            if (j->rbB) Wake(*j->rbB);
             world->removeConstraint(j->constraint.get());
             j->inWorld = false;
         }
@@ -590,7 +690,87 @@ void PhysicsWorld::Impl::SyncJoints() {
         if (!aIn || !bIn) continue;
         world->addConstraint(j->constraint.get(), !j->owner->enableCollision);
         j->inWorld = true;
+        Wake(*j->rbA);
+        if (j->rbB) Wake(*j->rbB);
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Impl: waking
+
+void PhysicsWorld::Impl::Wake(btRigidBody& rb) {
+    if (rb.isStaticObject()) return;
+    if (rb.isKinematicObject()) {
+        rb.activate(true);
+        return;
+    }
+    if (rb.getActivationState() != ISLAND_SLEEPING) {
+        rb.activate(true);
+        return;
+    }
+    // Bullet would wake the rest of the island during the coming step, after gravity and forces
+    // were already given out to awake bodies only: wake the jointed and touching bodies now.
+    std::vector<btRigidBody*> open{&rb};
+    rb.activate(true);
+    auto visit = [&](const btCollisionObject* o) {
+        btRigidBody* other = o ? const_cast<btRigidBody*>(btRigidBody::upcast(o)) : nullptr;
+        if (!other || other->isStaticOrKinematicObject() || other->getActivationState() != ISLAND_SLEEPING) return;
+        other->activate(true);
+        open.push_back(other);
+    };
+    while (!open.empty()) {
+        btRigidBody* current = open.back();
+        open.pop_back();
+        for (ConfigurableJoint::Impl* j : joints) {
+            if (!j->inWorld) continue;
+            if (j->rbA == current && j->rbB) visit(j->rbB);
+            else if (j->rbB == current) visit(j->rbA);
+        }
+        for (int i = 0; i < dispatcher->getNumManifolds(); ++i) {
+            const btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+            if (m->getNumContacts() == 0) continue;
+            if (m->getBody0() == current) visit(m->getBody1());
+            else if (m->getBody1() == current) visit(m->getBody0());
+        }
+    }
+}
+
+void PhysicsWorld::Impl::WakeAll() {
+    for (Rigidbody::Impl* b : bodies)
+        if (b->inWorld) b->rb->activate(true);
+}
+
+void PhysicsWorld::Impl::WakeTouching(const btCollisionObject& object) {
+    std::vector<btRigidBody*> touching;
+    for (int i = 0; i < dispatcher->getNumManifolds(); ++i) {
+        const btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+        const btCollisionObject* other = m->getBody0() == &object ? m->getBody1() : m->getBody1() == &object ? m->getBody0() : nullptr;
+        if (!other) continue;
+        if (auto* rb = const_cast<btRigidBody*>(btRigidBody::upcast(other))) touching.push_back(rb);
+    }
+    for (btRigidBody* rb : touching) Wake(*rb);
+}
+
+void PhysicsWorld::Impl::WakeInBox(const btVector3& lo, const btVector3& hi) {
+    struct Collect : btBroadphaseAabbCallback {
+        std::vector<btRigidBody*> found;
+        bool process(const btBroadphaseProxy* proxy) override {
+            auto* rb = btRigidBody::upcast(static_cast<btCollisionObject*>(proxy->m_clientObject));
+            if (rb && !rb->isStaticOrKinematicObject() && rb->getActivationState() == ISLAND_SLEEPING) found.push_back(rb);
+            return true;
+        }
+    } collect;
+    broadphase->aabbTest(lo, hi, collect);
+    for (btRigidBody* rb : collect.found) Wake(*rb);
+}
+
+void PhysicsWorld::Impl::WakeAround(Collider::Impl& c) {
+    if (c.body) return c.body->impl()->Wake();
+    if (!c.inWorld || !c.object) return;
+    btVector3 lo, hi;
+    c.object->getCollisionShape()->getAabb(c.object->getWorldTransform(), lo, hi);
+    const btVector3 margin(kContactOffset, kContactOffset, kContactOffset);
+    WakeInBox(lo - margin, hi + margin);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -602,7 +782,10 @@ void PhysicsWorld::Impl::PrepareBodies(float dt) {
         btRigidBody& rb = *b->rb;
         if (body.isKinematic()) {
             const btTransform frame = b->FrameFromTransform();
-            if (IsFinite(frame)) b->motion.pose = frame;
+            if (!IsFinite(frame)) continue;
+            // A resting kinematic body starts again when it is moved (Bullet moves awake ones only).
+            if (!SameRotation(frame, b->motion.pose)) rb.activate(true);
+            b->motion.pose = frame;
             continue;
         }
         // Game code moved the transform since the last write-back: the body goes there.
@@ -614,6 +797,7 @@ void PhysicsWorld::Impl::PrepareBodies(float dt) {
                 rb.setCenterOfMassTransform(b->FrameFromTransform());
                 b->lastPosition = p;
                 b->lastRotation = q;
+                Wake(rb);
             } else {
                 Log::Error("Rigidbody '" + body.name() + "': refused a non-finite pose of its transform");
                 body.transform().SetPositionAndRotation(b->lastPosition, b->lastRotation);
@@ -628,12 +812,19 @@ void PhysicsWorld::Impl::PrepareBodies(float dt) {
         const btTransform pose = ColliderWorldFrame(*c->owner);
         if (SameRotation(pose, c->lastPose) || !IsFinite(pose)) continue;
         c->lastPose = pose;
+        // A solid collider moving away from under a sleeping body (or into one) wakes it.
+        const bool solid = !c->owner->isTrigger();
+        if (solid) WakeAround(*c);
         c->object->setWorldTransform(pose);
         world->updateSingleAabb(c->object.get());
+        if (solid) WakeAround(*c);
     }
     const float erp = world->getSolverInfo().m_erp;
-    for (ConfigurableJoint::Impl* j : joints)
-        if (j->inWorld) j->CopySettings(dt, erp);
+    for (ConfigurableJoint::Impl* j : joints) {
+        if (!j->inWorld || !j->CopySettings(dt, erp)) continue;
+        Wake(*j->rbA);
+        if (j->rbB) Wake(*j->rbB);
+    }
 }
 
 void PhysicsWorld::Impl::Step(float dt) {

@@ -23,8 +23,11 @@ Rigidbody::Impl::Impl() {
     info.m_angularDamping = 0;
     rb = std::make_unique<btRigidBody>(info);
     rb->setUserPointer(&record);
-    rb->setActivationState(DISABLE_DEACTIVATION);
     serial = g_nextBodySerial++;
+}
+
+void Rigidbody::Impl::Wake() {
+    if (world && inWorld) world->Wake(*rb);
 }
 
 btTransform Rigidbody::Impl::FrameFromTransform() const {
@@ -67,6 +70,7 @@ void Rigidbody::SetMass(float mass) {
     }
     mass_ = mass;
     impl_->ApplyMassProperties();
+    impl_->Wake();
 }
 
 void Rigidbody::SetDrag(float drag) { drag_ = std::isfinite(drag) ? std::max(0.0f, drag) : drag_; }
@@ -75,6 +79,7 @@ void Rigidbody::SetAngularDrag(float drag) { angularDrag_ = std::isfinite(drag) 
 void Rigidbody::SetUseGravity(bool on) {
     useGravity_ = on;
     impl_->ApplyGravityFlag();
+    impl_->Wake();
 }
 
 void Rigidbody::SetIsKinematic(bool on) {
@@ -99,14 +104,18 @@ Vec3 Rigidbody::velocity() const { return FromBt(impl_->rb->getLinearVelocity())
 
 void Rigidbody::SetVelocity(const Vec3& v) {
     if (!IsFinite(v)) return Log::Error("Rigidbody '" + name() + "': refused a non-finite velocity " + Describe(v));
+    if (ToBt(v) == impl_->rb->getLinearVelocity()) return;
     impl_->rb->setLinearVelocity(ToBt(v));
+    impl_->Wake();
 }
 
 Vec3 Rigidbody::angularVelocity() const { return FromBt(impl_->rb->getAngularVelocity()); }
 
 void Rigidbody::SetAngularVelocity(const Vec3& w) {
     if (!IsFinite(w)) return Log::Error("Rigidbody '" + name() + "': refused a non-finite angular velocity " + Describe(w));
+    if (ToBt(w) == impl_->rb->getAngularVelocity()) return;
     impl_->rb->setAngularVelocity(ToBt(w));
+    impl_->Wake();
 }
 
 void Rigidbody::SetCenterOfMass(const Vec3& local) {
@@ -122,7 +131,8 @@ Vec3 Rigidbody::worldCenterOfMass() const {
 
 void Rigidbody::AddForce(const Vec3& force, ForceMode mode) {
     if (!IsFinite(force)) return Log::Error("Rigidbody '" + name() + "': refused a non-finite force " + Describe(force));
-    if (isKinematic_) return;
+    if (isKinematic_ || force == Vec3(0)) return;
+    impl_->Wake();
     btRigidBody& rb = *impl_->rb;
     const btVector3 f = ToBt(force);
     switch (mode) {
@@ -141,7 +151,8 @@ void Rigidbody::AddRelativeForce(const Vec3& localForce, ForceMode mode) {
 void Rigidbody::AddForceAtPosition(const Vec3& force, const Vec3& worldPosition, ForceMode mode) {
     if (!IsFinite(force) || !IsFinite(worldPosition))
         return Log::Error("Rigidbody '" + name() + "': refused a non-finite force " + Describe(force) + " at " + Describe(worldPosition));
-    if (isKinematic_) return;
+    if (isKinematic_ || force == Vec3(0)) return;
+    impl_->Wake();
     btRigidBody& rb = *impl_->rb;
     const btVector3 at = ToBt(worldPosition) - (impl_->inWorld ? rb.getCenterOfMassPosition() : ToBt(worldCenterOfMass()));
     const btVector3 f = ToBt(force);
@@ -155,7 +166,8 @@ void Rigidbody::AddForceAtPosition(const Vec3& force, const Vec3& worldPosition,
 
 void Rigidbody::AddTorque(const Vec3& torque, ForceMode mode) {
     if (!IsFinite(torque)) return Log::Error("Rigidbody '" + name() + "': refused a non-finite torque " + Describe(torque));
-    if (isKinematic_) return;
+    if (isKinematic_ || torque == Vec3(0)) return;
+    impl_->Wake();
     btRigidBody& rb = *impl_->rb;
     const btVector3 t = ToBt(torque);
     // The world inertia tensor, for the modes that ignore it.
@@ -174,7 +186,9 @@ void Rigidbody::AddTorque(const Vec3& torque, ForceMode mode) {
 
 void Rigidbody::SetConstantForce(const Vec3& force) {
     if (!IsFinite(force)) return Log::Error("Rigidbody '" + name() + "': refused a non-finite constant force " + Describe(force));
+    if (force == constantForce_) return;
     constantForce_ = force;
+    impl_->Wake();
 }
 
 Vec3 Rigidbody::position() const {
@@ -192,15 +206,32 @@ void Rigidbody::MovePosition(const Vec3& p) {
     if (!IsFinite(p)) return Log::Error("Rigidbody '" + name() + "': refused a non-finite position " + Describe(p));
     transform().SetPosition(p);
     if (!isKinematic_ && impl_->inWorld) impl_->rb->setCenterOfMassTransform(impl_->FrameFromTransform());
+    impl_->Wake();
 }
 
 void Rigidbody::MoveRotation(const Quat& q) {
     if (!IsFinite(q)) return Log::Error("Rigidbody '" + name() + "': refused a non-finite rotation");
     transform().SetRotation(q);
     if (!isKinematic_ && impl_->inWorld) impl_->rb->setCenterOfMassTransform(impl_->FrameFromTransform());
+    impl_->Wake();
 }
 
-void Rigidbody::WakeUp() { impl_->rb->activate(true); }
+void Rigidbody::WakeUp() {
+    if (impl_->inWorld && impl_->world) impl_->world->Wake(*impl_->rb);
+    else impl_->rb->activate(true);
+}
+
+bool Rigidbody::IsSleeping() const { return impl_->inWorld && impl_->rb->getActivationState() == ISLAND_SLEEPING; }
+
+void Rigidbody::SetSleepVelocity(float metresPerSecond) {
+    if (!std::isfinite(metresPerSecond)) return;
+    sleepVelocity_ = std::max(0.0f, metresPerSecond);
+}
+
+void Rigidbody::SetSleepAngularVelocity(float radPerSecond) {
+    if (!std::isfinite(radPerSecond)) return;
+    sleepAngularVelocity_ = std::max(0.0f, radPerSecond);
+}
 
 void Rigidbody::Awake() {
     if (!impl_->world) PhysicsWorld::Of(scene()).impl().Register(*impl_);
