@@ -1,6 +1,8 @@
 // The movement controller on the real fighter template in the test arena, with real physics.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "content/fighter/fighter_template.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -8,6 +10,7 @@
 #include "engine/core/random.h"
 #include "engine/core/scene.h"
 #include "engine/physics/physics.h"
+#include "game/combat/stats.h"
 #include "game/fighter/body_part.h"
 #include "game/fighter/fighter_sounds.h"
 #include "game/fighter/input_controller.h"
@@ -195,6 +198,80 @@ TEST_F(FighterTest, HeavyBlowKnocksDownAndTheFighterGetsUp) {
     Frames(300);
     EXPECT_LT(mc->hip()->transform().position().y, mc->chest()->transform().position().y - 0.3f);
     EXPECT_GT(mc->hip()->transform().position().y, 0.7f * content::kFighterHipRestHeight);
+}
+
+// A fighter left standing still falls asleep in the physics; every request and every blow must
+// still reach it at once.
+TEST_F(FighterTest, AFighterAsleepOnItsFeetRespondsAtOnce) {
+    struct Case {
+        const char* what;
+        std::function<void()> act;      // once, after it fell asleep
+        std::function<void()> perFrame; // every frame after that
+        std::function<bool(Vec3 hipBefore)> responded;
+    };
+    auto none = [] {};
+    auto hip = [this] { return mc->hip()->transform().position(); };
+    auto lying = [this] { return mc->hip()->transform().position().y >= mc->chest()->transform().position().y - 0.1f; };
+    const Case cases[] = {
+        {"run", none, [this] { input->requestRun.Invoke(Vec2(1, 0)); }, [&](Vec3 before) { return hip().x - before.x > 0.3f; }},
+        {"run the other way", none, [this] { input->requestRun.Invoke(Vec2(-1, 0)); },
+         [&](Vec3 before) { return mc->facing == game::Facing::LEFT && before.x - hip().x > 0.3f; }},
+        {"jump", [this] { input->requestJump.Invoke(); }, none, [&](Vec3 before) { return hip().y - before.y > 1.0f; }},
+        {"blow", [this] { mc->chest()->rb()->AddForce(Vec3(300, 0, 0), ForceMode::Impulse); }, none, [&](Vec3) { return lying(); }},
+        {"thrown body",
+         [this] {
+             // Something heavy flies into the chest: nothing calls the fighter, only the contact.
+             GameObject* rock = scene->CreateGameObject("Rock");
+             rock->transform().SetPosition(mc->chest()->transform().position() + Vec3(-1.2f, 0, 0));
+             rock->AddComponent<SphereCollider>()->SetRadius(0.15f);
+             auto* body = rock->AddComponent<Rigidbody>();
+             body->SetMass(20);
+             body->SetUseGravity(false);
+             body->SetVelocity(Vec3(15, 0, 0));
+         },
+         none, [&](Vec3 before) { return hip().x - before.x > 0.3f || lying(); }},
+    };
+    for (const Case& c : cases) {
+        Spawn();
+        bool asleep = false;
+        for (int i = 0; i < 600 && !asleep; ++i) {
+            Frames(1);
+            asleep = true;
+            for (const auto& part : mc->bodyParts) asleep = asleep && part->rb()->IsSleeping();
+        }
+        ASSERT_TRUE(asleep) << c.what << ": a fighter standing still falls asleep";
+        const Vec3 before = hip();
+        c.act();
+        bool responded = false;
+        for (int i = 0; i < 60 && !responded; ++i) {
+            c.perFrame();
+            Frames(1);
+            if (i == 0 && std::string(c.what) != "thrown body")
+                for (const auto& part : mc->bodyParts) EXPECT_FALSE(part->rb()->IsSleeping()) << c.what << ": " << part->name();
+            responded = c.responded(before);
+        }
+        EXPECT_TRUE(responded) << c.what;
+    }
+}
+
+TEST_F(FighterTest, ADefeatedFighterComesToRest) {
+    Spawn();
+    Frames(60);
+    player->TakeDamage(game::HealthModifier(-1000, game::ModifierOperationType::Additive, {}, false, {}));
+    ASSERT_TRUE(player->isDefeated());
+    int frames = 0;
+    bool asleep = false;
+    for (; frames < 300 && !asleep; ++frames) {
+        Frames(1);
+        asleep = true;
+        for (const auto& part : mc->bodyParts) asleep = asleep && part->rb()->IsSleeping();
+    }
+    EXPECT_TRUE(asleep) << "every segment lies still within 5 s";
+    Frames(60);
+    for (const auto& part : mc->bodyParts) {
+        EXPECT_TRUE(part->rb()->IsSleeping()) << part->name();
+        EXPECT_LT(part->transform().position().y, 0.6f) << part->name(); // on the ground, not frozen mid-fall
+    }
 }
 
 TEST(FighterWithoutInput, LogsAndStaysStill) {
