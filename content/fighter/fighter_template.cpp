@@ -41,6 +41,7 @@
 #include "engine/physics/configurable_joint.h"
 #include "engine/physics/physics.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/text_label.h"
 #include "engine/ui/animator.h"
 #include "game/combat/fall_detector.h"
 #include "game/combat/health_bar_ui.h"
@@ -426,9 +427,24 @@ GameObject* BuildFighter(Scene& scene, const Look& look) {
     // The health bar floats above the head.
     GameObject* barRoot = Child(scene, "HealthBar", root, Vec3(0, 2.5f, 0));
     GameObject* barContent = Child(scene, "Content", barRoot);
+    // A dark frame, the fill in front of it (scaled from its left end), and the "75/100" text above.
+    // The bar turns like the camera, whose forward is the bar's +z, so "in front" is −z.
+    constexpr float kBarWidth = 0.8f, kBarHeight = 0.09f;
+    auto unlit = [](GameObject* go) { go->GetComponent<engine::MeshRenderer>()->material().lit = false; return go; };
+    unlit(Visual(scene, "Frame", barContent, engine::Primitives::Box(Vec3(kBarWidth + 0.04f, kBarHeight + 0.04f, 0.01f)),
+                 engine::Color(0.08f, 0.08f, 0.1f)));
+    GameObject* fill = Child(scene, "Fill", barContent, Vec3(-kBarWidth / 2, 0, -0.01f));
+    unlit(Visual(scene, "FillMesh", fill, engine::Primitives::Box(Vec3(kBarWidth, kBarHeight, 0.01f)),
+                 look.zombie ? engine::Color(0.55f, 0.85f, 0.2f) : engine::Color(0.9f, 0.15f, 0.12f), Vec3(kBarWidth / 2, 0, 0)));
+    GameObject* label = Child(scene, "HealthText", barContent, Vec3(0, 0.17f, 0));
+    auto* text = label->AddComponent<engine::TextLabel>();
+    text->characterSize = 0.16f;
+    text->color = engine::Color::White();
     auto* bar = barRoot->AddComponent<game::HealthBarUI>();
     bar->m_Owner = root;
     bar->content = barContent;
+    bar->bar = fill;
+    bar->healthTextLabel = text;
     bar->followTarget = head;
     bar->offset = Vec3(0, 0.45f, 0);
     return root;
