@@ -1,0 +1,71 @@
+// The game scene as a player meets it: keys and fingers reach the fighters through the sticks.
+#include <gtest/gtest.h>
+
+#include "content/content.h"
+#include "content/game_scene/game_scene.h"
+#include "engine/core/scene.h"
+#include "engine/platform/input.h"
+#include "engine/render/renderer.h"
+#include "engine/render/screen.h"
+#include "game/fighter/body_part.h"
+#include "game/fighter/movement_controller.h"
+#include "game/fighter/player.h"
+
+using namespace engine;
+
+namespace {
+
+class GameSceneTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        content::RegisterAllContent();
+        Input::Reset();
+        scene.AddOwnedSystem<NullRenderer>();
+        ASSERT_NE(scene.Instantiate(content::kGameScene), nullptr);
+        for (game::Player* p : scene.FindObjectsOfType<game::Player>())
+            (p->playerId() == game::PlayerId::PLAYER_1 ? p1 : p2) = p;
+        ASSERT_TRUE(p1 && p2);
+        Frames(60);
+    }
+    void TearDown() override { Input::Reset(); }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            scene.Tick(1.0f / 60.0f);
+            Input::BeginFrame();
+        }
+    }
+    static float HipX(game::Player* p) { return p->movementController->hip()->transform().position().x; }
+    Scene scene;
+    game::Player* p1 = nullptr;
+    game::Player* p2 = nullptr;
+};
+
+} // namespace
+
+TEST_F(GameSceneTest, TheKeysOfEachPlayerRunTheirOwnFighter) {
+    const float p1Start = HipX(p1), p2Start = HipX(p2);
+    Input::KeyChange(Key::D, true);    // player 1 runs right
+    Input::KeyChange(Key::Left, true); // player 2 runs left
+    Frames(90);
+    Input::KeyChange(Key::D, false);
+    Input::KeyChange(Key::Left, false);
+    EXPECT_GT(HipX(p1) - p1Start, 1.5f);
+    EXPECT_LT(HipX(p2) - p2Start, -1.5f);
+    Frames(60);
+    EXPECT_EQ(p1->movementController->motionType, game::MotionType::STANDING);
+}
+
+TEST_F(GameSceneTest, AFingerOnTheLeftHalfDrivesPlayerOne) {
+    const float p1Start = HipX(p1), p2Start = HipX(p2);
+    // Press on the left pad, drag to the right edge of it and hold.
+    const Vec2 pad = Screen::ReferenceToScreen(Vec2(300, Screen::referenceSize().y - 300));
+    const float reach = 140 * Screen::referenceScale();
+    Input::TouchDown(7, pad);
+    Frames(1);
+    Input::TouchMove(7, pad + Vec2(reach, 0));
+    Frames(90);
+    Input::TouchUp(7, pad + Vec2(reach, 0));
+    Frames(2);
+    EXPECT_GT(HipX(p1) - p1Start, 1.5f);
+    EXPECT_NEAR(HipX(p2), p2Start, 0.3f);
+}
