@@ -475,7 +475,7 @@ void RegisterFighterTemplates() {
         return BuildFighter(scene, Look{engine::Color(0.08f, 0.08f, 0.1f), 100, false});
     });
     engine::Templates::Register(kZombieTemplate, [](Scene& scene) {
-        return BuildFighter(scene, Look{engine::Color(0.45f, 0.62f, 0.35f), 60, true});
+        return BuildFighter(scene, Look{engine::Color(0.30f, 0.37f, 0.22f), 60, true});
     });
     engine::Templates::Register(kTestArenaTemplate, [](Scene& scene) { return BuildArena(scene); });
 }

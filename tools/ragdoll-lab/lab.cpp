@@ -138,7 +138,7 @@ json Run(const LabOptions& options) {
     scene->MakeCurrent();
     engine::PhysicsWorld::Of(*scene);
     scene->Instantiate(content::kTestArenaTemplate);
-    engine::GameObject* root = scene->Instantiate(content::kFighterTemplate, Vec3(0, 0, 0));
+    engine::GameObject* root = scene->Instantiate(options.zombie ? content::kZombieTemplate : content::kFighterTemplate, Vec3(0, 0, 0));
 
     Subject s;
     s.scene = scene.get();

@@ -17,6 +17,7 @@ namespace lab {
 struct LabOptions {
     std::string scenario;
     unsigned seed = 1;
+    bool zombie = false; // run the zombie template instead of the fighter
     // Called after every frame (the window shows it; screenshots are taken here). Returning false
     // stops the run.
     std::function<bool(engine::Scene&, double time)> perFrame;

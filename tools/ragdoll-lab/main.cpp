@@ -1,4 +1,4 @@
-// ragdoll-lab SCENARIO [--seed N] [--window] [--screenshot FILE --at SECONDS]
+// ragdoll-lab SCENARIO [--seed N] [--zombie] [--window] [--screenshot FILE --at SECONDS]
 // Runs one fighter through a scripted scenario in the test arena and prints one JSON line.
 #include <cstdio>
 #include <cstdlib>
@@ -15,7 +15,7 @@
 
 namespace {
 void Usage() {
-    std::fprintf(stderr, "usage: ragdoll-lab SCENARIO [--seed N] [--window] [--screenshot FILE.png --at SECONDS]\nscenarios:");
+    std::fprintf(stderr, "usage: ragdoll-lab SCENARIO [--seed N] [--zombie] [--window] [--screenshot FILE.png --at SECONDS]\nscenarios:");
     for (const auto& s : lab::Scenarios()) std::fprintf(stderr, " %s", s.c_str());
     std::fprintf(stderr, "\n");
 }
@@ -32,6 +32,7 @@ int main(int argc, char** argv) {
         const std::string a = argv[i];
         if (a == "--seed" && i + 1 < argc) options.seed = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
         else if (a == "--window") window = true;
+        else if (a == "--zombie") options.zombie = true;
         else if (a == "--screenshot" && i + 1 < argc) screenshot = argv[++i];
         else if (a == "--at" && i + 1 < argc) at = std::strtod(argv[++i], nullptr);
         else { Usage(); return 2; }
