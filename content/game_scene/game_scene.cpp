@@ -36,7 +36,7 @@ public:
     void LateUpdate() override {
         auto players = scene().FindObjectsOfType<game::Player>();
         if (players.empty()) return;
-        float minX = 1e9f, maxX = -1e9f, sumY = 0;
+        float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
         int n = 0;
         for (game::Player* p : players) {
             auto* mc = p->movementController.get();
@@ -45,14 +45,21 @@ public:
             const Vec3 h = hip->transform().position();
             minX = std::min(minX, h.x);
             maxX = std::max(maxX, h.x);
-            sumY += h.y;
+            minY = std::min(minY, h.y);
+            maxY = std::max(maxY, h.y);
             ++n;
         }
         if (n == 0) return;
-        const float spread = maxX - minX;
-        const Vec3 target(0.5f * (minX + maxX), std::max(1.6f, sumY / n + 0.5f), -std::max(6.5f, 3.0f + spread * 0.75f));
-        transform().SetPosition(SmoothDamp(transform().position(), target, velocity_, 0.35f, 50.0f, Time::unscaledDeltaTime()));
-        transform().SetRotation(Euler(8, 0, 0));
+        // Frame from the lowest feet to the highest head: pulled back far enough for that height
+        // (a 50° view) and for the horizontal spread, centred between them.
+        const float bottom = minY - 1.1f, top = maxY + 1.3f;
+        const float distance = std::max({6.5f, 3.0f + (maxX - minX) * 0.75f, 0.5f * (top - bottom) * 2.8f});
+        const Vec3 target(0.5f * (minX + maxX), std::max(1.6f, 0.5f * (bottom + top)), -distance);
+        // Quick to widen the view (a jump must not leave it), slow to close in again.
+        const bool widening = target.z < transform().position().z || target.y > transform().position().y;
+        transform().SetPosition(
+            SmoothDamp(transform().position(), target, velocity_, widening ? 0.08f : 0.4f, 80.0f, Time::unscaledDeltaTime()));
+        transform().SetRotation(Euler(4, 0, 0));
     }
 
 private:
