@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "content/content.h"
+#include "content/fighter/fighter_template.h"
 #include "content/game_scene/game_scene.h"
 #include "engine/core/scene.h"
 #include "engine/platform/input.h"
@@ -68,4 +69,18 @@ TEST_F(GameSceneTest, AFingerOnTheLeftHalfDrivesPlayerOne) {
     Frames(2);
     EXPECT_GT(HipX(p1) - p1Start, 1.5f);
     EXPECT_NEAR(HipX(p2), p2Start, 0.3f);
+}
+
+TEST_F(GameSceneTest, ARunnerTurnsRoundAtFullSpeedAndRunsBack) {
+    // Away from the other fighter first, then straight back the other way.
+    Input::KeyChange(Key::A, true);
+    Frames(120);
+    Input::KeyChange(Key::A, false);
+    const float turnX = HipX(p1);
+    Input::KeyChange(Key::D, true);
+    Frames(180); // the run's momentum carries it on for a moment, then it runs back
+    Input::KeyChange(Key::D, false);
+    EXPECT_GT(HipX(p1), turnX + 2.0f);
+    const float hipY = p1->movementController->hip()->transform().position().y;
+    EXPECT_GT(hipY, 0.7f * content::kFighterHipRestHeight); // still on its feet
 }
