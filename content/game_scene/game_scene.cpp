@@ -30,17 +30,24 @@ constexpr float kPadRange = 140.0f;
 const Vec2 kLeftPad(300, 300);
 const Vec2 kRightPad(1620, 300);
 
+using Fighters = std::vector<Handle<game::Player>>;
+
+// The fighter's hip segment, or nullptr while it has none.
+game::BodyPart* HipOf(const game::Player& p) {
+    game::MovementController* mc = p.movementController.get();
+    return mc ? mc->hip() : nullptr;
+}
+
 // Keeps every fighter's hip in view: centred between them, pulled back as they spread apart.
 class FramingCamera : public Component {
 public:
+    Fighters fighters;
+
     void LateUpdate() override {
-        auto players = scene().FindObjectsOfType<game::Player>();
-        if (players.empty()) return;
         float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
         int n = 0;
-        for (game::Player* p : players) {
-            auto* mc = p->movementController.get();
-            auto* hip = mc ? mc->hip() : nullptr;
+        for (const auto& fighter : fighters) {
+            game::BodyPart* hip = fighter ? HipOf(*fighter) : nullptr;
             if (!hip) continue;
             const Vec3 h = hip->transform().position();
             minX = std::min(minX, h.x);
@@ -188,12 +195,14 @@ private:
 // Watches the fighters for the summary: distance travelled, falls, non-finite poses.
 class DemoWatcher : public Component {
 public:
+    Fighters fighters;
+
     void FixedUpdate() override {
-        auto players = scene().FindObjectsOfType<game::Player>();
-        for (game::Player* p : players) {
-            auto* mc = p->movementController.get();
-            auto* hip = mc ? mc->hip() : nullptr;
+        for (const auto& fighter : fighters) {
+            game::Player* p = fighter.get();
+            game::BodyPart* hip = p ? HipOf(*p) : nullptr;
             if (!hip) continue;
+            game::MovementController* mc = p->movementController.get();
             const Vec3 h = hip->transform().position();
             if (!IsFinite(h)) g_demo.nan = true;
             const int idx = p->playerId() == game::PlayerId::PLAYER_1 ? 0 : 1;
@@ -240,7 +249,7 @@ GameObject* Build(Scene& scene, bool demo) {
     camera->transform().SetLocalPosition(Vec3(0, 2.5f, -11));
     camera->transform().SetLocalRotation(Euler(8, 0, 0));
     camera->AddComponent<Camera>()->fieldOfView = 50;
-    camera->AddComponent<FramingCamera>();
+    auto* framing = camera->AddComponent<FramingCamera>();
 
     GameObject* light = scene.CreateGameObject("Directional Light", r);
     light->transform().SetLocalRotation(Euler(50, -30, 0));
@@ -258,19 +267,23 @@ GameObject* Build(Scene& scene, bool demo) {
     };
     const Seat seats[2] = {{game::PlayerId::PLAYER_1, game::TeamId::TEAM_1, Vec3(-4, 0.05f, 0), Vec3(0, 0, 0), leftStick},
                            {game::PlayerId::PLAYER_2, game::TeamId::TEAM_2, Vec3(4, 0.05f, 0), Vec3(0, 180, 0), rightStick}};
-    int count = 0;
+    Fighters fighters;
     for (const Seat& s : seats) {
         GameObject* fighter = scene.Instantiate(kFighterTemplate, s.position, Identity(), r);
         if (!fighter) continue;
-        if (auto* player = fighter->GetComponent<game::Player>()) player->SetUp(s.id, s.team, s.stick, s.hipDirection, false);
-        fighter->SetName("Player " + std::to_string(++count));
+        auto* player = fighter->GetComponent<game::Player>();
+        if (!player) continue;
+        player->SetUp(s.id, s.team, s.stick, s.hipDirection, false);
+        fighters.emplace_back(player);
+        fighter->SetName("Player " + std::to_string(fighters.size()));
     }
+    framing->fighters = fighters;
 
     if (demo) {
         auto* driver = root->AddComponent<DemoDriver>();
         driver->sticks[0] = leftStick;
         driver->sticks[1] = rightStick;
-        root->AddComponent<DemoWatcher>();
+        root->AddComponent<DemoWatcher>()->fighters = fighters;
         g_demo = DemoRecord{};
     } else {
         auto* router = root->AddComponent<StickRouter>();
