@@ -9,6 +9,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#ifdef __EMSCRIPTEN__
+#include "engine/core/web_storage.h"
+#endif
+
 namespace engine {
 namespace fs = std::filesystem;
 
@@ -49,6 +53,9 @@ bool WriteFileAtomic(const std::string& path, const std::string& bytes, std::str
         errno = saved;
         return fail("cannot replace " + path);
     }
+#ifdef __EMSCRIPTEN__
+    PersistWebStorage();
+#endif
     return true;
 }
 
