@@ -1,5 +1,6 @@
 #include "content/content.h"
 
+#include "content/ads/ads_content.h"
 #include "content/audio/audio_content.h"
 #include "content/fighter/fighter_template.h"
 #include "content/game_scene/game_scene.h"
@@ -15,6 +16,7 @@ void RegisterAllContent() {
     RegisterAudioContent();
     RegisterVfxContent();
     RegisterFighterTemplates();
+    RegisterAdsContent();
     RegisterGameScene();
 }
 
