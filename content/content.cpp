@@ -13,6 +13,7 @@ namespace content {
 // since the content library is static.
 void RegisterAllContent() {
     RegisterRenderTestScene();
+    RegisterUiGalleryScene();
     RegisterAudioContent();
     RegisterVfxContent();
     RegisterFighterTemplates();
