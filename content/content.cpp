@@ -14,6 +14,7 @@ namespace content {
 // since the content library is static.
 void RegisterAllContent() {
     RegisterRenderTestScene();
+    RegisterUiGalleryScene();
     RegisterAudioContent();
     RegisterVfxContent();
     RegisterFighterTemplates();
