@@ -1,6 +1,7 @@
 #include "content/content.h"
 
 #include "content/ai/ai_content.h"
+#include "content/ads/ads_content.h"
 #include "content/audio/audio_content.h"
 #include "content/camera/camera_rig.h"
 #include "content/fighter/fighter_template.h"
@@ -20,6 +21,7 @@ void RegisterAllContent() {
     RegisterFighterTemplates();
     RegisterCameraRig();
     RegisterAiContent();
+    RegisterAdsContent();
     RegisterGameScene();
 }
 
