@@ -1,6 +1,9 @@
 #include "content/content.h"
 
+#include "content/ai/ai_content.h"
+#include "content/ads/ads_content.h"
 #include "content/audio/audio_content.h"
+#include "content/camera/camera_rig.h"
 #include "content/fighter/fighter_template.h"
 #include "content/game_scene/game_scene.h"
 #include "content/render_test/render_test_scene.h"
@@ -12,9 +15,13 @@ namespace content {
 // since the content library is static.
 void RegisterAllContent() {
     RegisterRenderTestScene();
+    RegisterUiGalleryScene();
     RegisterAudioContent();
     RegisterVfxContent();
     RegisterFighterTemplates();
+    RegisterCameraRig();
+    RegisterAiContent();
+    RegisterAdsContent();
     RegisterGameScene();
 }
 
