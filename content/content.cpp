@@ -1,6 +1,9 @@
 #include "content/content.h"
 
+#include "content/ai/ai_content.h"
+#include "content/ads/ads_content.h"
 #include "content/audio/audio_content.h"
+#include "content/camera/camera_rig.h"
 #include "content/fighter/fighter_template.h"
 #include "content/game_scene/game_scene.h"
 #include "content/render_test/render_test_scene.h"
@@ -16,6 +19,9 @@ void RegisterAllContent() {
     RegisterAudioContent();
     RegisterVfxContent();
     RegisterFighterTemplates();
+    RegisterCameraRig();
+    RegisterAiContent();
+    RegisterAdsContent();
     RegisterGameScene();
 }
 
