@@ -14,6 +14,7 @@
 #include "engine/platform/window.h"
 #include "engine/render/gl_renderer.h"
 #include "engine/render/renderer.h"
+#include "game/ads/local_ads_service.h"
 
 namespace {
 
@@ -61,10 +62,20 @@ bool Parse(int argc, char** argv, Options& o) {
         else if (a == "--width") o.width = static_cast<int>(ParseCount(next("--width"), "--width"));
         else if (a == "--height") o.height = static_cast<int>(ParseCount(next("--height"), "--height"));
         else if (a == "--fullscreen") o.fullscreen = true;
+        else if (a == "--ads-fail") {
+            const char* what = next("--ads-fail");
+            game::LocalAdsService::Failures failures;
+            if (!game::LocalAdsService::ParseFailures(what, failures)) {
+                std::fprintf(stderr, "brawlora: --ads-fail takes init, load, open or a comma-separated list, not \"%s\"\n", what);
+                std::exit(2);
+            }
+            game::LocalAdsService::SetDefaultFailures(failures);
+        }
         else if (a == "--help" || a == "-h") {
             std::printf(
                 "usage: brawlora [--window | --headless] [--mode one-player|two-player|survival] [--seed N] [--seconds S]\n"
                 "                [--scene NAME] [--frames N] [--width W --height H] [--fullscreen]\n"
+                "                [--ads-fail init|load|open[,...]]  (the built-in advertising service fails that step)\n"
                 "       brawlora --screenshot FILE.png [--frames N] [--scene NAME] [--width W --height H]\n"
                 "The window is the default when a display exists. F11 or Alt+Enter toggles fullscreen.\n");
             std::exit(0);

@@ -1,5 +1,6 @@
 #include "content/content.h"
 
+#include "content/ads/ads_content.h"
 #include "content/audio/audio_content.h"
 #include "content/fighter/fighter_template.h"
 #include "content/game_scene/game_scene.h"
@@ -13,11 +14,13 @@ namespace content {
 // since the content library is static.
 void RegisterAllContent() {
     RegisterRenderTestScene();
+    RegisterUiGalleryScene();
     RegisterAudioContent();
     RegisterVfxContent();
     RegisterFighterTemplates();
     // Before the catalogs, which refer to the weapon templates by name.
     RegisterWeaponContent();
+    RegisterAdsContent();
     RegisterGameScene();
 }
 
