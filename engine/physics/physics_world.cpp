@@ -288,33 +288,83 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vec3& center, float rad
         return out;
     }
     impl_->Sync();
-    btSphereShape sphere(std::max(radius, 1e-4f));
-    btCollisionObject probe;
-    probe.setCollisionShape(&sphere);
-    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
-
-    struct Callback : btCollisionWorld::ContactResultCallback {
-        const btCollisionObject* probe;
-        std::vector<Collider::Impl*> found;
-        btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
-                                 const btCollisionObjectWrapper* w1, int, int i1) override {
-            if (cp.getDistance() > 0) return 0;
-            const bool firstIsProbe = w0->getCollisionObject() == probe;
-            const btCollisionObjectWrapper* other = firstIsProbe ? w1 : w0;
-            auto* c = static_cast<Collider::Impl*>(other->getCollisionShape()->getUserPointer());
-            if (!c)
-                if (CollisionRecord* r = RecordOf(other->getCollisionObject())) c = r->ChildAt(firstIsProbe ? i1 : i0);
-            if (c) found.push_back(c);
-            return 0;
+    // The broadphase names the objects whose bounds reach the sphere; each of their shapes is then
+    // measured directly (spheres, boxes, capsules), so a query builds no collision algorithms.
+    // Meshes go through Bullet's contact test against their object alone.
+    const btScalar r = std::max(radius, 1e-4f);
+    const btVector3 c = ToBt(center), reach(r, r, r);
+    struct Collect : btBroadphaseAabbCallback {
+        std::vector<btCollisionObject*> objects;
+        bool process(const btBroadphaseProxy* proxy) override {
+            objects.push_back(static_cast<btCollisionObject*>(proxy->m_clientObject));
+            return true;
         }
-    } callback;
-    callback.probe = &probe;
-    impl_->world->contactTest(&probe, callback);
+    } collect;
+    impl_->broadphase->aabbTest(c - reach, c + reach, collect);
 
-    std::sort(callback.found.begin(), callback.found.end(),
-              [](const Collider::Impl* a, const Collider::Impl* b) { return a->serial < b->serial; });
-    callback.found.erase(std::unique(callback.found.begin(), callback.found.end()), callback.found.end());
-    for (Collider::Impl* c : callback.found) {
+    std::vector<Collider::Impl*> found;
+    std::unique_ptr<btSphereShape> sphere;
+    std::unique_ptr<btCollisionObject> probe;
+    for (btCollisionObject* object : collect.objects) {
+        const CollisionRecord* record = RecordOf(object);
+        if (!record) continue;
+        const btCollisionShape* shape = object->getCollisionShape();
+        const bool compound = shape->isCompound();
+        for (size_t k = 0; k < record->children.size(); ++k) {
+            Collider::Impl* child = record->children[k];
+            if (!child || !child->shape) continue;
+            const btTransform frame = compound && static_cast<int>(k) < static_cast<const btCompoundShape*>(shape)->getNumChildShapes()
+                                          ? object->getWorldTransform() * static_cast<const btCompoundShape*>(shape)->getChildTransform(static_cast<int>(k))
+                                          : object->getWorldTransform();
+            const btVector3 local = frame.invXform(c);
+            const btCollisionShape& s = *child->shape;
+            btScalar distance = 0; // from the centre to the shape, 0 inside it
+            switch (s.getShapeType()) {
+            case SPHERE_SHAPE_PROXYTYPE:
+                distance = std::max(local.length() - static_cast<const btSphereShape&>(s).getRadius(), btScalar(0));
+                break;
+            case BOX_SHAPE_PROXYTYPE: {
+                const btVector3 half = static_cast<const btBoxShape&>(s).getHalfExtentsWithMargin();
+                btVector3 outside;
+                for (int a = 0; a < 3; ++a) outside[a] = std::max(std::fabs(local[a]) - half[a], btScalar(0));
+                distance = outside.length();
+                break;
+            }
+            case CAPSULE_SHAPE_PROXYTYPE: {
+                const auto& capsule = static_cast<const btCapsuleShape&>(s);
+                const int axis = capsule.getUpAxis();
+                btVector3 onSegment(0, 0, 0);
+                onSegment[axis] = btClamped(local[axis], -capsule.getHalfHeight(), capsule.getHalfHeight());
+                distance = std::max((local - onSegment).length() - capsule.getRadius(), btScalar(0));
+                break;
+            }
+            default: {
+                if (!probe) {
+                    sphere = std::make_unique<btSphereShape>(r);
+                    probe = std::make_unique<btCollisionObject>();
+                    probe->setCollisionShape(sphere.get());
+                    probe->setWorldTransform(btTransform(btQuaternion::getIdentity(), c));
+                }
+                struct Touching : btCollisionWorld::ContactResultCallback {
+                    bool any = false;
+                    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int,
+                                             const btCollisionObjectWrapper*, int, int) override {
+                        any = any || cp.getDistance() <= 0;
+                        return 0;
+                    }
+                } touching;
+                impl_->world->contactPairTest(probe.get(), object, touching);
+                distance = touching.any ? 0 : 2 * r;
+                break;
+            }
+            }
+            if (distance <= r) found.push_back(child);
+        }
+    }
+
+    std::sort(found.begin(), found.end(), [](const Collider::Impl* a, const Collider::Impl* b) { return a->serial < b->serial; });
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    for (Collider::Impl* c : found) {
         Collider& col = *c->owner;
         if (!col.isActiveAndEnabled() || col.gameObject().destroyRequested()) continue;
         if (!includeTriggers && col.isTrigger()) continue;
