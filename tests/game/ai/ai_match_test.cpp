@@ -40,7 +40,7 @@ protected:
         scene.MakeCurrent();
         PhysicsWorld::Of(scene);
     }
-    void TearDown() override { AIController::MatchFighters() = {}; }
+    void TearDown() override { AIController::SetMatchFighters(nullptr, {}); }
 
     Player* Spawn(game::PlayerId id, game::TeamId team, float x, bool isAI, const char* templ = content::kFighterTemplate) {
         GameObject* go = scene.Instantiate(templ, Vec3(x, 0.05f, 0));
@@ -120,13 +120,21 @@ TEST_F(AIMatch, PicksTheFirstFighterOfTheOtherTeam) {
     EXPECT_EQ(zombie->aiController->enemy(), p1);
     EXPECT_EQ(p1->aiController->enemy(), nullptr);  // a human fighter's AI stays off
 
-    // The match's own list decides when there is one (here a second fighter of team 1 comes first).
+    // The match's own list decides while its owner exists (here a second fighter of team 1 comes
+    // first); once the owner is gone the scene's fighters count again.
     Player* p3 = Spawn(game::PlayerId::PLAYER_3, game::TeamId::TEAM_1, 8, false);
-    AIController::MatchFighters() = [&] { return std::vector<Player*>{p2, p3, p1}; };
+    GameObject* match = scene.CreateGameObject("Match");
+    AIController::SetMatchFighters(match->AddComponent<game::AIController>(),
+                                   [&] { return std::vector<Player*>{p2, p3, p1}; });
     Player* late = Spawn(game::PlayerId::OTHER, game::TeamId::TEAM_2, 7, true, content::kZombieTemplate);
     Frames(1);
     EXPECT_EQ(late->aiController->enemy(), p3);
     EXPECT_EQ(p2->aiController->enemy(), p1);  // a chosen enemy stays chosen
+    scene.Destroy(match);
+    Frames(1);
+    Player* later = Spawn(game::PlayerId::OTHER, game::TeamId::TEAM_2, 9, true, content::kZombieTemplate);
+    Frames(1);
+    EXPECT_EQ(later->aiController->enemy(), p1);
 }
 
 TEST_F(AIMatch, KeepsRunningAtADefeatedEnemyAndStandsOnceItIsGone) {
