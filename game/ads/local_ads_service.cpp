@@ -98,6 +98,19 @@ private:
     LocalFullScreenAds unit_;
 };
 
+class LocalAdsService::InputShield final : public engine::SceneSystem {
+public:
+    explicit InputShield(LocalAdsService& service) : service_(service) {}
+    // Before every other system and every Update reads the frame's input.
+    int order() const override { return -1000; }
+    void BeforeUpdate(engine::Scene&) override {
+        if (service_.isShowing()) service_.TakeInput();
+    }
+
+private:
+    LocalAdsService& service_;
+};
+
 // ---- banner and native views: a strip of the game's own promotion drawn where they sit ----
 
 // What banner and native views share: the strip they put on screen and their pending load.
@@ -217,8 +230,11 @@ bool LocalAdsService::ParseFailures(const std::string& text, Failures& out) {
     return true;
 }
 
-LocalAdsService::LocalAdsService() : appOpen_(std::make_unique<AppOpenUnit>(*this)) {}
+LocalAdsService::LocalAdsService()
+    : appOpen_(std::make_unique<AppOpenUnit>(*this)), inputShield_(std::make_unique<InputShield>(*this)) {}
 LocalAdsService::~LocalAdsService() = default;
+
+void LocalAdsService::Awake() { scene().AddSystem(inputShield_.get()); }
 
 const std::string& LocalAdsService::LogTag() const { return kLogTag; }
 
@@ -302,19 +318,17 @@ void LocalAdsService::EndShowing() {
     s.onClosed();
 }
 
-void LocalAdsService::HandleCloseInput() {
-    if (engine::Input::GetKeyDown(engine::Key::Escape)) {
-        PressClose();
-        return;
-    }
-    const engine::Rect close = CloseButtonRect();
-    for (const engine::Touch& t : engine::Input::touches()) {
-        if (t.phase != engine::TouchPhase::Began) continue;
-        if (close.Contains(engine::Screen::ScreenToReference(t.position))) {
-            PressClose();
-            return;
-        }
-    }
+void LocalAdsService::TakeInput() {
+    bool close = engine::Input::GetKeyDown(engine::Key::Escape);
+    const engine::Rect button = CloseButtonRect();
+    for (const engine::Touch& t : engine::Input::touches())
+        if (t.phase == engine::TouchPhase::Began && button.Contains(engine::Screen::ScreenToReference(t.position)))
+            close = true;
+    closePressed_ = closePressed_ || close;
+    // As if the game had lost focus for this frame: every finger is cancelled (and forgotten),
+    // every key and button let go, and this frame's presses cleared.
+    engine::Input::ReleaseAll();
+    engine::Input::BeginFrame();
 }
 
 void LocalAdsService::Update() {
@@ -337,7 +351,8 @@ void LocalAdsService::Update() {
         showing_->earned = true;
         showing_->ads->onEarned.Invoke();
     }
-    if (showing_) HandleCloseInput();
+    if (closePressed_) PressClose();
+    closePressed_ = false;
 }
 
 void LocalAdsService::OnGUI() {
@@ -349,6 +364,7 @@ void LocalAdsService::OnGUI() {
 }
 
 void LocalAdsService::OnDestroy() {
+    scene().RemoveSystem(inputShield_.get());
     if (showing_)
         if (engine::GameObject* stage = showing_->stage.get()) scene().Destroy(stage);
     showing_.reset();

@@ -128,6 +128,7 @@ public:
     // What a tap on the close button (or Escape) does.
     void PressClose();
 
+    void Awake() override;
     void Update() override;
     void OnGUI() override;
     void OnDestroy() override;
@@ -152,7 +153,10 @@ private:
     void StartShowing(LocalFullScreenAds& ads, std::function<void()> onOpening, std::function<void()> onOpened,
                       std::function<void()> onClosed);
     void EndShowing();
-    void HandleCloseInput();
+    // While the promotion shows, the screen is the advertisement's: a tap on its close button
+    // (or Escape) closes it, and no finger, key or button of that frame reaches the game.
+    class InputShield;
+    void TakeInput();
     float RetryDelay(int failedLoads) const;
 
     LocalFullScreenAds interstitial_{*this, false};
@@ -160,6 +164,8 @@ private:
     LocalFullScreenAds rewardedInterstitial_{*this, true};
     class AppOpenUnit;
     std::unique_ptr<AppOpenUnit> appOpen_;
+    std::unique_ptr<InputShield> inputShield_;
+    bool closePressed_ = false;
     std::vector<Pending> pending_;
     std::optional<Showing> showing_;
     bool ageRestricted_ = false, hasConsent_ = false, doNotSell_ = false;

@@ -53,9 +53,19 @@ engine::Transform* HipOf(const Player& fighter) {
 
 } // namespace
 
-AIController::FighterList& AIController::MatchFighters() {
-    static FighterList list;
-    return list;
+namespace {
+struct MatchFighterSource {
+    engine::Handle<engine::Component> owner;
+    AIController::FighterList list;
+};
+MatchFighterSource& Source() {
+    static MatchFighterSource source;
+    return source;
+}
+} // namespace
+
+void AIController::SetMatchFighters(engine::Component* owner, FighterList list) {
+    Source() = list && owner ? MatchFighterSource{owner, std::move(list)} : MatchFighterSource{};
 }
 
 void AIController::Awake() { _player = GetComponent<Player>(); }
@@ -91,8 +101,8 @@ void AIController::FindEnemy() {
     if (!self) return;
 
     std::vector<Player*> fighters;
-    if (const FighterList& list = MatchFighters()) {
-        fighters = list();
+    if (const MatchFighterSource& source = Source(); source.owner && source.list) {
+        fighters = source.list();
     } else {
         for (Player* p : scene().FindObjectsOfType<Player>())
             if (p->playerId() != PlayerId::OTHER) fighters.push_back(p);

@@ -56,10 +56,11 @@ public:
     engine::Vec2 movementDirection{0, 0};  // sent with run requests: x running, y weapon-arm axis
 
     // Where the AI looks for enemies: the match's fighters in creation order, zombies excluded
-    // (the game manager's list). While none is given, the scene's fighters that are not zombies
-    // are taken, in creation order.
+    // (the game manager's `players`). `owner` provides the list while it exists; before one is
+    // given, or once its owner is gone, the scene's fighters that are not zombies are taken, in
+    // creation order. An empty list clears it.
     using FighterList = std::function<std::vector<Player*>()>;
-    static FighterList& MatchFighters();
+    static void SetMatchFighters(engine::Component* owner, FighterList list);
 
     // Called by the fighter's set-up: control on for a computer fighter, and a level drawn (three
     // chances in four NORMAL, else STUPID; SMART is never drawn).

@@ -146,6 +146,38 @@ TEST_F(LocalAdsServiceTest, ATapAwayFromTheCloseButtonLeavesThePromotionOpen) {
     EXPECT_TRUE(service->isShowing());
 }
 
+// Something of the game that reads fingers and keys in its Update, as the interface does.
+class TapCounter : public Component {
+public:
+    int taps = 0, escapes = 0;
+    void Update() override {
+        for (const Touch& t : Input::touches()) taps += t.phase == TouchPhase::Began;
+        escapes += Input::GetKeyDown(Key::Escape);
+    }
+};
+
+TEST_F(LocalAdsServiceTest, NoTapOrKeyReachesTheGameWhileThePromotionShows) {
+    auto* game = scene.CreateGameObject("Interface")->AddComponent<TapCounter>();
+    MakeLoaded();
+    const Rect close = LocalAdsService::CloseButtonRect();
+    service->Interstitial().Show();
+    Run(0.5f);
+    TapAt({close.x + 10, close.y + 10}); // too early to close
+    TapAt({960, 540});
+    Input::BeginFrame();
+    Input::KeyChange(Key::Escape, true);
+    scene.Tick(kFrame);
+    Input::KeyChange(Key::Escape, false);
+    EXPECT_TRUE(service->isShowing());
+    EXPECT_EQ(game->taps + game->escapes, 0);
+    Run(service->interstitialCountdownSeconds);
+    TapClose();
+    EXPECT_FALSE(service->isShowing());
+    EXPECT_EQ(game->taps, 0) << "the tap that closed it was the advertisement's";
+    TapAt({960, 540});
+    EXPECT_EQ(game->taps, 1);
+}
+
 TEST_F(LocalAdsServiceTest, ShowingWithNothingLoadedOrWhileAnotherShowsFailsToOpenInALaterFrame) {
     MakeLoaded();
     service->Rewarded().Show();
