@@ -8,6 +8,7 @@
 #include "content/game_scene/game_scene.h"
 #include "content/render_test/render_test_scene.h"
 #include "content/vfx/vfx_content.h"
+#include "content/weapons/weapon_templates.h"
 
 namespace content {
 
@@ -19,6 +20,8 @@ void RegisterAllContent() {
     RegisterAudioContent();
     RegisterVfxContent();
     RegisterFighterTemplates();
+    // Before the catalogs, which refer to the weapon templates by name.
+    RegisterWeaponContent();
     RegisterCameraRig();
     RegisterAiContent();
     RegisterAdsContent();
