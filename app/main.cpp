@@ -7,6 +7,7 @@
 
 #include "content/content.h"
 #include "content/game_scene/game_scene.h"
+#include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/scene.h"
@@ -145,6 +146,7 @@ int RunWindow(const Options& o, std::unique_ptr<engine::Window> window) {
 }
 
 int RunHeadlessMode(const Options& o) {
+    engine::AudioDevice::OpenNull(); // a headless run makes no sound, so no sound is made
     engine::Scene scene;
     engine::HeadlessLoopOptions loop;
     loop.maxFrames = o.frames >= 0 ? o.frames : static_cast<long long>(o.seconds * 60.0);
