@@ -7,6 +7,7 @@
 
 #include "content/content.h"
 #include "content/game_scene/game_scene.h"
+#include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/scene.h"
@@ -14,6 +15,7 @@
 #include "engine/platform/window.h"
 #include "engine/render/gl_renderer.h"
 #include "engine/render/renderer.h"
+#include "game/ads/local_ads_service.h"
 
 namespace {
 
@@ -61,10 +63,20 @@ bool Parse(int argc, char** argv, Options& o) {
         else if (a == "--width") o.width = static_cast<int>(ParseCount(next("--width"), "--width"));
         else if (a == "--height") o.height = static_cast<int>(ParseCount(next("--height"), "--height"));
         else if (a == "--fullscreen") o.fullscreen = true;
+        else if (a == "--ads-fail") {
+            const char* what = next("--ads-fail");
+            game::LocalAdsService::Failures failures;
+            if (!game::LocalAdsService::ParseFailures(what, failures)) {
+                std::fprintf(stderr, "brawlora: --ads-fail takes init, load, open or a comma-separated list, not \"%s\"\n", what);
+                std::exit(2);
+            }
+            game::LocalAdsService::SetDefaultFailures(failures);
+        }
         else if (a == "--help" || a == "-h") {
             std::printf(
                 "usage: brawlora [--window | --headless] [--mode one-player|two-player|survival] [--seed N] [--seconds S]\n"
                 "                [--scene NAME] [--frames N] [--width W --height H] [--fullscreen]\n"
+                "                [--ads-fail init|load|open[,...]]  (the built-in advertising service fails that step)\n"
                 "       brawlora --screenshot FILE.png [--frames N] [--scene NAME] [--width W --height H]\n"
                 "The window is the default when a display exists. F11 or Alt+Enter toggles fullscreen.\n");
             std::exit(0);
@@ -134,6 +146,7 @@ int RunWindow(const Options& o, std::unique_ptr<engine::Window> window) {
 }
 
 int RunHeadlessMode(const Options& o) {
+    engine::AudioDevice::OpenNull(); // a headless run makes no sound, so no sound is made
     engine::Scene scene;
     engine::HeadlessLoopOptions loop;
     loop.maxFrames = o.frames >= 0 ? o.frames : static_cast<long long>(o.seconds * 60.0);

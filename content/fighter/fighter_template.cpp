@@ -43,6 +43,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/text_label.h"
 #include "engine/ui/animator.h"
+#include "game/ai/ai_controller.h"
 #include "game/combat/fall_detector.h"
 #include "game/combat/health_bar_ui.h"
 #include "game/combat/stats.h"
@@ -396,6 +397,7 @@ GameObject* BuildFighter(Scene& scene, const Look& look) {
     auto* stats = root->AddComponent<game::StatController>();
     stats->SetStatDatabase(db);
     root->AddComponent<game::InputController>();
+    root->AddComponent<game::AIController>();
 
     auto* skin = root->AddComponent<game::SkinController>();
     skin->hipGO = hipVis;
@@ -478,6 +480,19 @@ void RegisterFighterTemplates() {
         return BuildFighter(scene, Look{engine::Color(0.30f, 0.37f, 0.22f), 60, true});
     });
     engine::Templates::Register(kTestArenaTemplate, [](Scene& scene) { return BuildArena(scene); });
+}
+
+std::vector<game::InputController*> SpawnFighterRow(Scene& scene, int count) {
+    constexpr float kFirstX = -100, kSpacing = 4; // m
+    RegisterFighterTemplates();
+    scene.Instantiate(kTestArenaTemplate);
+    std::vector<game::InputController*> inputs;
+    for (int i = 0; i < count; ++i) {
+        engine::GameObject* f = scene.Instantiate(kFighterTemplate, Vec3(kFirstX + i * kSpacing, 0, 0));
+        f->GetComponent<game::Player>()->SetUp(game::PlayerId::PLAYER_1, game::TeamId::TEAM_1, nullptr, Vec3(0), false);
+        inputs.push_back(f->GetComponent<game::InputController>());
+    }
+    return inputs;
 }
 
 } // namespace content

@@ -1,13 +1,11 @@
 #include "game/ads/ads_manager.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <optional>
 
 #include "engine/core/log.h"
-#include "engine/core/paths.h"
+#include "tests/game/ads/temp_user_data.h"
 #include "engine/core/scene.h"
 #include "engine/core/settings.h"
 #include "tests/game/ads/scripted_ads_service.h"
@@ -16,22 +14,11 @@ using namespace engine;
 using game::AdsManager;
 using testing_ads::ScriptedAdsService;
 using Type = game::AdsManager::RewardedAdsType;
-namespace fs = std::filesystem;
 
 namespace {
 
 class AdsManagerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("brawlora-ads-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        Paths::SetUserDataDir(dir.string());
-    }
-    void TearDown() override {
-        Paths::SetUserDataDir("");
-        fs::remove_all(dir);
-    }
 
     // The manager with the scripted service on its object; `consent` stores the consent screen's
     // answer first, `age` the age it stored.
@@ -59,7 +46,7 @@ protected:
     double Now() const { return scene.time().time; }
 
     static constexpr float kFrame = 0.25f;
-    fs::path dir;
+    testing_ads::TempUserData userData;
     Scene scene;
     ScriptedAdsService* sdk = nullptr;
     AdsManager* manager = nullptr;
