@@ -1,6 +1,7 @@
 #include "content/content.h"
 
 #include "content/audio/audio_content.h"
+#include "content/catalogs/catalog_content.h"
 #include "content/fighter/fighter_template.h"
 #include "content/game_scene/game_scene.h"
 #include "content/render_test/render_test_scene.h"
@@ -16,6 +17,8 @@ void RegisterAllContent() {
     RegisterVfxContent();
     RegisterFighterTemplates();
     RegisterGameScene();
+    // Last: holders only for the weapon names nothing above registered.
+    RegisterWeaponHolderTemplates();
 }
 
 } // namespace content

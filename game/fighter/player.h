@@ -8,8 +8,6 @@
 // StatController when they are missing (inside a template build all components are in place by
 // then; outside one, add the Player last). The template also carries an AIController.
 #include <cstdint>
-#include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +16,7 @@
 #include "engine/core/math.h"
 #include "engine/core/object.h"
 #include "game/combat/combatable_character.h"
+#include "game/gameflow/item_definitions.h"
 
 namespace engine {
 class GameObject;
@@ -28,12 +27,10 @@ namespace game {
 
 class AIController;
 class BodyPart;
-class HairStyleDefinition;
 class InputController;
 class MovementController;
 class Player;
 class SkinController;
-class SkinDefinition;
 class VfxController;
 
 // The contract of the weapon a fighter holds; the fighter finds it on the weapon instance.
@@ -54,35 +51,10 @@ public:
     engine::Event<> initialized;  // raised at the end of SetUp
 };
 
-// What the fighter reads of a catalog item. An empty template name means the item has none.
-struct WeaponChoice {
-    std::int32_t ID = 0;
-    std::string prefab;  // template of the weapon
-};
-struct HairChoice {
-    std::string prefab;  // template of the hair model
-};
-struct SkinChoice {
-    engine::Color color;  // colour of the body
-};
-
-// The fighter's way to the weapon and skin catalogs. The owner of the catalogs fills these in;
-// an empty entry means that catalog is absent and the fighter skips the call (and stays unarmed,
-// or keeps its authored look).
-struct FighterCatalogs {
-    std::function<std::optional<WeaponChoice>()> randomZombieWeapon;
-    std::function<std::optional<WeaponChoice>(PlayerId)> selectedWeapon;
-    std::function<std::optional<WeaponChoice>()> randomUnlockedWeapon;
-    std::function<std::optional<SkinChoice>(PlayerId)> selectedSkin;
-    std::function<std::optional<HairChoice>(PlayerId)> selectedHair;
-
-    static FighterCatalogs& Current();
-};
-
 class Player : public CombatableCharacter {
 public:
     // The weapon catalog's id for "no choice yet": a random owned weapon is given instead.
-    static constexpr std::int32_t kRandomWeaponId = -9999;
+    static constexpr std::int32_t kRandomWeaponId = WeaponDefinition::kRandomWeaponId;
 
     PlayerId playerId() const { return _PlayerId; }
 
@@ -120,7 +92,7 @@ protected:
     void OnDestroy() override;
 
 private:
-    void ChangeWeapon(std::optional<WeaponChoice> weaponDefinition);
+    void ChangeWeapon(WeaponDefinitionPtr weaponDefinition);
     void OnDefeated(IDamageable& defeatedDamageable);
 
     PlayerId _PlayerId = PlayerId::PLAYER_1;
