@@ -5,6 +5,8 @@
 #include <cmath>
 #include <system_error>
 
+#include "game/ads/local_ads_service.h"
+
 namespace app {
 namespace {
 
@@ -44,6 +46,7 @@ std::string Usage() {
     return "usage: brawlora [--window | --headless] [--mode one-player|two-player|survival] [--seed N]\n"
            "                [--seconds S] [--map ID] [--data-dir DIR] [--frames N] [--width W --height H]\n"
            "                [--fullscreen] [--scene NAME]\n"
+           "                [--ads-fail init|load|open[,...]]  (the built-in advertising service fails that step)\n"
            "       brawlora --screenshot FILE.png [--frames N] [--mode M] [--seed N] [--map ID] [--scene NAME]\n"
            "The window plays a match of --mode (player 1 on the left stick, keys and first gamepad).\n"
            "--headless plays one match with the computer driving every fighter and prints one JSON line.\n"
@@ -65,7 +68,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args, const std::ve
         else if (a == "--fullscreen") o.fullscreen = true;
         else if (a == "--help" || a == "-h") o.help = true;
         else if (a == "--mode" || a == "--seed" || a == "--seconds" || a == "--scene" || a == "--map" ||
-                 a == "--screenshot" || a == "--frames" || a == "--width" || a == "--height" || a == "--data-dir") {
+                 a == "--screenshot" || a == "--frames" || a == "--width" || a == "--height" || a == "--data-dir" ||
+                 a == "--ads-fail") {
             if (!hasValue) return needsValue();
             ++i;
             if (a == "--mode") {
@@ -99,6 +103,11 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args, const std::ve
             } else if (a == "--screenshot") {
                 if (value.empty()) return refuse("--screenshot needs a file name");
                 o.screenshot = value;
+            } else if (a == "--ads-fail") {
+                game::LocalAdsService::Failures failures;
+                if (!game::LocalAdsService::ParseFailures(value, failures))
+                    return refuse("--ads-fail takes init, load, open or a comma-separated list, not " + Quoted(value));
+                o.adsFail = value;
             } else {
                 if (value.empty()) return refuse("--data-dir needs a folder");
                 o.dataDir = value;

@@ -25,6 +25,7 @@ struct Options {
     int width = 1280, height = 720;
     bool fullscreen = false;
     std::string dataDir;     // empty: the user's data folder
+    std::string adsFail;     // the built-in advertising service fails these steps ("init,load,open")
 };
 
 struct ParseResult {

@@ -24,6 +24,7 @@
 #include "engine/platform/window.h"
 #include "engine/render/gl_renderer.h"
 #include "engine/render/renderer.h"
+#include "game/ads/local_ads_service.h"
 #include "game/gameflow/game_manager.h"
 
 namespace {
@@ -184,6 +185,11 @@ int main(int argc, char** argv) {
             return 2;
         }
         engine::Paths::SetUserDataDir(o.dataDir);
+    }
+    if (!o.adsFail.empty()) {
+        game::LocalAdsService::Failures failures;
+        game::LocalAdsService::ParseFailures(o.adsFail, failures); // checked by the parser
+        game::LocalAdsService::SetDefaultFailures(failures);
     }
     engine::Random::InitState(o.seed);
     content::RegisterAllContent();

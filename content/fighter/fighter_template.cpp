@@ -43,6 +43,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/text_label.h"
 #include "engine/ui/animator.h"
+#include "game/ai/ai_controller.h"
 #include "game/combat/fall_detector.h"
 #include "game/combat/health_bar_ui.h"
 #include "game/combat/stats.h"
@@ -396,6 +397,7 @@ GameObject* BuildFighter(Scene& scene, const Look& look) {
     auto* stats = root->AddComponent<game::StatController>();
     stats->SetStatDatabase(db);
     root->AddComponent<game::InputController>();
+    root->AddComponent<game::AIController>();
 
     auto* skin = root->AddComponent<game::SkinController>();
     skin->hipGO = hipVis;

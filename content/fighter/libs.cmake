@@ -1,1 +1,1 @@
-target_link_libraries(content PUBLIC game_fighter game_combat engine_physics engine_ui engine_render)
+target_link_libraries(content PUBLIC game_fighter game_ai game_combat engine_physics engine_ui engine_render)

@@ -1,7 +1,7 @@
 #pragma once
 // The "game" scene: the game manager, the three catalogs, the audio and effect managers, the
-// camera, the light, the in-match sticks and a fall volume, created in that order (the game
-// manager's start step loads the progress record the catalogs read in theirs).
+// camera rig, the light, a fall volume, the "FakeEnemy" marker and the in-match sticks, created in
+// that order (the game manager's start step loads the progress record the catalogs read in theirs).
 #include <string>
 
 #include "game/gameflow/game_manager.h"

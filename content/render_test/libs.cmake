@@ -1,1 +1,2 @@
 target_link_libraries(content PUBLIC engine_render)
+target_link_libraries(content PUBLIC engine_ui)

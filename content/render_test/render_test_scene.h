@@ -8,3 +8,8 @@ namespace content {
 void RegisterRenderTestScene();
 
 } // namespace content
+
+namespace content {
+// Registers "ui-gallery": the render-test scene behind one of each user-interface widget.
+void RegisterUiGalleryScene();
+}

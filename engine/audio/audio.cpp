@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <unordered_set>
 
 #include "engine/audio/audio.h"
@@ -58,6 +59,9 @@ void AudioDevice::Open() {
         Log::Info("Audio: no sound device; playing silently on the null device");
         return;
     }
+    // OpenAL's own clean-up at exit reports a device still open; close it before that runs.
+    static const bool closeAtExit = std::atexit([] { AudioDevice::Close(); }) == 0;
+    (void)closeAtExit;
     alDistanceModel(AL_NONE); // the game's sounds are not placed in space
     const char* name = alcGetString(d.device, ALC_DEVICE_SPECIFIER);
     Log::Info(std::string("Audio: playing on ") + (name ? name : "the default device"));

@@ -91,7 +91,8 @@ private:
 class AudioDevice {
 public:
     // Opens the default OpenAL device; when there is none, the null device (one information line).
-    // Does nothing when a device is already open.
+    // Does nothing when a device is already open. An OpenAL device still open when the program
+    // exits is closed then.
     static void Open();
     // Uses the null device (closing a real one first): playback is logical only.
     static void OpenNull();

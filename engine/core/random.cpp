@@ -14,8 +14,15 @@ void Random::InitState(std::uint32_t seed) { Engine().seed(seed); }
 
 int Random::Range(int lo, int hi) {
     if (hi <= lo) return lo;
-    std::uniform_int_distribution<std::int64_t> d(lo, static_cast<std::int64_t>(hi) - 1);
-    return static_cast<int>(d(Engine()));
+    // Our own mapping, not std::uniform_int_distribution: the C++ libraries of the native and the
+    // browser build map the generator's numbers differently, and a seed must draw the same
+    // numbers everywhere. Draws below `threshold` are thrown away so every value of the span is
+    // equally likely (2^32 is then a whole multiple of the span).
+    const std::uint32_t span = static_cast<std::uint32_t>(static_cast<std::int64_t>(hi) - lo);
+    const std::uint32_t threshold = (0u - span) % span;
+    std::uint32_t draw = Engine()();
+    while (draw < threshold) draw = Engine()();
+    return static_cast<int>(static_cast<std::int64_t>(lo) + draw % span);
 }
 
 float Random::Value() {

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
@@ -104,6 +105,15 @@ public:
     }
     const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
 
+    // Components that enter and leave a list of their kind themselves (cameras: in OnEnable and
+    // OnDisable), so that a lookup made every frame reads that list instead of scanning the scene.
+    template <class T>
+    std::vector<T*>& Registered() {
+        std::shared_ptr<void>& slot = registries_[std::type_index(typeid(T))];
+        if (!slot) slot = std::make_shared<std::vector<T*>>();
+        return *static_cast<std::vector<T*>*>(slot.get());
+    }
+
     // Runs one frame of `frameSeconds` real time.
     void Tick(float frameSeconds);
 
@@ -166,6 +176,7 @@ private:
     std::vector<std::shared_ptr<detail::RoutineState>> routines_;
     std::vector<SceneSystem*> systems_;
     std::vector<std::unique_ptr<SceneSystem>> ownedSystems_;
+    std::unordered_map<std::type_index, std::shared_ptr<void>> registries_;
     bool needsCompaction_ = false;
     Scene* previous_ = nullptr;
 };

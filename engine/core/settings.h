@@ -1,7 +1,9 @@
 #pragma once
 // The persistent key-value settings store: integer, float and string values with defaults.
 // Changes are kept in memory until Save() (or the store's destruction) writes them atomically.
-// A damaged file gives an empty store and a warning.
+// Reading a damaged file keeps every entry that can still be read: a file cut short keeps the
+// entries before the cut (one warning), an entry of the wrong shape or whose number does not fit
+// its type (out of range, not finite) is dropped with one error line and the others are kept.
 #include <map>
 #include <string>
 #include <variant>

@@ -21,10 +21,12 @@ Vec3 Transform::lossyScale() const {
 
 void Transform::SetPosition(const Vec3& p) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+    Touch();
 }
 
 void Transform::SetRotation(const Quat& q) {
     localRotation_ = parent_ ? Normalized(glm::inverse(parent_->rotation()) * q) : Normalized(q);
+    Touch();
 }
 
 void Transform::SetPositionAndRotation(const Vec3& p, const Quat& q) {
@@ -71,6 +73,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
     }
     parent_ = parent;
+    Touch();
     if (parent_) parent_->children_.push_back(this);
     if (worldPositionStays) {
         SetPosition(wp);

@@ -1,5 +1,6 @@
 #pragma once
 // The position, rotation and scale of a scene object, relative to its parent.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -21,11 +22,23 @@ public:
     const Vec3& localPosition() const { return localPosition_; }
     const Quat& localRotation() const { return localRotation_; }
     const Vec3& localScale() const { return localScale_; }
-    void SetLocalPosition(const Vec3& p) { localPosition_ = p; }
-    void SetLocalRotation(const Quat& q) { localRotation_ = Normalized(q); }
-    void SetLocalScale(const Vec3& s) { localScale_ = s; }
+    void SetLocalPosition(const Vec3& p) { localPosition_ = p; Touch(); }
+    void SetLocalRotation(const Quat& q) { localRotation_ = Normalized(q); Touch(); }
+    void SetLocalScale(const Vec3& s) { localScale_ = s; Touch(); }
     Vec3 localEulerAngles() const { return EulerAngles(localRotation_); }
-    void SetLocalEulerAngles(const Vec3& e) { localRotation_ = Euler(e); }
+    void SetLocalEulerAngles(const Vec3& e) { localRotation_ = Euler(e); Touch(); }
+
+    // Change stamps, from one counter shared by every transform (a larger stamp is a later
+    // change): `version` is the last write to this local pose or parent, `poseVersion` the
+    // latest of this one and its parents', so the world pose cannot have changed while it
+    // stays at or below a stamp read before. Lets the physics skip transforms nobody moved.
+    std::uint64_t version() const { return version_; }
+    std::uint64_t poseVersion() const {
+        std::uint64_t v = version_;
+        for (const Transform* p = parent_; p; p = p->parent_) v = p->version_ > v ? p->version_ : v;
+        return v;
+    }
+    static std::uint64_t latestVersion() { return counter_; }
 
     // World pose.
     Vec3 position() const;
@@ -70,6 +83,9 @@ public:
 private:
     friend class GameObject;
     friend class Scene;
+    void Touch() { version_ = ++counter_; }
+    inline static std::uint64_t counter_ = 0;
+    std::uint64_t version_ = 0;
     GameObject* owner_;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;

@@ -1,11 +1,13 @@
 #pragma once
 // Private to engine/physics: the Bullet side of worlds, bodies, colliders and joints.
 //
-// Every Bullet collision object carries a compound shape (or an empty shape for a body without
-// colliders), so a contact or query always names the child shape it touched and through it the
-// Collider. Solid colliders of a body are the children of the body's compound; a static collider
-// and every trigger collider get a collision object of their own (triggers never push anything,
-// so they cannot share a compound with solid shapes).
+// A Bullet collision object carries a compound shape, the one shape of its collider bare (a body
+// of one centred convex collider, a static or trigger collider of its own), or an empty shape for
+// a body without colliders. A contact or query names the child shape it touched, or none for a
+// bare shape, and through the record's children the Collider. Solid colliders of a body are the
+// children of the body's compound; a static collider and every trigger collider get a collision
+// object of their own (triggers never push anything, so they cannot share a compound with solid
+// shapes).
 #include <btBulletDynamicsCommon.h>
 
 #include <cstdint>
@@ -33,7 +35,7 @@ inline btTransform ToBt(const Vec3& p, const Quat& q) { return btTransform(ToBt(
 struct CollisionRecord {
     Rigidbody* body = nullptr;             // the owning body, none for static colliders
     bool trigger = false;
-    std::vector<Collider::Impl*> children; // child i of the compound is children[i]
+    std::vector<Collider::Impl*> children; // child i of the compound is children[i]; one for a bare shape
     Collider::Impl* ChildAt(int index) const {
         if (children.size() == 1) return children[0];
         return index >= 0 && static_cast<size_t>(index) < children.size() ? children[static_cast<size_t>(index)] : nullptr;
@@ -57,9 +59,8 @@ struct Collider::Impl {
     std::unique_ptr<btTriangleMesh> mesh;
     Rigidbody* body = nullptr; // the body whose compound holds this shape, if any
 
-    // Own collision object (static colliders and triggers).
+    // Own collision object (static colliders and triggers), carrying the shape bare.
     std::unique_ptr<btCollisionObject> object;
-    std::unique_ptr<btCompoundShape> compound;
     CollisionRecord record;
     bool inWorld = false;
     btTransform lastPose = btTransform::getIdentity();
@@ -82,10 +83,14 @@ struct Rigidbody::Impl {
     btVector3 inertiaPerMass{0.1f, 0.1f, 0.1f};
     float smallestExtent = 0.1f;
 
-    // The transform's world pose as last written (or read), to see game code moving it.
+    // The transform's world pose as last written (or read), to see game code moving it, and the
+    // transform stamp it was read at: while the stamp is not passed, nobody moved the transform.
     Vec3 lastPosition{0};
     Quat lastRotation{1, 0, 0, 0};
     bool hasLastPose = false;
+    std::uint64_t seenVersion = 0;
+    btTransform lastWritten = btTransform::getIdentity(); // the Bullet frame the transform holds
+    bool written = false;                                // by the write-back of this step
     btTransform lastFinite = btTransform::getIdentity();
     btVector3 velocityBeforeStep{0, 0, 0};
     int depth = 0;

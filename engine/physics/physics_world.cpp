@@ -1,6 +1,7 @@
 // PhysicsWorld: Bullet's discrete dynamics world kept in step with the scene's components.
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 
 #include <algorithm>
 #include <cmath>
@@ -22,7 +23,7 @@ CollisionRecord* RecordOf(const btCollisionObject* o) { return o ? static_cast<C
 
 bool IsDynamic(const CollisionRecord& r) { return r.body && !r.body->isKinematic(); }
 
-// Per child pair: layers and ignored pairs (every collision object is a compound).
+// Per child pair of a compound: layers and ignored pairs.
 bool ChildPairAllowed(const btCollisionShape* s0, const btCollisionShape* s1) {
     auto* c0 = static_cast<Collider::Impl*>(s0->getUserPointer());
     auto* c1 = static_cast<Collider::Impl*>(s1->getUserPointer());
@@ -158,7 +159,86 @@ protected:
         }
     }
 
+    // Bullet's own pass looks up the joints of each island by scanning every joint of the world,
+    // which grows with the square of the number of fighters (each is an island of its own, its
+    // hip jointed to the world). The same pass, with the joints of each island found once.
+    void solveConstraints(btContactSolverInfo& info) override {
+        m_sortedConstraints.resize(m_constraints.size());
+        for (int i = 0; i < m_constraints.size(); ++i) m_sortedConstraints[i] = m_constraints[i];
+        m_sortedConstraints.quickSort(ByIsland());
+        islandStart_.clear();
+        islandCount_.clear();
+        for (int i = 0; i < m_sortedConstraints.size(); ++i) {
+            const int island = IslandOf(*m_sortedConstraints[i]);
+            if (island < 0) continue;
+            if (static_cast<size_t>(island) >= islandStart_.size()) {
+                islandStart_.resize(static_cast<size_t>(island) + 1, -1);
+                islandCount_.resize(static_cast<size_t>(island) + 1, 0);
+            }
+            if (islandStart_[static_cast<size_t>(island)] < 0) islandStart_[static_cast<size_t>(island)] = i;
+            ++islandCount_[static_cast<size_t>(island)];
+        }
+        islands_.info = &info;
+        islands_.owner = this;
+        m_constraintSolver->prepareSolve(getNumCollisionObjects(), getDispatcher()->getNumManifolds());
+        m_islandManager->buildAndProcessIslands(getDispatcher(), this, &islands_);
+        islands_.Flush();
+        m_constraintSolver->allSolved(info, m_debugDrawer);
+    }
+
 private:
+    static int IslandOf(const btTypedConstraint& c) {
+        const int a = c.getRigidBodyA().getIslandTag();
+        return a >= 0 ? a : c.getRigidBodyB().getIslandTag();
+    }
+    struct ByIsland {
+        bool operator()(const btTypedConstraint* a, const btTypedConstraint* b) const { return IslandOf(*a) < IslandOf(*b); }
+    };
+    // Islands are solved in batches of at least the solver's minimum batch size, as Bullet does.
+    struct IslandSolver : btSimulationIslandManager::IslandCallback {
+        BrawloraDynamicsWorld* owner = nullptr;
+        btContactSolverInfo* info = nullptr;
+        btAlignedObjectArray<btCollisionObject*> bodies;
+        btAlignedObjectArray<btPersistentManifold*> manifolds;
+        btAlignedObjectArray<btTypedConstraint*> constraints;
+
+        void processIsland(btCollisionObject** islandBodies, int numBodies, btPersistentManifold** islandManifolds,
+                           int numManifolds, int island) override {
+            BrawloraDynamicsWorld& w = *owner;
+            btTypedConstraint** all = w.m_sortedConstraints.size() ? &w.m_sortedConstraints[0] : nullptr;
+            if (island < 0) {
+                w.m_constraintSolver->solveGroup(islandBodies, numBodies, islandManifolds, numManifolds, all,
+                                                 w.m_sortedConstraints.size(), *info, w.m_debugDrawer, w.getDispatcher());
+                return;
+            }
+            const size_t k = static_cast<size_t>(island);
+            const bool known = k < w.islandStart_.size() && w.islandStart_[k] >= 0;
+            btTypedConstraint** first = known ? all + w.islandStart_[k] : nullptr;
+            const int count = known ? w.islandCount_[k] : 0;
+            if (info->m_minimumSolverBatchSize <= 1) {
+                w.m_constraintSolver->solveGroup(islandBodies, numBodies, islandManifolds, numManifolds, first, count, *info,
+                                                 w.m_debugDrawer, w.getDispatcher());
+                return;
+            }
+            for (int i = 0; i < numBodies; ++i) bodies.push_back(islandBodies[i]);
+            for (int i = 0; i < numManifolds; ++i) manifolds.push_back(islandManifolds[i]);
+            for (int i = 0; i < count; ++i) constraints.push_back(first[i]);
+            if (constraints.size() + manifolds.size() > info->m_minimumSolverBatchSize) Flush();
+        }
+        void Flush() {
+            BrawloraDynamicsWorld& w = *owner;
+            w.m_constraintSolver->solveGroup(bodies.size() ? &bodies[0] : nullptr, bodies.size(),
+                                             manifolds.size() ? &manifolds[0] : nullptr, manifolds.size(),
+                                             constraints.size() ? &constraints[0] : nullptr, constraints.size(), *info,
+                                             w.m_debugDrawer, w.getDispatcher());
+            bodies.resize(0);
+            manifolds.resize(0);
+            constraints.resize(0);
+        }
+    };
+
+    IslandSolver islands_;
+    std::vector<int> islandStart_, islandCount_;
     static constexpr btScalar kBulletTurnLimit = btScalar(0.5) * SIMD_HALF_PI * btScalar(0.999);
     PhysicsWorld::Impl& owner_;
     std::vector<std::pair<btRigidBody*, btQuaternion>> fastTurners_;
@@ -208,33 +288,83 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vec3& center, float rad
         return out;
     }
     impl_->Sync();
-    btSphereShape sphere(std::max(radius, 1e-4f));
-    btCollisionObject probe;
-    probe.setCollisionShape(&sphere);
-    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
-
-    struct Callback : btCollisionWorld::ContactResultCallback {
-        const btCollisionObject* probe;
-        std::vector<Collider::Impl*> found;
-        btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
-                                 const btCollisionObjectWrapper* w1, int, int i1) override {
-            if (cp.getDistance() > 0) return 0;
-            const bool firstIsProbe = w0->getCollisionObject() == probe;
-            const btCollisionObjectWrapper* other = firstIsProbe ? w1 : w0;
-            auto* c = static_cast<Collider::Impl*>(other->getCollisionShape()->getUserPointer());
-            if (!c)
-                if (CollisionRecord* r = RecordOf(other->getCollisionObject())) c = r->ChildAt(firstIsProbe ? i1 : i0);
-            if (c) found.push_back(c);
-            return 0;
+    // The broadphase names the objects whose bounds reach the sphere; each of their shapes is then
+    // measured directly (spheres, boxes, capsules), so a query builds no collision algorithms.
+    // Meshes go through Bullet's contact test against their object alone.
+    const btScalar r = std::max(radius, 1e-4f);
+    const btVector3 c = ToBt(center), reach(r, r, r);
+    struct Collect : btBroadphaseAabbCallback {
+        std::vector<btCollisionObject*> objects;
+        bool process(const btBroadphaseProxy* proxy) override {
+            objects.push_back(static_cast<btCollisionObject*>(proxy->m_clientObject));
+            return true;
         }
-    } callback;
-    callback.probe = &probe;
-    impl_->world->contactTest(&probe, callback);
+    } collect;
+    impl_->broadphase->aabbTest(c - reach, c + reach, collect);
 
-    std::sort(callback.found.begin(), callback.found.end(),
-              [](const Collider::Impl* a, const Collider::Impl* b) { return a->serial < b->serial; });
-    callback.found.erase(std::unique(callback.found.begin(), callback.found.end()), callback.found.end());
-    for (Collider::Impl* c : callback.found) {
+    std::vector<Collider::Impl*> found;
+    std::unique_ptr<btSphereShape> sphere;
+    std::unique_ptr<btCollisionObject> probe;
+    for (btCollisionObject* object : collect.objects) {
+        const CollisionRecord* record = RecordOf(object);
+        if (!record) continue;
+        const btCollisionShape* shape = object->getCollisionShape();
+        const bool compound = shape->isCompound();
+        for (size_t k = 0; k < record->children.size(); ++k) {
+            Collider::Impl* child = record->children[k];
+            if (!child || !child->shape) continue;
+            const btTransform frame = compound && static_cast<int>(k) < static_cast<const btCompoundShape*>(shape)->getNumChildShapes()
+                                          ? object->getWorldTransform() * static_cast<const btCompoundShape*>(shape)->getChildTransform(static_cast<int>(k))
+                                          : object->getWorldTransform();
+            const btVector3 local = frame.invXform(c);
+            const btCollisionShape& s = *child->shape;
+            btScalar distance = 0; // from the centre to the shape, 0 inside it
+            switch (s.getShapeType()) {
+            case SPHERE_SHAPE_PROXYTYPE:
+                distance = std::max(local.length() - static_cast<const btSphereShape&>(s).getRadius(), btScalar(0));
+                break;
+            case BOX_SHAPE_PROXYTYPE: {
+                const btVector3 half = static_cast<const btBoxShape&>(s).getHalfExtentsWithMargin();
+                btVector3 outside;
+                for (int a = 0; a < 3; ++a) outside[a] = std::max(std::fabs(local[a]) - half[a], btScalar(0));
+                distance = outside.length();
+                break;
+            }
+            case CAPSULE_SHAPE_PROXYTYPE: {
+                const auto& capsule = static_cast<const btCapsuleShape&>(s);
+                const int axis = capsule.getUpAxis();
+                btVector3 onSegment(0, 0, 0);
+                onSegment[axis] = btClamped(local[axis], -capsule.getHalfHeight(), capsule.getHalfHeight());
+                distance = std::max((local - onSegment).length() - capsule.getRadius(), btScalar(0));
+                break;
+            }
+            default: {
+                if (!probe) {
+                    sphere = std::make_unique<btSphereShape>(r);
+                    probe = std::make_unique<btCollisionObject>();
+                    probe->setCollisionShape(sphere.get());
+                    probe->setWorldTransform(btTransform(btQuaternion::getIdentity(), c));
+                }
+                struct Touching : btCollisionWorld::ContactResultCallback {
+                    bool any = false;
+                    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int,
+                                             const btCollisionObjectWrapper*, int, int) override {
+                        any = any || cp.getDistance() <= 0;
+                        return 0;
+                    }
+                } touching;
+                impl_->world->contactPairTest(probe.get(), object, touching);
+                distance = touching.any ? 0 : 2 * r;
+                break;
+            }
+            }
+            if (distance <= r) found.push_back(child);
+        }
+    }
+
+    std::sort(found.begin(), found.end(), [](const Collider::Impl* a, const Collider::Impl* b) { return a->serial < b->serial; });
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    for (Collider::Impl* c : found) {
         Collider& col = *c->owner;
         if (!col.isActiveAndEnabled() || col.gameObject().destroyRequested()) continue;
         if (!includeTriggers && col.isTrigger()) continue;
@@ -510,6 +640,8 @@ void PhysicsWorld::Impl::AddBodyToWorld(Rigidbody::Impl& b) {
     b.lastPosition = b.owner->transform().position();
     b.lastRotation = b.owner->transform().rotation();
     b.hasLastPose = true;
+    b.seenVersion = Transform::latestVersion();
+    b.lastWritten = frame;
     b.inWorld = true;
 }
 
@@ -552,9 +684,13 @@ void PhysicsWorld::Impl::RebuildBody(Rigidbody::Impl& b, std::vector<Collider::I
             const btVector3 half = (hi - lo) * 0.5f;
             smallest = std::min({smallest, half.x(), half.y(), half.z()});
         }
-        // Bullet sweeps only convex shapes: a continuous body of one centred convex shape uses it bare.
-        const bool bare = b.owner->collisionDetectionMode() == CollisionDetectionMode::Continuous &&
-                          b.children.size() == 1 && b.children[0]->shape->isConvex() &&
+        // A body of one centred convex shape uses it bare: Bullet sweeps only convex shapes, and
+        // every pair of compounds goes through the slower compound algorithms. Boxes stay in
+        // their compound unless swept: two bare boxes meet in Bullet's box-box algorithm, whose
+        // resting contacts never settle (a limp figure of boxes does not come to rest).
+        const btCollisionShape& only = *b.children[0]->shape;
+        const bool continuous = b.owner->collisionDetectionMode() == CollisionDetectionMode::Continuous;
+        const bool bare = b.children.size() == 1 && only.isConvex() && (continuous || only.getShapeType() != BOX_SHAPE_PROXYTYPE) &&
                           compound->getChildTransform(0).getOrigin().length2() < 1e-10f &&
                           compound->getChildTransform(0).getRotation().angleShortestPath(btQuaternion::getIdentity()) < 1e-4f;
         rb.setCollisionShape(bare ? b.children[0]->shape.get() : compound.get());
@@ -584,16 +720,15 @@ void PhysicsWorld::Impl::SyncColliderObject(Collider::Impl& c, bool standalone) 
     }
     Rigidbody* body = c.owner->attachedRigidbody();
     const bool trigger = c.owner->isTrigger();
-    if (!c.object || c.record.body != body || c.record.trigger != trigger || c.compound->getChildShape(0) != c.shape.get()) {
+    if (!c.object || c.record.body != body || c.record.trigger != trigger || c.object->getCollisionShape() != c.shape.get()) {
         if (c.inWorld) {
             WakeTouching(*c.object);
             world->removeCollisionObject(c.object.get());
         }
         c.inWorld = false;
-        c.compound = std::make_unique<btCompoundShape>(true, 1);
-        c.compound->addChildShape(btTransform::getIdentity(), c.shape.get());
+        // The object sits at the collider's own frame, so it carries the shape bare.
         c.object = std::make_unique<btCollisionObject>();
-        c.object->setCollisionShape(c.compound.get());
+        c.object->setCollisionShape(c.shape.get());
         c.object->setUserPointer(&c.record);
         c.object->setFriction(0.6f);
         c.object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK |
@@ -606,6 +741,10 @@ void PhysicsWorld::Impl::SyncColliderObject(Collider::Impl& c, bool standalone) 
         c.lastPose = ColliderWorldFrame(*c.owner);
         c.object->setWorldTransform(c.lastPose);
         world->addCollisionObject(c.object.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+        // A solid collider of its own never moves by itself: asleep, it leaves sleeping bodies
+        // resting on it out of the narrowphase (Bullet tests a pair while either side is active).
+        // Triggers stay awake, to keep reporting what stays inside.
+        if (!trigger && !body) c.object->setActivationState(ISLAND_SLEEPING);
         c.inWorld = true;
         WakeAround(c);
     }
@@ -780,7 +919,12 @@ void PhysicsWorld::Impl::PrepareBodies(float dt) {
     for (Rigidbody::Impl* b : writeOrder) {
         Rigidbody& body = *b->owner;
         btRigidBody& rb = *b->rb;
+        // Nothing wrote the transform or a parent of it since it was last read: its pose is the
+        // one the body already has.
+        const bool touched = body.transform().poseVersion() > b->seenVersion;
         if (body.isKinematic()) {
+            if (!touched) continue;
+            b->seenVersion = Transform::latestVersion();
             const btTransform frame = b->FrameFromTransform();
             if (!IsFinite(frame)) continue;
             // A resting kinematic body starts again when it is moved (Bullet moves awake ones only).
@@ -789,19 +933,23 @@ void PhysicsWorld::Impl::PrepareBodies(float dt) {
             continue;
         }
         // Game code moved the transform since the last write-back: the body goes there.
-        const Transform& t = body.transform();
-        const Vec3 p = t.position();
-        const Quat q = t.rotation();
-        if (p != b->lastPosition || q != b->lastRotation) {
-            if (IsFinite(p) && IsFinite(q)) {
-                rb.setCenterOfMassTransform(b->FrameFromTransform());
-                b->lastPosition = p;
-                b->lastRotation = q;
-                Wake(rb);
-            } else {
-                Log::Error("Rigidbody '" + body.name() + "': refused a non-finite pose of its transform");
-                body.transform().SetPositionAndRotation(b->lastPosition, b->lastRotation);
+        if (touched) {
+            const Transform& t = body.transform();
+            const Vec3 p = t.position();
+            const Quat q = t.rotation();
+            if (p != b->lastPosition || q != b->lastRotation) {
+                if (IsFinite(p) && IsFinite(q)) {
+                    rb.setCenterOfMassTransform(b->FrameFromTransform());
+                    b->lastPosition = p;
+                    b->lastRotation = q;
+                    b->lastWritten = rb.getWorldTransform();
+                    Wake(rb);
+                } else {
+                    Log::Error("Rigidbody '" + body.name() + "': refused a non-finite pose of its transform");
+                    body.transform().SetPositionAndRotation(b->lastPosition, b->lastRotation);
+                }
             }
+            b->seenVersion = Transform::latestVersion();
         }
         b->velocityBeforeStep = rb.getLinearVelocity();
         const Vec3 f = body.constantForce();
@@ -854,16 +1002,24 @@ void PhysicsWorld::Impl::Step(float dt) {
 void PhysicsWorld::Impl::WriteBack() {
     for (Rigidbody::Impl* b : writeOrder) {
         Rigidbody& body = *b->owner;
+        b->written = false;
         if (body.isKinematic()) continue;
         const btTransform& frame = b->rb->getWorldTransform();
+        // A body the step left where it was (asleep, or at rest) keeps its transform, unless
+        // something above it moved (a parent written just before, or game code).
+        if (SameRotation(frame, b->lastWritten) && body.transform().poseVersion() <= b->seenVersion) continue;
         const Quat q = FromBt(frame.getRotation());
         const Vec3 p = FromBt(frame.getOrigin()) - q * (body.transform().lossyScale() * body.centerOfMass());
         body.transform().SetPositionAndRotation(p, q);
+        b->lastWritten = frame;
+        b->written = true;
     }
     // Read back after every write: a parent's write moves its children.
     for (Rigidbody::Impl* b : writeOrder) {
+        if (!b->written) continue;
         b->lastPosition = b->owner->transform().position();
         b->lastRotation = b->owner->transform().rotation();
+        b->seenVersion = Transform::latestVersion();
     }
 }
 

@@ -1,5 +1,7 @@
 #include "engine/render/camera.h"
 
+#include <algorithm>
+
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
 
@@ -7,9 +9,16 @@ namespace engine {
 
 Camera* Camera::Active(Scene& scene) {
     Camera* best = nullptr;
-    for (Camera* c : scene.FindObjectsOfType<Camera>())
-        if (c->enabled() && (!best || c->depth > best->depth)) best = c;
+    for (Camera* c : scene.Registered<Camera>())
+        if (!c->destroyRequested() && !c->gameObject().destroyRequested() && (!best || c->depth > best->depth)) best = c;
     return best;
+}
+
+void Camera::OnEnable() { scene().Registered<Camera>().push_back(this); }
+
+void Camera::OnDisable() {
+    auto& cameras = scene().Registered<Camera>();
+    cameras.erase(std::remove(cameras.begin(), cameras.end(), this), cameras.end());
 }
 
 Mat4 Camera::ViewMatrix() const {

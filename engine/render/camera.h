@@ -1,6 +1,8 @@
 #pragma once
 // Cameras. A camera looks along its object's forward (+z) with +y up. Of the enabled cameras on
-// active objects the one with the highest `depth` renders (the first one found on a tie).
+// active objects the one with the highest `depth` renders (on a tie, the one enabled first).
+// Cameras register with their scene while enabled, so finding the active one costs nothing per
+// object of the scene.
 #include "engine/core/color.h"
 #include "engine/core/component.h"
 #include "engine/core/math.h"
@@ -32,6 +34,9 @@ public:
     Vec3 WorldToScreenPoint(const Vec3& world, int screenWidth, int screenHeight) const;
     // The world-space ray through a screen pixel (origin top left): origin on the near plane.
     void ScreenPointToRay(const Vec2& screen, int screenWidth, int screenHeight, Vec3& origin, Vec3& direction) const;
+
+    void OnEnable() override;
+    void OnDisable() override;
 };
 
 } // namespace engine

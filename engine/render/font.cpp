@@ -16,42 +16,73 @@ namespace engine {
 namespace {
 constexpr std::uint32_t kFirst = 32, kLast = 255;
 constexpr std::uint32_t kCount = kLast - kFirst + 1;
+constexpr int kSdfPadding = 8;           // texels of field kept around each glyph
+constexpr float kDistanceScale = 16.0f;  // texel value per baked pixel of distance (128/kSdfPadding)
 } // namespace
+
+float Font::EdgeFor(float outlineUnits, float size) const {
+    // Distance from the outline in baked pixels, as a fraction of the texel range.
+    const float bakedPixels = outlineUnits * lineHeight_ / std::max(size, 1e-3f);
+    return std::clamp(0.5f - bakedPixels * kDistanceScale / 255.0f, 0.02f, 0.5f);
+}
 
 std::shared_ptr<Font> Font::Load(const std::string& path, float pixelHeight) {
     const auto bytes = ReadFile(path);
+    const auto* data = bytes ? reinterpret_cast<const unsigned char*>(bytes->data()) : nullptr;
     stbtt_fontinfo info;
-    if (!bytes || !stbtt_InitFont(&info, reinterpret_cast<const unsigned char*>(bytes->data()),
-                                  stbtt_GetFontOffsetForIndex(reinterpret_cast<const unsigned char*>(bytes->data()), 0))) {
+    if (!bytes || !stbtt_InitFont(&info, data, stbtt_GetFontOffsetForIndex(data, 0))) {
         Log::Error("Font: cannot read font \"" + path + "\"; using the built-in font");
         return BuiltIn();
     }
+    // Each glyph is stored as a signed distance field: texel value 128 on the outline, rising
+    // inside and falling outside by kDistanceScale per pixel of the baked size. The renderer cuts
+    // it at any size with a smooth edge one screen pixel wide, so text stays sharp from small
+    // labels to titles, and an outline is the same field cut further out.
     std::shared_ptr<Font> font(new Font());
+    font->sdf_ = true;
     font->atlasWidth_ = 1024;
-    font->atlasHeight_ = 512;
+    font->atlasHeight_ = 1024;
     font->atlas_.assign(static_cast<size_t>(font->atlasWidth_) * font->atlasHeight_, 0);
-    std::vector<stbtt_bakedchar> baked(kCount);
-    const int fit = stbtt_BakeFontBitmap(reinterpret_cast<const unsigned char*>(bytes->data()), 0, pixelHeight,
-                                         font->atlas_.data(), font->atlasWidth_, font->atlasHeight_,
-                                         static_cast<int>(kFirst), static_cast<int>(kCount), baked.data());
-    if (fit == 0) {
-        Log::Error("Font: \"" + path + "\" holds no usable glyphs; using the built-in font");
-        return BuiltIn();
-    }
+    const float scale = stbtt_ScaleForPixelHeight(&info, pixelHeight);
     int ascent = 0, descent = 0, gap = 0;
     stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
-    const float scale = stbtt_ScaleForPixelHeight(&info, pixelHeight);
     const float ascentPx = static_cast<float>(ascent) * scale;
     font->lineHeight_ = static_cast<float>(ascent - descent + gap) * scale;
     const float iw = 1.0f / static_cast<float>(font->atlasWidth_), ih = 1.0f / static_cast<float>(font->atlasHeight_);
-    for (const stbtt_bakedchar& b : baked) {
+    int penX = 1, penY = 1, rowHeight = 0, placed = 0;
+    for (std::uint32_t c = kFirst; c <= kLast; ++c) {
         Glyph g;
-        g.uv0 = Vec2(b.x0 * iw, b.y0 * ih);
-        g.uv1 = Vec2(b.x1 * iw, b.y1 * ih);
-        g.offset = Vec2(b.xoff, b.yoff + ascentPx);
-        g.size = Vec2(b.x1 - b.x0, b.y1 - b.y0);
-        g.advance = b.xadvance;
+        int advance = 0, bearing = 0;
+        stbtt_GetCodepointHMetrics(&info, static_cast<int>(c), &advance, &bearing);
+        g.advance = static_cast<float>(advance) * scale;
+        int w = 0, h = 0, xoff = 0, yoff = 0;
+        unsigned char* field = stbtt_GetCodepointSDF(&info, scale, static_cast<int>(c), kSdfPadding, 128,
+                                                     kDistanceScale, &w, &h, &xoff, &yoff);
+        if (field) {
+            if (penX + w + 1 > font->atlasWidth_) {
+                penX = 1;
+                penY += rowHeight + 1;
+                rowHeight = 0;
+            }
+            if (penY + h + 1 <= font->atlasHeight_) {
+                for (int y = 0; y < h; ++y)
+                    std::copy_n(field + static_cast<size_t>(y) * w, w,
+                                font->atlas_.begin() + static_cast<std::ptrdiff_t>((penY + y) * font->atlasWidth_ + penX));
+                g.uv0 = Vec2(static_cast<float>(penX) * iw, static_cast<float>(penY) * ih);
+                g.uv1 = Vec2(static_cast<float>(penX + w) * iw, static_cast<float>(penY + h) * ih);
+                g.offset = Vec2(static_cast<float>(xoff), static_cast<float>(yoff) + ascentPx);
+                g.size = Vec2(static_cast<float>(w), static_cast<float>(h));
+                penX += w + 1;
+                rowHeight = std::max(rowHeight, h);
+                ++placed;
+            }
+            stbtt_FreeSDF(field, nullptr);
+        }
         font->glyphs_.push_back(g);
+    }
+    if (placed == 0) {
+        Log::Error("Font: \"" + path + "\" holds no usable glyphs; using the built-in font");
+        return BuiltIn();
     }
     return font;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Fonts: a TrueType face baked into a single-channel atlas on the CPU (the GL renderer uploads it
-// on first use). Covers printable ASCII and Latin-1; other characters show as '?'.
+// on first use). TrueType faces are baked as signed distance fields, so one atlas draws sharp text
+// at every size and outlines cost nothing extra; the built-in fallback is plain coverage. Covers
+// printable ASCII and Latin-1; other characters show as '?'.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -34,6 +36,12 @@ public:
     static std::shared_ptr<Font> BuiltIn();
 
     bool builtIn() const { return builtIn_; }
+    // The atlas holds distance fields (value 0.5 on the glyph outline) rather than coverage.
+    bool sdf() const { return sdf_; }
+    // The field value at which to cut for an outline `outlineUnits` wide around text drawn at line
+    // height `size` (0.5 is the glyph's own edge; the widest outline the field holds is about a
+    // sixth of the line height).
+    float EdgeFor(float outlineUnits, float size) const;
     float lineHeight() const { return lineHeight_; } // pixels
     int atlasWidth() const { return atlasWidth_; }
     int atlasHeight() const { return atlasHeight_; }
@@ -51,6 +59,7 @@ private:
     static std::vector<std::uint32_t> Decode(const std::string& utf8);
 
     bool builtIn_ = false;
+    bool sdf_ = false;
     float lineHeight_ = 1;
     int atlasWidth_ = 1, atlasHeight_ = 1;
     std::vector<std::uint8_t> atlas_{0};

@@ -1,6 +1,7 @@
 #include "engine/render/gl_renderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_map>
 
 #include <glm/gtc/type_ptr.hpp>
@@ -103,9 +104,17 @@ in vec4 vColor;
 out vec4 fragColor;
 uniform sampler2D uTex;
 uniform float uCoverage; // 1: the texture's red channel is coverage (font atlases)
+uniform float uField;    // 1: the red channel is a distance field (0.5 on the outline) cut at uEdge
+uniform float uEdge;
 void main() {
     vec4 t = texture(uTex, vUV);
-    fragColor = vColor * mix(t, vec4(1.0, 1.0, 1.0, t.r), uCoverage);
+    if (uField > 0.5) {
+        // A smooth edge about one screen pixel wide, whatever size the text is drawn at.
+        float w = max(fwidth(t.r) * 0.7, 0.001);
+        fragColor = vec4(vColor.rgb, vColor.a * smoothstep(uEdge - w, uEdge + w, t.r));
+    } else {
+        fragColor = vColor * mix(t, vec4(1.0, 1.0, 1.0, t.r), uCoverage);
+    }
 })";
 
 struct SpriteVertex {
@@ -140,6 +149,8 @@ struct GLRenderer::Impl {
     std::vector<SpriteVertex> batch;
     GLuint batchTex = 0;
     bool batchCoverage = false;
+    bool batchField = false;
+    float batchEdge = 0.5f;
     Mat4 batchViewProj{1};
     int drawCalls = 0;
     unsigned long long frame = 0;
@@ -160,11 +171,16 @@ struct GLRenderer::Impl {
         batch.clear();
         batchViewProj = viewProj;
     }
-    void UseSprite(GLuint tex, bool coverage) {
-        if ((tex != batchTex || coverage != batchCoverage) && !batch.empty()) Flush();
+    void UseSprite(GLuint tex, bool coverage, bool field = false, float edge = 0.5f) {
+        if ((tex != batchTex || coverage != batchCoverage || field != batchField || edge != batchEdge) && !batch.empty())
+            Flush();
         batchTex = tex;
         batchCoverage = coverage;
+        batchField = field;
+        batchEdge = edge;
     }
+    // Text from a font atlas: coverage, or a distance field cut at `edge`.
+    void UseFont(const FontPtr& font, float edge = 0.5f) { UseSprite(AtlasFor(font), !font->sdf(), font->sdf(), edge); }
     void AddQuad(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d, const Color& ca, const Color& cb,
                  const Color& cc, const Color& cd, Vec2 uv0 = Vec2(0), Vec2 uv1 = Vec2(1)) {
         batch.push_back({a, uv0, ca});
@@ -341,6 +357,8 @@ void GLRenderer::Impl::Flush() {
     gl.UseProgram(sprite);
     gl.UniformMatrix4fv(gl.GetUniformLocation(sprite, "uViewProj"), 1, GL_FALSE, glm::value_ptr(batchViewProj));
     gl.Uniform1f(gl.GetUniformLocation(sprite, "uCoverage"), batchCoverage ? 1.0f : 0.0f);
+    gl.Uniform1f(gl.GetUniformLocation(sprite, "uField"), batchField ? 1.0f : 0.0f);
+    gl.Uniform1f(gl.GetUniformLocation(sprite, "uEdge"), batchEdge);
     gl.ActiveTexture(GL_TEXTURE0);
     gl.BindTexture(GL_TEXTURE_2D, batchTex ? batchTex : whiteTex);
     gl.BindVertexArray(spriteVao);
@@ -456,7 +474,7 @@ void GLRenderer::Impl::DrawEffects(const RenderQueue& q, const Camera& camera, c
     for (TextLabel* label : q.labels) {
         if (label->text.empty()) continue;
         const FontPtr font = label->ResolvedFont();
-        UseSprite(AtlasFor(font), true);
+        UseFont(font);
         std::vector<Font::Quad> quads;
         const Vec2 block = font->Layout(label->text, label->characterSize, label->alignment, quads);
         const Mat4 m = label->transform().localToWorldMatrix();
@@ -487,31 +505,69 @@ void GLRenderer::Impl::DrawGui(const std::vector<Draw2D::Command>& gui) {
     const float s = Screen::referenceScale();
     const Mat4 ortho = glm::ortho(0.0f, static_cast<float>(width) / s, static_cast<float>(height) / s, 0.0f, -1.0f, 1.0f);
     BeginBatch(ortho);
+    int layer = gui.front().layer;
+    auto clip = [&](const Rect& r) {
+        Flush();
+        if (r.width < 0) {
+            gl.Disable(GL_SCISSOR_TEST);
+            return;
+        }
+        // Reference units (y down) to framebuffer pixels (y up).
+        const int x0 = static_cast<int>(std::floor(r.x * s)), x1 = static_cast<int>(std::ceil(r.xMax() * s));
+        const int y0 = static_cast<int>(std::floor(r.y * s)), y1 = static_cast<int>(std::ceil(r.yMax() * s));
+        gl.Enable(GL_SCISSOR_TEST);
+        gl.Scissor(x0, height - y1, std::max(0, x1 - x0), std::max(0, y1 - y0));
+    };
     for (const Draw2D::Command& c : gui) {
+        if (c.layer != layer) {
+            clip({0, 0, -1, -1}); // each layer starts unclipped
+            layer = c.layer;
+        }
         const Rect& r = c.rect;
-        auto quad = [&](float x0, float y0, float x1, float y1, Vec2 uv0, Vec2 uv1) {
-            AddQuad(Vec3(x0, y0, 0), Vec3(x1, y0, 0), Vec3(x1, y1, 0), Vec3(x0, y1, 0), c.color, c.color, c.color, c.color,
-                    uv0, uv1);
+        auto quad = [&](float x0, float y0, float x1, float y1, Vec2 uv0, Vec2 uv1, const Color& color) {
+            AddQuad(Vec3(x0, y0, 0), Vec3(x1, y0, 0), Vec3(x1, y1, 0), Vec3(x0, y1, 0), color, color, color, color, uv0, uv1);
         };
         switch (c.kind) {
+        case Draw2D::Command::Kind::Clip: clip(r); break;
         case Draw2D::Command::Kind::Rect:
             UseSprite(whiteTex, false);
-            quad(r.x, r.y, r.x + r.width, r.y + r.height, Vec2(0), Vec2(1));
+            quad(r.x, r.y, r.x + r.width, r.y + r.height, Vec2(0), Vec2(1), c.color);
             break;
         case Draw2D::Command::Kind::Image:
             UseSprite(TextureFor(c.texture), false);
-            quad(r.x, r.y, r.x + r.width, r.y + r.height, Vec2(c.uv.x, c.uv.y), Vec2(c.uv.x + c.uv.width, c.uv.y + c.uv.height));
+            quad(r.x, r.y, r.x + r.width, r.y + r.height, Vec2(c.uv.x, c.uv.y), Vec2(c.uv.x + c.uv.width, c.uv.y + c.uv.height),
+                 c.color);
             break;
         case Draw2D::Command::Kind::Text: {
-            UseSprite(AtlasFor(c.font), true);
             std::vector<Font::Quad> quads;
             c.font->Layout(c.text, c.size, c.align, quads);
-            for (const Font::Quad& g : quads) quad(r.x + g.p0.x, r.y + g.p0.y, r.x + g.p1.x, r.y + g.p1.y, g.uv0, g.uv1);
+            auto pass = [&](const Vec2& offset, const Color& color, float edge) {
+                UseFont(c.font, edge);
+                for (const Font::Quad& g : quads)
+                    quad(r.x + offset.x + g.p0.x, r.y + offset.y + g.p0.y, r.x + offset.x + g.p1.x, r.y + offset.y + g.p1.y,
+                         g.uv0, g.uv1, color);
+            };
+            const TextEffect& e = c.effect;
+            const bool outlined = e.outlineWidth > 0 && e.outlineColor.a > 0;
+            const float outerEdge = c.font->sdf() ? c.font->EdgeFor(e.outlineWidth, c.size) : 0.5f;
+            if (e.shadowColor.a > 0 && (e.shadowOffset.x != 0 || e.shadowOffset.y != 0))
+                pass(e.shadowOffset, e.shadowColor, outlined ? outerEdge : 0.5f);
+            if (outlined) {
+                if (c.font->sdf()) {
+                    pass(Vec2(0), e.outlineColor, outerEdge);
+                } else {
+                    // Coverage fonts: the glyphs stamped around the text.
+                    const float w = e.outlineWidth;
+                    for (const Vec2 d : {Vec2(-w, 0), Vec2(w, 0), Vec2(0, -w), Vec2(0, w)}) pass(d, e.outlineColor, 0.5f);
+                }
+            }
+            pass(Vec2(0), c.color, 0.5f);
             break;
         }
         }
     }
     Flush();
+    gl.Disable(GL_SCISSOR_TEST);
 }
 
 GLRenderer::GLRenderer(ProcLoader loader, bool gles, int width, int height, int msaaSamples) : impl_(new Impl) {

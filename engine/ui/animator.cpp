@@ -38,12 +38,13 @@ void Animator::ResetTrigger(const std::string& trigger) {
 Animator::Bone* Animator::FindBone(const std::string& path) {
     auto it = bones_.find(path);
     if (it != bones_.end()) return it->second.object ? &it->second : nullptr;
-    Transform* t = transform().Find(path);
+    Transform* t = path.empty() ? &transform() : transform().Find(path);
     Bone bone;
     if (t) {
         bone.object = &t->gameObject();
         bone.restRotation = t->localRotation();
         bone.restPosition = t->localPosition();
+        bone.restScale = t->localScale();
     }
     auto& stored = bones_[path] = bone;
     return stored.object ? &stored : nullptr;
@@ -71,6 +72,7 @@ AnimationKey Animator::Sample(const AnimationTrack& track, float t) {
         k.time = t;
         k.rotation = Slerp(a.rotation, b.rotation, s);
         k.position = a.position + (b.position - a.position) * s;
+        k.scale = a.scale + (b.scale - a.scale) * s;
         return k;
     }
     return track.keys.back();
@@ -83,12 +85,13 @@ void Animator::Apply(const AnimationClip& clip, float t) {
         const AnimationKey k = Sample(track, t);
         Transform& tr = bone->object->transform();
         if (track.additive) {
-            tr.SetLocalRotation(bone->clipBaseRotation * k.rotation);
+            if (track.animatesRotation) tr.SetLocalRotation(bone->clipBaseRotation * k.rotation);
             if (track.animatesPosition) tr.SetLocalPosition(bone->clipBasePosition + k.position);
         } else {
-            tr.SetLocalRotation(k.rotation);
+            if (track.animatesRotation) tr.SetLocalRotation(k.rotation);
             if (track.animatesPosition) tr.SetLocalPosition(k.position);
         }
+        if (track.animatesScale) tr.SetLocalScale(k.scale);
     }
 }
 
@@ -100,6 +103,7 @@ void Animator::ApplyRest(const AnimationClip& clip) {
         Transform& tr = bone->object->transform();
         tr.SetLocalRotation(track.additive ? bone->clipBaseRotation : bone->restRotation);
         tr.SetLocalPosition(track.additive ? bone->clipBasePosition : bone->restPosition);
+        if (track.animatesScale) tr.SetLocalScale(bone->restScale);
     }
 }
 
@@ -127,7 +131,7 @@ void Animator::Update() {
     }
     if (current_.empty()) return;
     const AnimationClip& clip = clips_[current_];
-    time_ += scene().time().deltaTime;
+    time_ += unscaledTime ? scene().time().unscaledDeltaTime : scene().time().deltaTime;
     if (time_ >= clip.length()) {
         current_.clear();
         time_ = 0;

@@ -18,12 +18,16 @@ struct AnimationKey {
     float time = 0;          // seconds from the clip's start
     Quat rotation{1, 0, 0, 0};
     Vec3 position{0};        // used by tracks that animate the position
+    Vec3 scale{1};           // used by tracks that animate the scale
 };
 
-// One bone's keys. `bone` is a path of child names below the animator's object ('/'-separated).
+// One bone's keys. `bone` is a path of child names below the animator's object ('/'-separated);
+// an empty path is the animator's own object (user-interface widgets animate themselves).
 struct AnimationTrack {
     std::string bone;
     bool animatesPosition = false;
+    bool animatesScale = false;
+    bool animatesRotation = true;
     // Additive tracks turn the bone relative to the local rotation it had when the clip started
     // (a move authored once plays from whatever pose the bone is in); others set it outright.
     bool additive = false;
@@ -38,6 +42,9 @@ struct AnimationClip {
 
 class Animator : public Component {
 public:
+    // Plays on unscaled time (menus animate while the game is paused).
+    bool unscaledTime = false;
+
     void AddClip(AnimationClip clip);
     // A trigger starts its clip at the next frame's update (from the beginning, also when it is
     // already playing).
@@ -61,6 +68,7 @@ private:
         Handle<GameObject> object;
         Quat restRotation{1, 0, 0, 0};
         Vec3 restPosition{0};
+        Vec3 restScale{1};
         Quat clipBaseRotation{1, 0, 0, 0};  // local rotation when the current clip started
         Vec3 clipBasePosition{0};
     };

@@ -16,6 +16,7 @@
 #include "engine/core/math.h"
 #include "engine/core/object.h"
 #include "game/combat/combatable_character.h"
+#include "game/combat/iweapon.h"
 #include "game/gameflow/item_definitions.h"
 
 namespace engine {
@@ -32,24 +33,6 @@ class MovementController;
 class Player;
 class SkinController;
 class VfxController;
-
-// The contract of the weapon a fighter holds; the fighter finds it on the weapon instance.
-class IWeapon {
-public:
-    virtual ~IWeapon() = default;
-    virtual bool isInitialized() const = 0;
-    virtual bool isTargetedEnemy() const = 0;
-    // The weapon may act (cleared by Deactivate).
-    virtual bool isActived() const = 0;
-    // Called once right after the weapon was instantiated; the weapon then subscribes itself to
-    // the owner's special-attack requests.
-    virtual void SetUp(int id, Player* owner) = 0;
-    virtual void SpecialAttack() = 0;
-    // Called when the owner is defeated.
-    virtual void Deactivate() = 0;
-
-    engine::Event<> initialized;  // raised at the end of SetUp
-};
 
 class Player : public CombatableCharacter {
 public:

@@ -22,9 +22,8 @@
 #include "game/savestorage/save_system.h"
 #include "game/ui/match_panels.h"
 #include "game/ui/panel.h"
-#if defined(BRAWLORA_HAS_AI)
 #include "game/ai/ai_controller.h"
-#endif
+#include "game/presentation/camera_controller.h"
 
 namespace game {
 
@@ -59,9 +58,7 @@ void Freeze(Player& p) {
         movement->motionType = MotionType::STANDING;
         movement->enableExternalControl = false;
     }
-#if defined(BRAWLORA_HAS_AI)
     if (AIController* ai = p.aiController.get()) ai->enableControl = false;
-#endif
 }
 
 std::string FormatPosition(const Vec3& p) {
@@ -77,6 +74,15 @@ std::string FormatPosition(const Vec3& p) {
 void GameManager::Awake() {
     SingletonMonobehaviour::Awake();
     if (!IsRegisteredInstance()) return;
+    if (!cameraController)
+        if (engine::GameObject* mainCamera = scene().FindWithTag("MainCamera"))
+            if (engine::Transform* rig = mainCamera->transform().parent())
+                cameraController = rig->gameObject().GetComponent<CameraController>();
+    AIController::SetMatchFighters(this, [this] {
+        std::vector<Player*> fighters;
+        ForEachLive(_Players, [&](Player& p) { fighters.push_back(&p); });
+        return fighters;
+    });
     engine::Application::SetTargetFrameRate(targetFPS);
     m_SavedToken = SaveSystem::OnSaved.Add([this](const SavedObject& obj, const std::string& identifier, bool,
                                                   const std::string&, const SerializerPtr&, const EncoderPtr&,
@@ -122,6 +128,7 @@ void GameManager::ShowMainMenu() {
     HideAllPanel();
     ShowPanel(mainMenuPanel);
     ClearAllGameElements();
+    if (CameraController* rig = cameraController.get()) rig->ResetCamerasToDefault();
     if (AudioManager* audio = AudioManager::Instance()) audio->PlayMusic("MainMenuMusic", 1.0f);
     gameState = GameState::MENU;
     if (leavingMatch) SaveIfChanged();
@@ -251,6 +258,8 @@ Player* GameManager::CreatePlayer(PlayerId playerId, TeamId team, const Vec3& po
     player->SetUp(playerId, team, joystick, hipDirection, isAI);
     player->gameObject().SetName("Player " + std::to_string(_Players.size()));
     player->onDefeated.Add(this, &GameManager::Player_Defeated);
+    if (isAI)
+        if (AIController* ai = player->aiController.get()) ai->SetUpFakeEnemy(scene().Find("FakeEnemy"));
     return player;
 }
 
@@ -295,9 +304,14 @@ void GameManager::ClearAllGameElements() {
 }
 
 void GameManager::Player_Defeated(IDamageable& damageable) {
-    if (!dynamic_cast<Player*>(&damageable)) {
+    Player* defeated = dynamic_cast<Player*>(&damageable);
+    if (!defeated) {
         Log::Error(name() + " => Player_Defeated() needs a Player");
         return;
+    }
+    if (CameraController* rig = cameraController.get()) {
+        rig->RemoveTarget(HipOf(*defeated));
+        rig->enableControl = false;
     }
     if (GetTotalAlivePlayer() <= 1) EndGame();
 }
@@ -323,9 +337,16 @@ engine::Transform* GameManager::HipOf(const Player& player) const {
     return hip ? &hip->transform() : nullptr;
 }
 
-// The camera rig takes the fighters' hips once the game has one; the stand-in camera reads
-// `players` itself.
-void GameManager::SetUpCameraTarget() {}
+void GameManager::SetUpCameraTarget() {
+    CameraController* rig = cameraController.get();
+    if (!rig) return;
+    std::vector<engine::Transform*> hips;
+    ForEachLive(_Players, [&](Player& p) {
+        if (engine::Transform* hip = HipOf(p)) hips.push_back(hip);
+    });
+    rig->SetTargets(hips);
+    rig->enableControl = true;
+}
 
 void GameManager::DisableControlAllPlayers() {
     ForEachLive(_Players, Freeze);

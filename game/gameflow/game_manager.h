@@ -29,6 +29,7 @@ class Transform;
 
 namespace game {
 
+class CameraController;
 class GenericPanel;
 class IDamageable;
 class Map;
@@ -86,10 +87,15 @@ public:
     engine::Handle<GenericPanel> mainMenuPanel, settingPanel, playerCustomizationPanel, playingGamePanel, pausePanel,
         shopPanel, endGamePanel, coinRewardPanel;
 
+    // The camera rig; looked up on creation when not authored (the parent of the object tagged
+    // "MainCamera"). Weapons and scene utilities reach the rig through it.
+    engine::Handle<CameraController> cameraController;
+
     // The computer drives every fighter, player 1 too (headless matches).
     bool computerDrivesEveryFighter = false;
 
     // Fighters of the current match in creation order (player 1 first); zombies are not in it.
+    // The AI controllers look for enemies here.
     std::vector<engine::Handle<Player>> _Players;
     // Zombies of the current survival match in creation order, defeated ones included.
     std::vector<engine::Handle<Player>> zombies;

@@ -1,10 +1,8 @@
 #include "game/savestorage/encoder.h"
 
-#include <openssl/evp.h>
-#include <openssl/rand.h>
-
 #include <cstring>
 
+#include "game/savestorage/crypto.h"
 #include "game/savestorage/rijndael.h"
 #include "game/savestorage/text_encoding.h"
 
@@ -15,9 +13,7 @@ constexpr std::size_t kHeader = 2 * kBlock; // salt + initialisation vector
 
 std::array<std::uint8_t, kBlock> DeriveKey(const std::string& password, const std::uint8_t* salt) {
     std::array<std::uint8_t, kBlock> key{};
-    if (PKCS5_PBKDF2_HMAC_SHA1(password.data(), static_cast<int>(password.size()), salt, static_cast<int>(kBlock),
-                               SaveGameSimpleEncoder::DerivationIterations, static_cast<int>(key.size()), key.data()) != 1)
-        throw std::runtime_error("PBKDF2 key derivation failed");
+    crypto::Pbkdf2HmacSha1(password, {salt, kBlock}, SaveGameSimpleEncoder::DerivationIterations, key);
     return key;
 }
 
@@ -28,8 +24,7 @@ bool IsBase64Char(unsigned char c) {
 
 std::array<std::uint8_t, 32> SaveGameSimpleEncoder::Generate256BitsOfRandomEntropy() {
     std::array<std::uint8_t, 32> bytes{};
-    if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1)
-        throw std::runtime_error("the secure random source failed");
+    crypto::SecureRandom(bytes);
     return bytes;
 }
 
@@ -81,13 +76,7 @@ std::string SaveGameSimpleEncoder::Decode(const std::string& input, const std::s
     return plain;
 }
 
-std::string Base64Encode(std::string_view bytes) {
-    std::string text(4 * ((bytes.size() + 2) / 3), '\0');
-    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()),
-                                  reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
-    text.resize(static_cast<std::size_t>(n));
-    return text;
-}
+std::string Base64Encode(std::string_view bytes) { return crypto::EncodeBase64(bytes); }
 
 std::string Base64Decode(std::string_view text) {
     std::string clean;
@@ -102,12 +91,11 @@ std::string Base64Decode(std::string_view text) {
     while (pad < 2 && pad < clean.size() && clean[clean.size() - 1 - pad] == '=') ++pad;
     for (std::size_t i = 0; i + pad < clean.size(); ++i)
         if (!IsBase64Char(static_cast<unsigned char>(clean[i]))) throw SaveDecodeError("text is not valid Base64");
-    std::string bytes(clean.size() / 4 * 3, '\0');
-    const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(bytes.data()),
-                                  reinterpret_cast<const unsigned char*>(clean.data()), static_cast<int>(clean.size()));
-    if (n < 0) throw SaveDecodeError("text is not valid Base64");
-    bytes.resize(static_cast<std::size_t>(n) - pad);
-    return bytes;
+    try {
+        return crypto::DecodeCheckedBase64(clean);
+    } catch (const std::invalid_argument&) {
+        throw SaveDecodeError("text is not valid Base64");
+    }
 }
 
 } // namespace game

@@ -68,7 +68,9 @@ std::vector<fs::directory_entry> ListEntries(const std::string& identifier, Save
     if (!ExistsAt(resolved) || !fs::is_directory(resolved, ec)) return entries;
     for (const auto& entry : fs::directory_iterator(resolved, ec)) {
         std::error_code typeError;
-        if (directories ? entry.is_directory(typeError) : entry.is_regular_file(typeError)) entries.push_back(entry);
+        if (directories ? entry.is_directory(typeError)
+                        : entry.is_regular_file(typeError) && !engine::IsAtomicWriteTemporary(entry.path().filename().string()))
+            entries.push_back(entry);
     }
     std::sort(entries.begin(), entries.end(),
               [](const auto& a, const auto& b) { return a.path().filename() < b.path().filename(); });

@@ -235,7 +235,9 @@ public:
     static void Clear(SaveGamePath path) { DeleteAll(path); }
     static void Clear() { DeleteAll(SavePath()); }
     // Files / subdirectories directly inside the resolved directory, by name; empty when it is
-    // not a directory. An empty identifier means the base directory itself.
+    // not a directory. An empty identifier means the base directory itself. Temporary files of
+    // an interrupted save are not saves and are never listed (the next save of that file removes
+    // them).
     static std::vector<std::filesystem::directory_entry> GetFiles(const std::string& identifier, SaveGamePath path);
     static std::vector<std::filesystem::directory_entry> GetFiles(const std::string& identifier) { return GetFiles(identifier, SavePath()); }
     static std::vector<std::filesystem::directory_entry> GetFiles() { return GetFiles("", SavePath()); }

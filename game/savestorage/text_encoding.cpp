@@ -47,11 +47,14 @@ std::string TextEncoding::GetString(std::string_view bytes) const {
     return std::string(bytes);
 }
 
-std::string TextEncoding::ReadText(std::string_view bytes) const {
+std::string TextEncoding::ReadText(std::string_view bytes) const { return std::string(TextView(bytes)); }
+
+std::string_view TextEncoding::TextView(std::string_view bytes) const {
     if (bytes.substr(0, kUtf8Bom.size()) == kUtf8Bom) bytes.remove_prefix(kUtf8Bom.size());
     else if (bytes.size() >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF')))
         throw TextEncodingError("text is UTF-16, which is not read here");
-    return GetString(bytes);
+    if (!IsValidUtf8(bytes)) throw TextEncodingError("bytes are not valid UTF-8 text");
+    return bytes;
 }
 
 } // namespace game

@@ -35,6 +35,8 @@ public:
     // What a text reader gets from a whole stream: a leading byte-order mark is recognised and
     // skipped; the rest must be valid UTF-8 (TextEncodingError otherwise).
     std::string ReadText(std::string_view bytes) const;
+    // The same without a copy: the text part of `bytes`.
+    std::string_view TextView(std::string_view bytes) const;
 
     static constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 

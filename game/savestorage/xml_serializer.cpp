@@ -99,12 +99,13 @@ bool SaveGameXmlSerializer::SerializeValue(const SaveValue& value, const std::st
 std::optional<SaveValue> SaveGameXmlSerializer::DeserializeValue(const std::string& typeName, std::istream& stream,
                                                                  const TextEncoding&) {
     try {
-        const auto bytes = save_detail::ReadBounded(stream);
+        auto bytes = save_detail::ReadBounded(stream);
         if (!bytes) throw SaveFormatError("the document is larger than " + std::to_string(kMaxSerializedBytes) + " bytes");
-        pugi::xml_document doc;
+        pugi::xml_document doc; // parses in place: its strings point into `bytes`, which outlives it
         // Keep whitespace-only strings and carriage returns exactly as saved.
         const unsigned flags = (pugi::parse_default | pugi::parse_ws_pcdata) & ~pugi::parse_eol;
-        const pugi::xml_parse_result parsed = doc.load_buffer(bytes->data(), bytes->size(), flags, pugi::encoding_utf8);
+        const pugi::xml_parse_result parsed =
+            doc.load_buffer_inplace(bytes->data(), bytes->size(), flags, pugi::encoding_utf8);
         if (!parsed) throw SaveFormatError(std::string("not an XML document: ") + parsed.description());
         const pugi::xml_node root = doc.document_element();
         const bool plainName = IsElementName(typeName);

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -218,4 +219,17 @@ TEST_F(AudioTest, VolumeAndPitchStayInRangeAndDisablingSilences) {
     s->gameObject().SetActive(false);
     EXPECT_FALSE(s->isPlaying());
     EXPECT_EQ(s->playingOneShots(), 0);
+}
+
+// OpenAL reports a device left open when the program ends; the device closes at exit instead.
+TEST(AudioDeviceTest, TheDeviceIsClosedWhenTheProgramEnds) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe"); // a fresh process, whose OpenAL never ran
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    EXPECT_EXIT(
+        {
+            AudioDevice::Open();
+            if (!AudioDevice::isReal()) std::_Exit(3);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), ::testing::Not(::testing::HasSubstr("not closed")));
 }

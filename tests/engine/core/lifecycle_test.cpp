@@ -172,8 +172,8 @@ TEST(Lifecycle, FixedStepsFollowFixedDeltaTimeAndTimeScale) {
     };
     for (const Case c : {Case{0.01f, 1.0f, 100}, Case{0.005f, 1.0f, 200}, Case{0.01f, 0.5f, 50}, Case{0.005f, 0.5f, 100},
                          Case{0.01f, 0.0f, 0}}) {
+        Journal j; // outlives the scene, which reports destruction into it
         Scene scene;
-        Journal j;
         scene.CreateGameObject("A")->AddComponent<Recorder>(j, "a");
         scene.time().fixedDeltaTime = c.fixedDelta;
         scene.time().timeScale = c.timeScale;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -59,21 +60,69 @@ TEST_F(SettingsTest, UnsavedChangesAreLostOnReloadButNotOnDestruction) {
     EXPECT_EQ(SettingsStore(file).GetInt("b"), 2);
 }
 
-TEST_F(SettingsTest, ADamagedFileGivesAnEmptyStoreAndAWarning) {
+TEST_F(SettingsTest, AFileCutShortKeepsEveryEntryBeforeTheCut) {
     {
         SettingsStore s(file);
-        s.SetInt("coins", 5);
+        s.SetInt("a.coins", 5);
+        s.SetString("b.name", "Player");
+        s.SetFloat("c.volume", 0.5f);
         s.Save();
     }
     const std::string full = *ReadFile(file);
-    std::ofstream(file, std::ios::trunc) << full.substr(0, full.size() / 2); // truncated mid-write
+    std::ofstream(file, std::ios::trunc) << full.substr(0, full.find("c.volume") + 12); // cut mid-write
     LogCapture log;
     SettingsStore s(file);
-    EXPECT_FALSE(s.HasKey("coins"));
+    EXPECT_EQ(s.GetInt("a.coins"), 5);
+    EXPECT_EQ(s.GetString("b.name"), "Player");
+    EXPECT_FALSE(s.HasKey("c.volume"));
     EXPECT_EQ(log.Count(LogLevel::Warning, "damaged"), 1);
-    s.SetInt("coins", 6);
+    s.SetInt("a.coins", 6);
     EXPECT_TRUE(s.Save());
-    EXPECT_EQ(SettingsStore(file).GetInt("coins"), 6);
+    EXPECT_EQ(SettingsStore(file).GetInt("a.coins"), 6);
+
+    for (const char* text : {"", "[1,2]", "7", "{\"x\":"}) {
+        std::ofstream(file, std::ios::trunc) << text;
+        LogCapture again;
+        EXPECT_FALSE(SettingsStore(file).HasKey("a.coins")) << text;
+        EXPECT_EQ(again.Count(LogLevel::Warning, "damaged"), 1) << text;
+    }
+}
+
+TEST_F(SettingsTest, AnEntryThatDoesNotFitItsTypeIsDroppedAloneWithOneError) {
+    struct Case {
+        const char* entry;
+        bool kept;
+    };
+    const Case cases[] = {
+        {R"({"t":"i","v":2147483647})", true},   {R"({"t":"i","v":-2147483648})", true},
+        {R"({"t":"i","v":3.0})", true},          {R"({"t":"f","v":1e38})", true},
+        {R"({"t":"f","v":7})", true},            {R"({"t":"s","v":"x"})", true},
+        {R"({"t":"i","v":1e300})", false},       {R"({"t":"i","v":3000000000})", false},
+        {R"({"t":"i","v":-2147483649})", false}, {R"({"t":"i","v":18446744073709551615})", false},
+        {R"({"t":"i","v":1.5})", false},         {R"({"t":"f","v":1e39})", false},
+        {R"({"t":"f","v":1e999})", false},       {R"({"t":"i","v":"1"})", false},
+        {R"({"t":"s","v":1})", false},           {R"({"t":5,"v":1})", false},
+        {R"({"t":"q","v":1})", false},           {R"({"v":1})", false},
+        {R"({"t":"i","v":[1]})", false},         {R"(12)", false},
+        {R"({"t":"i","v":12x})", false},         {R"({"t":"i" "v":1})", false},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(file, std::ios::trunc) << R"({"before":{"t":"i","v":1},"entry":)" << c.entry
+                                             << R"(,"after":{"t":"s","v":"kept"}})";
+        LogCapture log;
+        SettingsStore s(file);
+        EXPECT_EQ(s.HasKey("entry"), c.kept) << c.entry;
+        EXPECT_EQ(log.Count(LogLevel::Error, "\"entry\""), c.kept ? 0 : 1) << c.entry;
+        EXPECT_EQ(log.Count(LogLevel::Warning), 0) << c.entry;
+        EXPECT_EQ(s.GetInt("before"), 1) << c.entry;
+        EXPECT_EQ(s.GetString("after"), "kept") << c.entry;
+    }
+    std::ofstream(file, std::ios::trunc) << R"({"big":{"t":"i","v":3000000000},"small":{"t":"i","v":-7},)"
+                                         << R"("f":{"t":"f","v":-3.5}})";
+    SettingsStore s(file);
+    EXPECT_EQ(s.GetInt("big", 42), 42); // never a wrapped-round number
+    EXPECT_EQ(s.GetInt("small"), -7);
+    EXPECT_EQ(s.GetFloat("f"), -3.5f);
 }
 
 TEST_F(SettingsTest, InvalidTextNeverThrowsAndOtherValuesAreKept) {
@@ -93,11 +142,19 @@ TEST_F(SettingsTest, AtomicWriteLeavesNoTemporaryFilesAndReplacesWhole) {
     int files = 0;
     for (auto& e : fs::directory_iterator(dir)) { (void)e; ++files; }
     EXPECT_EQ(files, 1);
+    // Leftovers of an interrupted write of this file go at its next write; other files stay.
+    for (const char* name : {"settings.json.tmp123456", "settings.json.tmp000001", "other.json.tmp123456", "settings.json.bak"})
+        std::ofstream(dir / name) << "x";
+    ASSERT_TRUE(WriteFileAtomic(file, "three"));
+    std::vector<std::string> names;
+    for (auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"other.json.tmp123456", "settings.json", "settings.json.bak"}));
     // A folder that cannot exist (its parent is a file): reported, and the old file stays whole.
     std::string error;
     EXPECT_FALSE(WriteFileAtomic(file + "/inside", "x", &error));
     EXPECT_FALSE(error.empty());
-    EXPECT_EQ(*ReadFile(file), "two");
+    EXPECT_EQ(*ReadFile(file), "three");
 }
 
 TEST_F(SettingsTest, TheUserDataFolderFollowsTheOverride) {

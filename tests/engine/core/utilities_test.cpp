@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <set>
+#include <vector>
 
 #include "engine/core/event.h"
 #include "engine/core/log.h"
@@ -75,6 +77,26 @@ TEST(RandomSource, BoundsAndRepeatability) {
     const int a = Random::Range(0, 1000000);
     Random::InitState(42);
     EXPECT_EQ(Random::Range(0, 1000000), a);
+}
+
+// The generator (mt19937) is fixed by the C++ standard and the mapping to a range is ours, so a
+// seed draws these numbers on every platform and C++ library (the browser build included).
+TEST(RandomSource, ASeedDrawsTheSameWholeNumbersEverywhere) {
+    struct Case { std::uint32_t seed; int lo, hi; std::vector<int> draws; };
+    const Case cases[] = {
+        {1, 0, 10, {5, 9, 4, 8, 3, 3}},
+        {42, -5, 5, {-3, 2, 1, -1, 1, 0}},
+        {3, 1, 4, {2, 3, 2, 1, 2, 1}},
+        {7, INT_MIN, INT_MAX, {-1819742033, -1171069756, 1202242073, -777508362, -264530365, 2053951699}},
+        // A span just past 2^31: about half the raw numbers are thrown away to keep it uniform.
+        {5, -2, INT_MAX, {1592283116, 1423042234, 1797920141, 2059200582, 479936228, 1142065560}},
+    };
+    for (const Case& c : cases) {
+        Random::InitState(c.seed);
+        std::vector<int> draws;
+        for (std::size_t i = 0; i < c.draws.size(); ++i) draws.push_back(Random::Range(c.lo, c.hi));
+        EXPECT_EQ(draws, c.draws) << "seed " << c.seed << ", [" << c.lo << ", " << c.hi << ")";
+    }
 }
 
 TEST(Pool, ReusesReleasedObjectsAndDestroysBeyondTheMaximum) {

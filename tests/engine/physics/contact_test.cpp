@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "tests/engine/physics/physics_fixture.h"
@@ -114,6 +115,65 @@ TEST_F(World, OverlapSphereFindsExactlyTheCollidersReachingIn) {
     EXPECT_EQ(sorted(world.OverlapSphere(Vec3(0), 1.0f, kAllLayers, false)), sorted({nearBox, ball}));
     sphereGo->SetActive(false);
     EXPECT_EQ(world.OverlapSphere(Vec3(0), 1.0f, 1u << 0).size(), 1u);
+}
+
+// Each kind of shape, on a body or on its own, turned or offset, just inside and just outside
+// the sphere's reach (a unit sphere at the origin).
+TEST_F(World, OverlapSphereMeasuresEveryShapeWhereItIs) {
+    struct Case {
+        const char* what;
+        std::function<Collider*(Scene&, float gap)> make; // the shape's nearest surface `gap` beyond 1
+    };
+    auto capsule = [](Scene& s, const Vec3& at, const Quat& turn, bool body) {
+        GameObject* go = s.CreateGameObject("Capsule");
+        go->transform().SetPositionAndRotation(at, turn);
+        auto* c = go->AddComponent<CapsuleCollider>();
+        c->SetRadius(0.1f);
+        c->SetHeight(1.0f);
+        if (body) go->AddComponent<Rigidbody>()->SetUseGravity(false);
+        return c;
+    };
+    const Case cases[] = {
+        {"capsule body, end on", [&](Scene& s, float gap) { return capsule(s, Vec3(0, 1.5f + gap, 0), Identity(), true); }},
+        {"capsule body, side on", [&](Scene& s, float gap) { return capsule(s, Vec3(1.1f + gap, 0, 0), Identity(), true); }},
+        {"static capsule lying along z", [&](Scene& s, float gap) { return capsule(s, Vec3(1.1f + gap, 0, 0), Euler(90, 0, 0), false); }},
+        {"box turned 45 degrees, corner first",
+         [&](Scene& s, float gap) {
+             GameObject* b = MakeBox(s, "Turned", Vec3(1 + gap + std::sqrt(0.5f), 0, 0), Vec3(1), 0);
+             b->transform().SetRotation(Euler(0, 45, 0));
+             return b->GetComponent<Collider>();
+         }},
+        {"offset child of a two-collider body",
+         [&](Scene& s, float gap) {
+             GameObject* root = MakeBox(s, "Root", Vec3(5, 0, 0), Vec3(0.2f), 1);
+             root->GetComponent<Rigidbody>()->SetUseGravity(false);
+             GameObject* arm = s.CreateGameObject("Arm", &root->transform());
+             auto* ball = arm->AddComponent<SphereCollider>();
+             ball->SetRadius(0.2f);
+             ball->SetCenter(Vec3(-3.8f + gap, 0, 0)); // surface at 1 + gap
+             return static_cast<Collider*>(ball);
+         }},
+        {"triangle mesh",
+         [&](Scene& s, float gap) {
+             GameObject* go = s.CreateGameObject("Floor");
+             go->transform().SetPosition(Vec3(0, -1 - gap, 0));
+             MeshData m;
+             m.vertices = {Vec3(-5, 0, -5), Vec3(5, 0, -5), Vec3(0, 0, 5)};
+             m.triangles = {0, 2, 1};
+             auto* mesh = go->AddComponent<MeshCollider>();
+             mesh->SetMesh(m);
+             return static_cast<Collider*>(mesh);
+         }},
+    };
+    for (const Case& c : cases)
+        for (float gap : {-0.02f, 0.02f}) {
+            Scene local;
+            PhysicsWorld& w = PhysicsWorld::Of(local);
+            Collider* target = c.make(local, gap);
+            const auto hits = w.OverlapSphere(Vec3(0), 1.0f);
+            const bool found = std::find(hits.begin(), hits.end(), target) != hits.end();
+            EXPECT_EQ(found, gap < 0) << c.what << ", gap " << gap;
+        }
 }
 
 TEST_F(World, RaycastHitsTheFirstCollider) {

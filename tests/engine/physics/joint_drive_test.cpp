@@ -189,5 +189,23 @@ TEST(StickFigure, TakesAHardImpulseWithoutComingApartAndComesToRest) {
     EXPECT_LT(fastest, 0.05f);
 }
 
+// Many figures at once, each its own island (nothing joins them), some asleep and some awake:
+// every island is solved with its own joints and none of another's.
+TEST(StickFigure, ManyFiguresSideBySideEachKeepTheirJoints) {
+    Scene scene;
+    PhysicsWorld& world = PhysicsWorld::Of(scene);
+    testing::MakeGround(scene);
+    std::vector<testing::StickFigure> figures;
+    for (int i = 0; i < 12; ++i) figures.push_back(testing::BuildStickFigure(scene, Vec3(i * 2.0f - 12, 0, 0)));
+    for (int i = 0; i < 200; ++i) world.Step(0.01f);
+    figures[3].bodies[0]->AddForce(Vec3(0, 0, 300), ForceMode::Impulse); // one is knocked over
+    for (int i = 0; i < 200; ++i) world.Step(0.01f);
+    for (size_t f = 0; f < figures.size(); ++f) {
+        EXPECT_LT(testing::LargestJointGap(figures[f]), 0.01f) << "figure " << f;
+        const float x = f * 2.0f - 12;
+        if (f != 3) EXPECT_NEAR(figures[f].hip->transform().position().x, x, 0.3f) << "figure " << f;
+    }
+}
+
 } // namespace
 } // namespace engine

@@ -123,6 +123,26 @@ TEST_F(Sleep, ASleepingBodyWakesOnEveryChangeThatConcernsIt) {
     }
 }
 
+// The physics skips the transforms of sleeping bodies that nobody moved; moving an object above
+// one (not a body itself) must still carry the body along and wake it.
+TEST_F(Sleep, MovingAPlainParentOfASleepingBodyCarriesItAlong) {
+    MakeGround(scene);
+    GameObject* holder = scene.CreateGameObject("Holder");
+    GameObject* box = MakeBox(scene, "Box", Vec3(0, 0.2f, 0), Vec3(0.4f), 1, &holder->transform());
+    auto* body = box->GetComponent<Rigidbody>();
+    ASSERT_TRUE(UntilAsleep(*body));
+    const Vec3 rest = box->transform().position();
+    Steps(10);
+    EXPECT_EQ(box->transform().position(), rest) << "a sleeping body's transform stays exactly put";
+    holder->transform().SetPosition(Vec3(2, 1, 0));
+    world.Step(0.01f);
+    EXPECT_FALSE(body->IsSleeping());
+    EXPECT_NEAR(box->transform().position().x, rest.x + 2, 1e-3f);
+    EXPECT_NEAR(body->position().x, rest.x + 2, 1e-3f);
+    Steps(60);
+    EXPECT_LT(box->transform().position().y, rest.y + 0.5f) << "it falls from where it was carried";
+}
+
 TEST_F(Sleep, WritesThatChangeNothingLeaveItAsleep) {
     MakeGround(scene);
     GameObject* box = MakeBox(scene, "Box", Vec3(0, 0.2f, 0), Vec3(0.4f), 1);

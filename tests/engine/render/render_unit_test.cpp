@@ -261,6 +261,32 @@ TEST(Camera, ProjectsWithPlusXToTheRightAndTheEnabledOneRenders) {
     EXPECT_NEAR(dir.z, 1, 1e-4f);
 }
 
+// The active camera follows every way a camera comes and goes: depth, its object's activation,
+// destruction (at once, before the object is deleted) and a camera added later.
+TEST(Camera, ActiveFollowsDepthActivationAndDestruction) {
+    Scene scene;
+    auto* low = scene.CreateGameObject("Low")->AddComponent<Camera>();
+    GameObject* highObject = scene.CreateGameObject("High");
+    auto* high = highObject->AddComponent<Camera>();
+    high->depth = 1;
+    EXPECT_EQ(Camera::Active(scene), high);
+    highObject->SetActive(false);
+    EXPECT_EQ(Camera::Active(scene), low);
+    highObject->SetActive(true);
+    EXPECT_EQ(Camera::Active(scene), high);
+    scene.Destroy(highObject);
+    EXPECT_EQ(Camera::Active(scene), low);
+    scene.Tick(1.0f / 60.0f);
+    EXPECT_EQ(Camera::Active(scene), low);
+    auto* later = scene.CreateGameObject("Later")->AddComponent<Camera>();
+    later->depth = 2;
+    EXPECT_EQ(Camera::Active(scene), later);
+    scene.Destroy(low);
+    scene.Destroy(&later->gameObject());
+    scene.Tick(1.0f / 60.0f);
+    EXPECT_EQ(Camera::Active(scene), nullptr);
+}
+
 TEST(RenderSettings, AmbientChangesOnlyWhenRefreshed) {
     RenderSettings::Reset();
     SkyMaterial sky;

@@ -11,6 +11,7 @@
 #include "engine/core/scene.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/ui/joystick.h"
+#include "game/ai/ai_controller.h"
 #include "game/combat/stats.h"
 #include "game/fighter/emotion_controller.h"
 #include "game/fighter/input_controller.h"
@@ -130,6 +131,7 @@ struct Fighter {
             m->AddComponent<MeshRenderer>();
             *mesh = m;
         }
+        go->AddComponent<AIController>();
         player = go->AddComponent<Player>();
         player->weaponHolder = holder;
         eyes = go->AddComponent<EmotionController>();

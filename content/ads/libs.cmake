@@ -1,0 +1,1 @@
+target_link_libraries(content PUBLIC game_ads game_fighter engine_physics engine_render)

@@ -1,0 +1,1 @@
+target_link_libraries(content PUBLIC game_ai game_fighter game_presentation engine_render)

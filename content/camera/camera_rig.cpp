@@ -1,0 +1,66 @@
+#include "content/camera/camera_rig.h"
+
+#include "content/fighter/fighter_template.h"
+#include "engine/core/game_object.h"
+#include "engine/core/scene.h"
+#include "engine/core/transform.h"
+#include "engine/render/camera.h"
+#include "game/presentation/camera_controller.h"
+
+namespace content {
+
+using engine::Vec2;
+using engine::Vec3;
+
+namespace {
+
+// The front camera stands this far in front of the fight plane (z = 0) and keeps its distance:
+// framing is done by the field of view, from 40° for fighters side by side (a fighter with room
+// for a jump above) to 120° at a spread of 50, which keeps both fighters on a 16:9 screen.
+constexpr float kFrontDistance = 11.0f;
+constexpr float kNarrowestFieldOfView = 40.0f;
+constexpr float kFrontPitch = 3.0f;               // degrees down, to show a little ground
+const Vec2 kFrontOffset(0.0f, 0.55f);              // above the hips' centre: the heads and bars
+// The side camera stands off to the left and closer, turned towards the fighters.
+constexpr float kSideDistance = 6.0f;
+const Vec2 kSideOffset(-3.5f, 0.7f);
+constexpr float kSideYaw = 30.0f;                  // degrees: looks at the centre from the left
+constexpr float kSideFieldOfView = 55.0f;
+constexpr float kFarClip = 300.0f;
+
+engine::Camera* AddCamera(engine::Scene& scene, engine::GameObject& rig, const char* name, const Vec3& position,
+                          const engine::Quat& rotation, float fieldOfView) {
+    engine::GameObject* go = scene.CreateGameObject(name, &rig.transform());
+    go->transform().SetLocalPosition(position);
+    go->transform().SetLocalRotation(rotation);
+    auto* camera = go->AddComponent<engine::Camera>();
+    camera->fieldOfView = fieldOfView;
+    camera->farClipPlane = kFarClip;
+    return camera;
+}
+
+engine::GameObject* BuildCameraRig(engine::Scene& scene) {
+    engine::GameObject* rig = scene.CreateGameObject(kCameraRigTemplate);
+    engine::Camera* front = AddCamera(scene, *rig, "FrontCamera", Vec3(kFrontOffset.x, kFighterHipRestHeight + kFrontOffset.y, -kFrontDistance),
+                                      engine::Euler(kFrontPitch, 0, 0), kNarrowestFieldOfView);
+    front->gameObject().SetTag("MainCamera");
+    engine::Camera* side = AddCamera(scene, *rig, "SideCamera", Vec3(kSideOffset.x, kFighterHipRestHeight + kSideOffset.y, -kSideDistance),
+                                     engine::Euler(0, kSideYaw, 0), kSideFieldOfView);
+    side->SetEnabled(false);
+
+    auto* controller = rig->AddComponent<game::CameraController>();
+    controller->frontCam = front;
+    controller->sideCam = side;
+    controller->offsetFrontCam = kFrontOffset;
+    controller->offsetSideCam = kSideOffset;
+    controller->maxZoom = kNarrowestFieldOfView;
+    return rig;
+}
+
+} // namespace
+
+void RegisterCameraRig() {
+    if (!engine::Templates::Has(kCameraRigTemplate)) engine::Templates::Register(kCameraRigTemplate, BuildCameraRig);
+}
+
+} // namespace content

@@ -1,0 +1,155 @@
+// The bomb with its fuse and blast, and the torch with the flame it lights on enemies.
+#include "content/weapons/weapon_templates.h"
+
+#include "content/weapons/weapon_parts.h"
+#include "engine/core/game_object.h"
+#include "engine/core/scene.h"
+#include "engine/physics/physics.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_system.h"
+#include "game/combat/weapons/bomb.h"
+#include "game/combat/weapons/flame.h"
+#include "game/combat/weapons/physic_event.h"
+#include "game/combat/weapons/torch.h"
+
+namespace content {
+
+using engine::GameObject;
+using engine::Scene;
+using engine::Vec3;
+using namespace weapon_parts;
+namespace P = engine::Primitives;
+
+namespace {
+
+constexpr const char* kExplosionTemplate = "VfxExplosion";
+constexpr const char* kFlameTemplate = "Flame";
+const Vec3 kBombCentre(0, -0.22f, 0);
+
+// Flickering fire rising from its object: `size` scales the flames.
+engine::ParticleSystem* AddFire(GameObject* go, float size, int rate) {
+    auto* p = go->AddComponent<engine::ParticleSystem>();
+    p->looping = true;
+    p->duration = 1;
+    p->startLifetime = 0.45f;
+    p->startSpeed = 0.6f * size;
+    p->startSize = 0.16f * size;
+    p->randomness = 0.6f;
+    p->spreadAngle = 35;
+    p->gravityModifier = -0.25f;  // flames rise whichever way the holder turns
+    p->rateOverTime = static_cast<float>(rate);
+    p->startColor = {1.0f, 0.85f, 0.25f, 1};
+    p->endColor = {0.9f, 0.15f, 0.02f, 0};
+    p->endSize = 0.3f;
+    p->maxParticles = rate;
+    return p;
+}
+
+GameObject* BombModel(Scene& scene, GameObject* parent, GameObject** fuseFlame) {
+    GameObject* model = Child(scene, "Model", parent, kBombCentre);
+    Visual(scene, "Shell", model, P::Sphere(0.17f, 20, 14), engine::Color(0.1f, 0.1f, 0.12f));
+    Visual(scene, "Shine", model, P::Sphere(0.04f, 10, 6), engine::Color(0.5f, 0.5f, 0.55f), Vec3(0.05f, -0.07f, 0.1f));
+    Visual(scene, "Cap", model, P::Cylinder(0.06f, 0.07f), kDarkSteel, Vec3(0, -0.18f, 0));
+    Visual(scene, "Fuse", model, P::Cylinder(0.012f, 0.12f), engine::Color(0.85f, 0.8f, 0.6f), Vec3(0, -0.26f, 0.02f),
+           engine::Euler(20, 0, 0));
+    GameObject* flame = Child(scene, "FuseFlame", model, Vec3(0, -0.32f, 0.04f));
+    AddFire(flame, 0.6f, 60);
+    if (fuseFlame) *fuseFlame = flame;
+    return model;
+}
+
+GameObject* TorchModel(Scene& scene, GameObject* parent) {
+    GameObject* model = Child(scene, "Model", parent);
+    Visual(scene, "Handle", model, P::Cylinder(0.028f, 0.62f), kDarkWood, Vec3(0, -0.22f, 0));
+    Visual(scene, "Binding", model, P::Cylinder(0.04f, 0.05f), kDarkSteel, Vec3(0, -0.5f, 0));
+    Visual(scene, "Head", model, P::Cylinder(0.055f, 0.16f), engine::Color(0.45f, 0.3f, 0.18f), Vec3(0, -0.6f, 0));
+    Visual(scene, "Embers", model, P::Sphere(0.05f, 10, 6), engine::Color(1, 0.45f, 0.1f), Vec3(0, -0.68f, 0))
+        ->GetComponent<engine::MeshRenderer>()->material().lit = false;
+    AddFire(Child(scene, "Fire", model, Vec3(0, -0.7f, 0)), 1.0f, 90);
+    return model;
+}
+
+GameObject* BuildExplosion(Scene& scene) {
+    GameObject* root = scene.CreateGameObject("VfxExplosion");
+    auto* fire = root->AddComponent<engine::ParticleSystem>();
+    fire->duration = 0.3f;
+    fire->startLifetime = 0.6f;
+    fire->startSpeed = 7;
+    fire->startSize = 0.55f;
+    fire->randomness = 0.5f;
+    fire->spreadAngle = 180;
+    fire->drag = 3;
+    fire->bursts = {{0, 70}, {0.06f, 30}};
+    fire->startColor = {1, 0.9f, 0.45f, 1};
+    fire->endColor = {0.85f, 0.2f, 0.02f, 0};
+    fire->endSize = 1.8f;
+    fire->maxParticles = 120;
+    GameObject* smoke = Child(scene, "Smoke", root);
+    auto* s = smoke->AddComponent<engine::ParticleSystem>();
+    s->duration = 0.5f;
+    s->startLifetime = 1.6f;
+    s->startSpeed = 2.5f;
+    s->startSize = 0.7f;
+    s->randomness = 0.5f;
+    s->spreadAngle = 180;
+    s->gravityModifier = -0.1f;
+    s->drag = 1.5f;
+    s->bursts = {{0.1f, 30}};
+    s->startColor = {0.3f, 0.28f, 0.26f, 0.8f};
+    s->endColor = {0.5f, 0.5f, 0.5f, 0};
+    s->endSize = 2.2f;
+    s->maxParticles = 40;
+    return root;
+}
+
+GameObject* BuildFlame(Scene& scene) {
+    GameObject* root = scene.CreateGameObject("Flame");
+    root->AddComponent<game::Flame>();
+    AddFire(Child(scene, "Fire", root), 1.6f, 120);
+    return root;
+}
+
+GameObject* BombPreviewModel(Scene& scene, GameObject* parent) { return BombModel(scene, parent, nullptr); }
+
+} // namespace
+
+void RegisterBombAndFireTemplates() {
+    engine::Templates::Register(kExplosionTemplate, BuildExplosion);
+    engine::Templates::Register(kFlameTemplate, BuildFlame);
+
+    engine::Templates::Register("Weapon.Bomb", [](Scene& scene) {
+        GameObject* root = scene.CreateGameObject("Weapon.Bomb");
+        auto* bomb = root->AddComponent<game::Bomb>();
+        bomb->soundClips = WeaponSounds({"Hit", "MetalClashing", "BombComing", "explosion"});
+        bomb->explodeVFX = kExplosionTemplate;
+        GameObject* lead = MotionLead(scene, root, 1.0f);
+        lead->transform().SetLocalPosition(kBombCentre);
+        auto* ball = lead->AddComponent<engine::SphereCollider>();
+        ball->SetRadius(0.18f);
+        lead->AddComponent<game::PhysicEvent>();
+        GameObject* fuse = nullptr;
+        GameObject* model = BombModel(scene, root, &fuse);
+        fuse->SetActive(false);
+        bomb->flameVFX = fuse;
+        GameObject* sensor = Child(scene, "SensorPoint", root, kBombCentre);
+        WireMelee(*bomb, lead, model, sensor, Indicator(scene, root, Vec3(0, 0.2f, 0)));
+        return root;
+    });
+
+    engine::Templates::Register("Weapon.Torch", [](Scene& scene) {
+        GameObject* root = scene.CreateGameObject("Weapon.Torch");
+        auto* torch = root->AddComponent<game::Torch>();
+        torch->soundClips = WeaponSounds({"Hit", "MetalClashing"});
+        torch->flamePrefab = kFlameTemplate;
+        GameObject* model = TorchModel(scene, root);
+        HitBox(scene, model, Vec3(0.1f, 0.62f, 0.1f), Vec3(0, -0.42f, 0), false);
+        GameObject* sensor = Child(scene, "SensorPoint", root, Vec3(0, -0.5f, 0));
+        WireMelee(*torch, nullptr, model, sensor, Indicator(scene, root, Vec3(0, 0.24f, 0)));
+        return root;
+    });
+
+    engine::Templates::Register("WeaponPreview.Bomb", [](Scene& s) { return Preview(s, "WeaponPreview.Bomb", BombPreviewModel); });
+    engine::Templates::Register("WeaponPreview.Torch", [](Scene& s) { return Preview(s, "WeaponPreview.Torch", TorchModel); });
+}
+
+} // namespace content

@@ -1,0 +1,1 @@
+target_link_libraries(content PUBLIC game_weapons game_combat game_fighter game_presentation engine_physics engine_render)

@@ -1,0 +1,14 @@
+#include "game/combat/weapons/sword.h"
+
+#include "engine/core/game_object.h"
+#include "engine/physics/physics.h"
+
+namespace game {
+
+void Sword::FlyForwardStep(engine::Rigidbody& lead, const engine::Vec3& towardsTarget) {
+    // At the target itself there is no direction to look along: the rotation stays.
+    if (towardsTarget == engine::Vec3(0)) return;
+    lead.transform().SetRotation(engine::LookRotation(towardsTarget));
+}
+
+} // namespace game

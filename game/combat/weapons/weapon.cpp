@@ -1,0 +1,48 @@
+#include "game/combat/weapons/weapon.h"
+
+#include "game/fighter/input_controller.h"
+#include "game/fighter/player.h"
+// Computer fighters raise their requests through the AI controller once its library exists.
+#if defined(BRAWLORA_HAS_AI) && __has_include("game/ai/ai_controller.h")
+#include "game/ai/ai_controller.h"
+#define BRAWLORA_WEAPON_HAS_AI 1
+#endif
+
+namespace game {
+
+void Weapon::SetUp(int id, Player* player) {
+    ID_ = id;
+    _IsInitialized = true;
+    _IsActived = true;
+    if (player) {
+        _Owner = player;
+        _InputController = player->inputController;
+        if (InputController* input = _InputController.get()) input->requestSpecialAttack.Add(this, &Weapon::SpecialAttack);
+#if defined(BRAWLORA_WEAPON_HAS_AI)
+        _AIController = player->aiController;
+        if (AIController* ai = _AIController.get()) ai->requestSpecialAttack.Add(this, &Weapon::SpecialAttack);
+#endif
+    }
+    if (AudioManager* audio = AudioManager::Instance(); audio && !soundsRegistered_) {
+        audio->AddSoundClips(soundClips);
+        soundsRegistered_ = true;
+    }
+    initialized.Invoke();
+}
+
+void Weapon::Deactivate() {
+    _Owner.reset();
+    _IsActived = false;
+}
+
+void Weapon::OnDisable() {
+    // The member pointer names the virtual, so the same entry is removed that SetUp added.
+    if (InputController* input = _InputController.get()) input->requestSpecialAttack.Remove(this, &Weapon::SpecialAttack);
+#if defined(BRAWLORA_WEAPON_HAS_AI)
+    if (AIController* ai = _AIController.get()) ai->requestSpecialAttack.Remove(this, &Weapon::SpecialAttack);
+#endif
+    if (AudioManager* audio = AudioManager::Instance(); audio && soundsRegistered_) audio->RemoveSoundClips(soundClips);
+    soundsRegistered_ = false;
+}
+
+} // namespace game

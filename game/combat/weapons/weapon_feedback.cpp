@@ -1,0 +1,45 @@
+#include "game/combat/weapons/weapon_feedback.h"
+
+#include "engine/core/log.h"
+#include "game/presentation/audio_manager.h"
+#include "game/presentation/vfx_manager.h"
+
+namespace game::weapon_feedback {
+
+namespace {
+
+// One line per missing manager for the whole run: a match without one would otherwise log on
+// every hit.
+void ReportMissingOnce(bool& reported, const char* what) {
+    if (reported) return;
+    reported = true;
+    engine::Log::Warning(std::string("Weapons: ") + what);
+}
+
+} // namespace
+
+void PlaySound(const std::string& clip, float minPitch, float maxPitch) {
+    static bool reported = false;
+    AudioManager* audio = AudioManager::Instance();
+    if (!audio) return ReportMissingOnce(reported, "no AudioManager in the scene, weapon sounds are skipped");
+    audio->PlaySound(clip, minPitch, maxPitch, audio->sfxVolume());
+}
+
+void SpawnVfx(const std::string& vfxName, const engine::Vec3& position) {
+    static bool reported = false;
+    VfxManager* vfx = VfxManager::Instance();
+    if (!vfx) return ReportMissingOnce(reported, "no VfxManager in the scene, hit effects are skipped");
+    vfx->SpawnVfx(vfxName, position);
+}
+
+void SlowMotion(float duration) {
+    static bool reported = false;
+    ReportMissingOnce(reported, "no camera rig in the scene, slow motion is skipped");
+}
+
+void ShakeFrontCamera() {
+    static bool reported = false;
+    ReportMissingOnce(reported, "no camera rig in the scene, camera shake is skipped");
+}
+
+} // namespace game::weapon_feedback

@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# Builds the browser version of Brawlora (WebAssembly + WebGL 2) into ./build-web, a static site:
+# index.html, brawlora.js, brawlora.wasm, brawlora.data, the web app manifest and icons.
+#
+# Everything comes from Debian: the emscripten package compiles the game; Bullet and pugixml are
+# compiled for WebAssembly from Debian's own source packages (apt-get source); the header-only
+# libraries (glm, nlohmann/json, stb, the Khronos GL header) are the ones the native build uses.
+# Nothing is downloaded from anywhere else. The native build never needs any of this.
+#
+# Work files (source packages, their WebAssembly builds, the game's objects) stay in
+# ./build-web-cache, so a second run only rebuilds what changed.
+#
+#   BRAWLORA_APT_LOCK=FILE   take this lock file (flock) around apt-get
+#   BRAWLORA_WEB_JOBS=N      parallel compile jobs (default: every core)
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cache="$root/build-web-cache"
+site="$root/build-web"
+jobs="${BRAWLORA_WEB_JOBS:-$(nproc)}"
+started=$SECONDS
+
+log() { echo "build-web: $*"; }
+
+# --- packages -------------------------------------------------------------------------------
+apt_run() {
+  local sudo=()
+  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  if [ -n "${BRAWLORA_APT_LOCK:-}" ]; then
+    "${sudo[@]}" flock "$BRAWLORA_APT_LOCK" env DEBIAN_FRONTEND=noninteractive apt-get "$@"
+  else
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get "$@"
+  fi
+}
+
+# The compiler, the tool that unpacks source packages, and the headers the native build uses too.
+packages=(emscripten dpkg-dev libglm-dev nlohmann-json3-dev libstb-dev libgl-dev fonts-dejavu-core)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  log "installing ${missing[*]}"
+  apt_run update -qq
+  apt_run install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# Source packages need a deb-src entry for the archive the machine already uses (same keyring).
+ensure_deb_src() {
+  if apt-get source --print-uris -qq bullet 2>/dev/null | grep -q "bullet"; then return; fi
+  local sources=/etc/apt/sources.list.d/debian.sources
+  local target=/etc/apt/sources.list.d/brawlora-deb-src.sources
+  [ -f "$sources" ] || { echo "build-web: no $sources to derive a deb-src entry from" >&2; exit 1; }
+  log "adding source entries for the archive in $sources"
+  local sudo=()
+  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  sed 's/^Types:.*/Types: deb-src/' "$sources" | "${sudo[@]}" tee "$target" >/dev/null
+  apt_run update -qq
+}
+
+# fetch_source NAME: unpacks Debian's source package NAME (with Debian's patches) once.
+fetch_source() {
+  local name="$1" dir
+  dir="$(find "$cache/src" -maxdepth 1 -type d -name "$name-*" 2>/dev/null | head -n1)"
+  if [ -n "$dir" ]; then echo "$dir"; return; fi
+  ensure_deb_src
+  mkdir -p "$cache/src"
+  (cd "$cache/src" && apt-get source -qq "$name" >&2)
+  find "$cache/src" -maxdepth 1 -type d -name "$name-*" | head -n1
+}
+
+# emscripten's linker finds Debian's node modules only through NODE_PATH.
+export NODE_PATH=/usr/share/nodejs
+prefix="$cache/prefix"
+web_flags="-O3"
+
+# --- third-party libraries from Debian's source packages --------------------------------------
+if [ ! -f "$prefix/lib/libBulletDynamics.a" ]; then
+  src="$(fetch_source bullet)"
+  log "compiling Bullet from $(basename "$src")"
+  emcmake cmake -S "$src" -B "$cache/bullet" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+    -DCMAKE_C_FLAGS_RELEASE="$web_flags" -DCMAKE_CXX_FLAGS_RELEASE="$web_flags" \
+    -DBUILD_BULLET2_DEMOS=OFF -DBUILD_CPU_DEMOS=OFF -DBUILD_OPENGL3_DEMOS=OFF -DBUILD_EXTRAS=OFF \
+    -DBUILD_UNIT_TESTS=OFF -DBUILD_PYBULLET=OFF -DBUILD_BULLET3=OFF -DBUILD_SHARED_LIBS=OFF \
+    -DUSE_GRAPHICAL_BENCHMARK=OFF -DINSTALL_LIBS=ON -DUSE_DOUBLE_PRECISION=OFF >/dev/null
+  cmake --build "$cache/bullet" -j"$jobs" --target BulletDynamics BulletCollision LinearMath >/dev/null
+  mkdir -p "$prefix/lib" "$prefix/include/bullet"
+  cp "$cache"/bullet/src/BulletDynamics/libBulletDynamics.a "$cache"/bullet/src/BulletCollision/libBulletCollision.a \
+     "$cache"/bullet/src/LinearMath/libLinearMath.a "$prefix/lib/"
+  (cd "$src/src" && find . -name '*.h' -exec cp --parents {} "$prefix/include/bullet/" \;)
+fi
+
+if [ ! -f "$prefix/lib/libpugixml.a" ]; then
+  src="$(fetch_source pugixml)"
+  log "compiling pugixml from $(basename "$src")"
+  emcmake cmake -S "$src" -B "$cache/pugixml" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+    -DCMAKE_CXX_FLAGS_RELEASE="$web_flags" -DBUILD_SHARED_LIBS=OFF -DPUGIXML_BUILD_TESTS=OFF >/dev/null
+  cmake --build "$cache/pugixml" -j"$jobs" >/dev/null
+  cmake --install "$cache/pugixml" >/dev/null
+fi
+
+# --- the game ---------------------------------------------------------------------------------
+log "compiling the game"
+emcmake cmake -S "$root" -B "$cache/game" -DCMAKE_BUILD_TYPE=Release -DBRAWLORA_WEB_PREFIX="$prefix" \
+  -DBRAWLORA_WEB_SITE="$site" >/dev/null
+cmake --build "$cache/game" -j"$jobs" --target brawlora_web_site
+
+bytes() { stat -c %s "$1"; }
+gz_bytes() { gzip -9 -c "$1" | wc -c; }
+total=0
+total_gz=0
+for f in "$site"/*; do
+  total=$((total + $(bytes "$f")))
+  total_gz=$((total_gz + $(gz_bytes "$f")))
+done
+log "site in $site: $((total / 1024)) KB, $((total_gz / 1024)) KB compressed (gzip -9)"
+log "done in $((SECONDS - started)) s"
