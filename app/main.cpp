@@ -15,6 +15,7 @@
 #include "content/content.h"
 #include "content/game_scene/game_scene.h"
 #include "content/game_scene/match_watcher.h"
+#include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
 #include "engine/core/random.h"
@@ -160,7 +161,10 @@ int RunHeadlessMatch(const Options& o) {
     return 0;
 }
 
-int RunHeadlessMode(const Options& o) { return o.scene.empty() || o.scene == content::kGameScene ? RunHeadlessMatch(o) : RunHeadlessScene(o); }
+int RunHeadlessMode(const Options& o) {
+    engine::AudioDevice::OpenNull(); // a headless run makes no sound, so no sound is made
+    return o.scene.empty() || o.scene == content::kGameScene ? RunHeadlessMatch(o) : RunHeadlessScene(o);
+}
 
 } // namespace
 
