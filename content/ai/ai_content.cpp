@@ -1,11 +1,16 @@
 #include "content/ai/ai_content.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
 #include <vector>
 
 #include "content/camera/camera_rig.h"
 #include "content/fighter/fighter_template.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
+#include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/render/camera.h"
 #include "engine/render/material.h"
@@ -26,6 +31,56 @@ namespace {
 
 // An empty marker; where it stands and whether it is active is up to the scene that places it.
 GameObject* BuildFakeEnemy(Scene& scene) { return scene.CreateGameObject(kFakeEnemyName); }
+
+game::BodyPart* HipOf(game::Player& p) {
+    game::MovementController* movement = p.movementController.get();
+    return movement ? movement->hip() : nullptr;
+}
+
+// Watches the two fighters of the duel every frame for its record.
+class DuelWatcher : public engine::Component {
+public:
+    DuelRecord record;
+
+    void Watch(game::Player* a, game::Player* b) {
+        fighters_[0] = a;
+        fighters_[1] = b;
+        for (game::Player* p : {a, b}) {
+            game::AIController* ai = p ? p->aiController.get() : nullptr;
+            if (!ai) continue;
+            ai->requestJump += [this] { ++record.jumpRequests; };
+            ai->requestSpecialAttack += [this] { ++record.specialRequests; };
+        }
+    }
+
+    void LateUpdate() override {
+        game::Player* a = fighters_[0].get();
+        game::Player* b = fighters_[1].get();
+        game::BodyPart* hipA = a ? HipOf(*a) : nullptr;
+        game::BodyPart* hipB = b ? HipOf(*b) : nullptr;
+        if (!hipA || !hipB) return;
+        const float gap = std::abs(hipB->transform().position().x - hipA->transform().position().x);
+        if (!watching_) {
+            record.startGap = record.closestHipGap = gap;
+            record.closestSegmentGap = std::numeric_limits<float>::max();
+            watching_ = true;
+        }
+        record.seconds += engine::Time::deltaTime();
+        record.closestHipGap = std::min(record.closestHipGap, gap);
+        if (record.metAt < 0 && gap < kMetGap) record.metAt = record.seconds;
+        for (const auto& pa : a->movementController->bodyParts)
+            for (const auto& pb : b->movementController->bodyParts) {
+                if (!pa || !pb) continue;
+                const engine::Vec3 p = pa->transform().position(), q = pb->transform().position();
+                record.nan |= !engine::IsFinite(p) || !engine::IsFinite(q);
+                record.closestSegmentGap = std::min(record.closestSegmentGap, glm::distance(p, q));
+            }
+    }
+
+private:
+    engine::Handle<game::Player> fighters_[2];
+    bool watching_ = false;
+};
 
 struct Seat {
     game::PlayerId id;
@@ -57,18 +112,20 @@ GameObject* BuildAiDuel(Scene& scene) {
     GameObject* rig = scene.Instantiate(kCameraRigTemplate, Vec3(0), engine::Identity(), r);
 
     std::vector<engine::Transform*> hips;
-    int count = 0;
+    std::vector<game::Player*> players;
     for (const Seat& seat : kSeats) {
         GameObject* fighter = scene.Instantiate(kFighterTemplate, seat.position, engine::Identity(), r);
         auto* player = fighter ? fighter->GetComponent<game::Player>() : nullptr;
         if (!player) continue;
         player->SetUp(seat.id, seat.team, nullptr, seat.hipDirection, true);
-        fighter->SetName("Player " + std::to_string(++count));
+        players.push_back(player);
+        fighter->SetName("Player " + std::to_string(players.size()));
         if (auto* ai = player->aiController.get()) ai->SetUpFakeEnemy(fakeEnemy);
         game::MovementController* movement = player->movementController.get();
         if (game::BodyPart* hip = movement ? movement->hip() : nullptr) hips.push_back(&hip->transform());
     }
     if (auto* controller = rig ? rig->GetComponent<game::CameraController>() : nullptr) controller->SetTargets(hips);
+    if (players.size() == 2) root->AddComponent<DuelWatcher>()->Watch(players[0], players[1]);
     return root;
 }
 
@@ -79,6 +136,21 @@ void RegisterAiContent() {
     RegisterCameraRig();
     if (!engine::Templates::Has(kFakeEnemyTemplate)) engine::Templates::Register(kFakeEnemyTemplate, BuildFakeEnemy);
     if (!engine::Templates::Has(kAiDuelScene)) engine::Templates::Register(kAiDuelScene, BuildAiDuel);
+}
+
+const DuelRecord* FindDuelRecord(const engine::Scene& scene) {
+    const DuelWatcher* watcher = scene.FindObjectOfType<DuelWatcher>();
+    return watcher ? &watcher->record : nullptr;
+}
+
+std::string DuelRecordJson(const DuelRecord& r) {
+    char buf[320];
+    std::snprintf(buf, sizeof buf,
+                  "{\"seconds\":%.2f,\"start_gap\":%.2f,\"met_at\":%.2f,\"closest_hip_gap\":%.2f,"
+                  "\"closest_segment_gap\":%.2f,\"jump_requests\":%d,\"special_requests\":%d,\"nan\":%s}",
+                  r.seconds, r.startGap, r.metAt, r.closestHipGap, r.closestSegmentGap, r.jumpRequests,
+                  r.specialRequests, r.nan ? "true" : "false");
+    return buf;
 }
 
 } // namespace content

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <limits>
 #include <vector>
 
 #include "content/ai/ai_content.h"
@@ -171,49 +170,40 @@ TEST_F(AIMatch, KeepsRunningAtADefeatedEnemyAndStandsOnceItIsGone) {
     Frames(20);
     EXPECT_EQ(p2->aiController->aiState, AIController::AIState::ATTACK);
     EXPECT_EQ(r.runs.back().x, 0.8f);
+
+    // Its own defeat switches the AI off.
+    p2->TakeDamage(game::HealthModifier(-1000, game::ModifierOperationType::Additive, {}, false, {}));
+    r.Clear();
+    Frames(30);
+    EXPECT_FALSE(p2->aiController->enableControl);
+    EXPECT_TRUE(r.runs.empty());
+    EXPECT_EQ(r.stands, 0);
 }
 
 TEST_F(AIMatch, TwoComputerFightersFindEachOtherAndMeet) {
-    GameObject* root = scene.Instantiate(content::kAiDuelScene);
-    ASSERT_NE(root, nullptr);
+    ASSERT_NE(scene.Instantiate(content::kAiDuelScene), nullptr);
     std::vector<Player*> fighters = scene.FindObjectsOfType<Player>();
     ASSERT_EQ(fighters.size(), 2u);
     Player& a = *fighters[0];
     Player& b = *fighters[1];
     auto* rig = scene.FindObjectOfType<game::CameraController>();
     ASSERT_NE(rig, nullptr);
-    int jumpsA = 0, runsA = 0;
-    a.aiController->requestJump += [&] { ++jumpsA; };
+    int runsA = 0;
     a.aiController->requestRun += [&](Vec2) { ++runsA; };
 
-    const float startGap = Hip(b).position().x - Hip(a).position().x;
-    float closest = std::numeric_limits<float>::max(), metAt = -1, t = 0;
-    float closestSegments = std::numeric_limits<float>::max();
-    bool finite = true;
-    for (int frame = 0; frame < 6 * 60; ++frame) {
-        scene.Tick(kFrame);
-        t += kFrame;
-        for (Player* p : fighters)
-            for (auto& part : p->movementController->bodyParts) finite &= IsFinite(part->transform().position());
-        const float gap = std::abs(Hip(b).position().x - Hip(a).position().x);
-        closest = std::min(closest, gap);
-        for (auto& pa : a.movementController->bodyParts)
-            for (auto& pb : b.movementController->bodyParts)
-                closestSegments = std::min(closestSegments, glm::distance(pa->transform().position(), pb->transform().position()));
-        if (metAt < 0 && gap < 1.0f) metAt = t;
-    }
-    std::printf("ai-duel: start gap %.2f, met (hip gap < 1) at %.2f s, closest hip gap %.2f, closest segment centres %.2f, "
-                "jump requests %d, run requests %d, camera x %.2f fov %.1f\n",
-                startGap, metAt, closest, closestSegments, jumpsA, runsA, rig->frontCam->transform().position().x,
-                rig->frontCam->fieldOfView);
-    EXPECT_TRUE(finite);
-    EXPECT_NEAR(startGap, 8, 0.2f);
-    EXPECT_GT(metAt, 0);
-    EXPECT_LT(metAt, 4.0f);
-    EXPECT_LT(closestSegments, 0.35f);  // bodies in contact
+    Frames(6 * 60);
+    const content::DuelRecord* r = content::FindDuelRecord(scene);
+    ASSERT_NE(r, nullptr);
+    std::printf("ai-duel: %s\n", content::DuelRecordJson(*r).c_str());
+    EXPECT_FALSE(r->nan);
+    EXPECT_NEAR(r->startGap, 8, 0.2f);
+    EXPECT_GT(r->metAt, 0);
+    EXPECT_LT(r->metAt, 4.0f);
+    EXPECT_LT(r->closestSegmentGap, 0.35f);  // bodies in contact
     EXPECT_EQ(a.aiController->enemy(), &b);
     EXPECT_EQ(b.aiController->enemy(), &a);
-    EXPECT_EQ(jumpsA, 1);  // at 2 s; the next one 5 to 15 s later
+    EXPECT_EQ(r->jumpRequests, 2);     // each at 2 s; the next ones 5 to 15 s later
+    EXPECT_EQ(r->specialRequests, 2);  // each at 5 s
     EXPECT_GT(runsA, 300);
     // The rig keeps both in the front camera's view.
     const Vec3 mid = 0.5f * (Hip(a).position() + Hip(b).position());
