@@ -21,6 +21,18 @@ using namespace engine;
 
 namespace {
 
+// Turns the promotion's fighter slowly so the item is seen from every side; real time, so it
+// turns while the game is paused too.
+class Turntable : public Component {
+public:
+    float degreesPerSecond = 30;
+    void Update() override {
+        yaw_ += degreesPerSecond * scene().time().unscaledDeltaTime;
+        transform().SetLocalRotation(Euler(0, yaw_, 0));
+    }
+    float yaw_ = 50; // starts three-quarters towards the camera
+};
+
 // A part of an item's model, in the weapon holder's frame (metres).
 struct PropPart {
     MeshPtr mesh;
@@ -66,6 +78,7 @@ const std::vector<PromotedItem>& PromotedItems() {
 GameObject* AddModel(Scene& scene, GameObject& root, const PromotedItem& item) {
     GameObject* fighter = scene.Instantiate(kFighterTemplate, Vec3(0), Euler(0, 50, 0), &root.transform());
     if (!fighter) return nullptr;
+    fighter->AddComponent<Turntable>();
     for (Rigidbody* body : fighter->GetComponentsInChildren<Rigidbody>(true)) body->SetIsKinematic(true);
     if (auto* movement = fighter->GetComponent<game::MovementController>()) movement->SetEnabled(false);
     if (Transform* bar = fighter->transform().FindDeep("HealthBar")) bar->gameObject().SetActive(false);
