@@ -14,12 +14,6 @@ using weapons_test::WeaponArena;
 
 namespace {
 
-// Charges a melee weapon at once (its next update completes the charge).
-void Charge(WeaponArena& a, MeleeWeapon& w) {
-    w.specialAttackTimer = w.specialAttackPeriod() + 1;
-    a.Run(weapons_test::kFrame);
-}
-
 int VisibleRenderers(const Bomb& bomb) {
     int n = 0;
     for (const auto& r : bomb.meshRenderers) n += r && r->enabled();
@@ -35,7 +29,7 @@ TEST(Bomb, ThrownItExplodesAfterOneSecondAndIsBackInTheHandFourSecondsAfterTheTh
     LogCapture log;
     bomb->SpecialAttack();
     EXPECT_EQ(log.Count(LogLevel::Info, "Bomb => Special Attack NOT LOADED YET.."), 1);
-    Charge(a, *bomb);
+    a.Charge(*bomb);
     bomb->SpecialAttack();
     ASSERT_TRUE(bomb->isThrown);
     EXPECT_TRUE(bomb->flameVFX->activeSelf()) << "the fuse burns";

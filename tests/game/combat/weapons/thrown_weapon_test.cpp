@@ -13,20 +13,11 @@ using namespace engine;
 using namespace game;
 using weapons_test::WeaponArena;
 
-namespace {
-
-void Charge(WeaponArena& a, MeleeWeapon& w) {
-    w.specialAttackTimer = w.specialAttackPeriod() + 1;
-    a.Run(weapons_test::kFrame);
-}
-
-} // namespace
-
 TEST(Sword, WithNoEnemyInRangeItFliesStraightDownItsDownDirectionThenSnapsBack) {
     WeaponArena a(20);  // the enemy is far outside the sensor's 8 units
     auto* sword = a.Arm<Sword>(a.p1, "Weapon.Sword", 3);
     a.Run(0.1f);
-    Charge(a, *sword);
+    a.Charge(*sword);
     const Vec3 down = -sword->transform().up();
     const Vec3 start = sword->motionLead->transform().position();
     sword->SpecialAttack();
@@ -58,7 +49,7 @@ TEST(Sword, WithAnEnemyInRangeItHomesOnABodyPartFacingItAndASecondRequestIsRefus
     WeaponArena a(4);
     auto* sword = a.Arm<Sword>(a.p1, "Weapon.Sword", 3);
     a.Run(0.1f);
-    Charge(a, *sword);
+    a.Charge(*sword);
     sword->SpecialAttack();
     GameObject* target = sword->target.get();
     ASSERT_NE(target, nullptr);
@@ -79,7 +70,7 @@ TEST(Sword, AtItsTargetTheLeadKeepsItsRotation) {
     WeaponArena a(4);
     auto* sword = a.Arm<Sword>(a.p1, "Weapon.Sword", 3);
     a.Run(0.1f);
-    Charge(a, *sword);
+    a.Charge(*sword);
     sword->SpecialAttack();
     ASSERT_NE(sword->target.get(), nullptr);
     // The target rides exactly on the lead: no direction to look along.
@@ -96,7 +87,7 @@ TEST(Axe, SpinsAtFiftyAboutZForTheWholeOutwardSecondAndReturnsAtForty) {
     WeaponArena a(20);
     auto* axe = a.Arm<Axe>(a.p1, "Weapon.Axe", 4);
     a.Run(0.1f);
-    Charge(a, *axe);
+    a.Charge(*axe);
     axe->SpecialAttack();
     Rigidbody* lead = axe->motionLeadRigidbody.get();
     float elapsed = 0;
@@ -163,7 +154,7 @@ TEST(ThrownWeapons, AThrownPartIsDestroyedWithItsWeapon) {
         GameObject* weapon = content::ArmFighter(*a.p1, name, 3);
         a.Run(0.1f);
         auto* melee = weapon->GetComponent<MeleeWeapon>();
-        if (melee) Charge(a, *melee);
+        if (melee) a.Charge(*melee);
         weapon->GetComponent<IWeapon>()->SpecialAttack();
         Handle<GameObject> flying = melee ? melee->motionLead : weapon->GetComponent<Boomerang>()->anchor;
         Handle<GameObject> model = melee ? melee->model : weapon->GetComponent<Boomerang>()->physical;

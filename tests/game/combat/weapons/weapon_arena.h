@@ -63,6 +63,12 @@ struct WeaponArena {
         for (float t = 0; t < seconds - 1e-4f; t += kFrame) scene.Tick(kFrame);
     }
 
+    // Charges a melee weapon at once (its next update completes the charge).
+    void Charge(game::MeleeWeapon& w) {
+        w.specialAttackTimer = w.specialAttackPeriod() + 1;
+        Run(kFrame);
+    }
+
     static game::BodyPart* Part(game::Player* p, int segment) { return p->movementController->bodyParts[segment].get(); }
     static engine::Collider* ColliderOf(game::BodyPart* part) { return part->GetComponent<engine::Collider>(); }
 
