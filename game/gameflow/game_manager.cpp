@@ -12,6 +12,7 @@
 #include "engine/core/settings.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
+#include "game/ads/ads_manager.h"
 #include "game/fighter/body_part.h"
 #include "game/fighter/movement_controller.h"
 #include "game/fighter/player.h"
@@ -176,9 +177,10 @@ void GameManager::PayEndGameReward() {
     ShowEndGamePanel();
 }
 
-// The ads manager shows an interstitial here once the game has one; without it the request is
-// skipped.
-void GameManager::RequestInterstitialAd() {}
+// Without an ads manager the request is skipped.
+void GameManager::RequestInterstitialAd() {
+    if (AdsManager* ads = AdsManager::Instance()) ads->ShowInterstitialAds();
+}
 
 void GameManager::ReplayGame() {
     StopZombieWaves();
