@@ -145,6 +145,7 @@ TEST_F(FlowTest, ZombieKillsScoreOnlyInARunningSurvivalMatchAndTheBestScoreIsSav
     BuildAndStart();
     gm->gameData()->bestSurvivalScore = 1;
     gm->gameMode = GameMode::SURVIVAL;
+    gm->minSpawnZombieCount = 2; // a second zombie 2 s into the wave
     gm->StartGame();
     scene->Tick(1.0f / 60.0f);
     ASSERT_GE(gm->zombies.size(), 1u);
