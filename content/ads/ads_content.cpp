@@ -15,6 +15,8 @@
 #include "game/ads/ads_manager.h"
 #include "game/ads/local_ads_service.h"
 #include "game/fighter/movement_controller.h"
+#include "game/combat/combatable_character.h"
+#include "game/fighter/skin_controller.h"
 #include "game/gameflow/catalogs.h"
 #include "game/gameflow/game_data.h"
 #include "game/gameflow/game_manager.h"
@@ -135,6 +137,8 @@ GameObject* AddModel(Scene& scene, GameObject& root, const PromotedItem& item) {
     for (Rigidbody* body : fighter->GetComponentsInChildren<Rigidbody>(true)) body->SetIsKinematic(true);
     if (auto* movement = fighter->GetComponent<game::MovementController>()) movement->SetEnabled(false);
     if (Transform* bar = Find(*fighter, "HealthBar")) bar->gameObject().SetActive(false);
+    // Player 1's own skin and hair, so the player sees the item on their fighter.
+    if (auto* skin = fighter->GetComponent<game::SkinController>()) skin->SetUp(game::PlayerId::PLAYER_1);
     if (item.giveTo) item.giveTo(scene, *fighter);
     return fighter;
 }

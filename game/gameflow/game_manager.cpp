@@ -82,6 +82,11 @@ void GameManager::Awake() {
     AIController::SetMatchFighters(this, [this] {
         std::vector<Player*> fighters;
         ForEachLive(_Players, [&](Player& p) { fighters.push_back(&p); });
+        // A computer-driven survivor (headless matches) hunts the zombies still standing.
+        if (computerDrivesEveryFighter && gameMode == GameMode::SURVIVAL)
+            ForEachLive(zombies, [&](Player& z) {
+                if (!z.isDefeated()) fighters.push_back(&z);
+            });
         return fighters;
     });
     engine::Application::SetTargetFrameRate(targetFPS);
