@@ -33,10 +33,12 @@ include_directories(BEFORE SYSTEM "${CMAKE_SOURCE_DIR}/web/compat")
 include_directories(SYSTEM "${web_include}")
 
 # The game reports bad saves and settings with exceptions; emscripten turns them off by default.
-add_compile_options(-fexceptions)
+# WebAssembly's own exception handling (every current browser) costs nothing until a throw, where
+# emscripten's JavaScript-based exceptions slowed the physics by about a fifth.
+add_compile_options(-fwasm-exceptions)
 # clang 14 warns on every coroutine about the std::experimental names web/compat maps into std.
 add_compile_options(-Wno-deprecated-experimental-coroutine)
-add_link_options(-fexceptions)
+add_link_options(-fwasm-exceptions)
 
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED GLOBAL)
 

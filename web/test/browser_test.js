@@ -1,7 +1,8 @@
 // The browser build in a real browser: Debian's Chromium, headless, WebGL 2 on SwiftShader, driven
 // through the DevTools protocol (playwright-core). Serves build-web/ on a loopback port of its own.
 //
-//   node web/test/browser_test.js --site build-web --out DIR [--only NAME] [--steprate]
+//   node web/test/browser_test.js --site build-web --out DIR [--only NAME]
+//   node web/test/browser_test.js --site build-web --steprate [--native build/app/brawlora-step-rate]
 //
 // Exits 0 when every check passes, 1 on a failure, 77 (skipped) when the web build is absent or
 // Chromium cannot start here. Screenshots go to DIR.
@@ -160,15 +161,30 @@ async function testTouchesMoveBothFighters(browser, base) {
   await context.close();
 }
 
+// Physics steps per second of 2 and 50 running fighters, in the page and (with --native PATH to
+// brawlora-step-rate) natively, in turns so both see the same machine load; prints the medians.
 async function testStepRate(browser, base) {
+  const native = option('--native', '');
+  const rounds = parseInt(option('--rounds', '3'), 10);
+  const seconds = option('--seconds', '5');
   const context = await browser.newContext({ viewport: { width: 640, height: 360 } });
+  const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
   for (const fighters of [2, 50]) {
-    const page = await context.newPage();
-    await page.goto(`${base}/index.html?steprate=${fighters}&seconds=5`);
-    await page.waitForFunction(() => window.brawlora && window.brawlora.stepRate, null, { timeout: 120000 });
-    const rate = await page.evaluate(() => window.brawlora.stepRate);
-    console.log(`stepRate ${JSON.stringify(rate)}`);
-    await page.close();
+    const web = [], host = [];
+    for (let round = 0; round < rounds; round++) {
+      const page = await context.newPage();
+      await page.goto(`${base}/index.html?steprate=${fighters}&seconds=${seconds}`);
+      await page.waitForFunction(() => window.brawlora && window.brawlora.stepRate, null, { timeout: 120000 });
+      web.push((await page.evaluate(() => window.brawlora.stepRate)).stepsPerSecond);
+      await page.close();
+      if (native) {
+        const line = execFileSync(native, [String(fighters), '--seconds', seconds], { encoding: 'utf8' });
+        host.push(JSON.parse(line.trim()).stepsPerSecond);
+      }
+    }
+    const summary = { fighters, browser: median(web), browserRuns: web };
+    if (native) Object.assign(summary, { native: median(host), nativeRuns: host, ratio: +(median(web) / median(host)).toFixed(3) });
+    console.log(`stepRate ${JSON.stringify(summary)}`);
   }
   await context.close();
 }
