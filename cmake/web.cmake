@@ -16,6 +16,7 @@ set(BRAWLORA_WEB_SITE "${CMAKE_SOURCE_DIR}/build-web" CACHE PATH "Where the stat
 
 # The page's virtual file system holds the shipped content here (the font, preloaded).
 set(BRAWLORA_CONTENT_DIR "/content" CACHE PATH "Shipped content folder" FORCE)
+set(BRAWLORA_WEB_FONT "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf" CACHE FILEPATH "The font the page ships")
 
 # Header-only libraries from the host, one folder each, so none of the host's C library headers
 # can shadow emscripten's.

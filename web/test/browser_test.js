@@ -161,6 +161,74 @@ async function testTouchesMoveBothFighters(browser, base) {
   await context.close();
 }
 
+// A light phone (device pixel ratio 1) for the checks that need no sharp screenshot: SwiftShader
+// draws it several times faster.
+async function newLightPhone(browser) {
+  return browser.newContext({ viewport: { width: 844, height: 390 }, isMobile: true, hasTouch: true });
+}
+
+async function testAudioWakesOnTouchAndHiddenPagePauses(browser, base) {
+  // playwright's own evaluate calls count as a user gesture, which would wake the audio: until the
+  // tap, the page is only watched through the DevTools protocol without one.
+  const context = await newLightPhone(browser);
+  const page = await context.newPage();
+  const cdp = await context.newCDPSession(page);
+  const watch = async (expression) =>
+    (await cdp.send('Runtime.evaluate', { expression, returnByValue: true, userGesture: false })).result.value;
+  await page.goto(`${base}/index.html`);
+  for (let i = 0; i < 600 && !(await watch('!!(window.brawlora && window.brawlora.firstFrame)')); i++) await page.waitForTimeout(100);
+  await page.waitForTimeout(500);
+  const before = await watch('Module.brawloraAudioStates()');
+  const tap = (type) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: type === 'touchEnd' ? [] : [{ x: 422, y: 100 }] });
+  await tap('touchStart');
+  await tap('touchEnd');
+  await page.waitForTimeout(300);
+  const after = await watch('Module.brawloraAudioStates()');
+  check(before.length > 0 && before.every((s) => s === 'suspended') && after.every((s) => s === 'running'),
+    'audio waits for the first touch, then plays', `before ${before.join(',')}, after ${after.join(',')}`);
+
+  // The page hidden (another tab, the home button): time stands still until it is shown again.
+  const setHidden = (hidden) => page.evaluate((h) => {
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+  await setHidden(true);
+  await page.waitForTimeout(300);
+  const hiddenAt = (await probe(page)).time;
+  await page.waitForTimeout(1000);
+  const stillHidden = (await probe(page)).time;
+  await setHidden(false);
+  await page.waitForTimeout(1000);
+  const shown = (await probe(page)).time;
+  check(stillHidden === hiddenAt && shown > stillHidden + 0.3, 'a hidden page pauses the game and showing it resumes',
+    `game time ${hiddenAt} -> ${stillHidden} hidden, ${shown} shown`);
+  await context.close();
+}
+
+async function testKeyboardAndGamepadsRunTheFighters(browser, base) {
+  const context = await newLightPhone(browser);
+  const { page } = await openGame(context, base);
+  await page.waitForTimeout(1000);
+  // Two standard gamepads through the Gamepad API: the first idle, the second's stick held left.
+  await page.evaluate(() => {
+    const pad = (index, x) => ({
+      id: `Test pad ${index} (STANDARD GAMEPAD)`, index, connected: true, mapping: 'standard', timestamp: performance.now(),
+      axes: [x, 0, 0, 0], buttons: Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 })),
+    });
+    navigator.getGamepads = () => [pad(0, 0), pad(1, -1)];
+  });
+  const before = await probe(page);
+  await page.keyboard.down('KeyD'); // player 1's stick to the right
+  await page.waitForTimeout(2000);
+  await page.keyboard.up('KeyD');
+  const after = await probe(page);
+  const moved = [0, 1].map((i) => after.fighters[i].x - before.fighters[i].x);
+  check(moved[0] > 0.5 && moved[1] < -0.5, 'the D key runs player 1 right and the second gamepad runs player 2 left',
+    `moved ${moved.map((m) => m.toFixed(2)).join(', ')} m`);
+  await context.close();
+}
+
 // Physics steps per second of 2 and 50 running fighters, in the page and (with --native PATH to
 // brawlora-step-rate) natively, in turns so both see the same machine load; prints the medians.
 async function testStepRate(browser, base) {
@@ -208,7 +276,8 @@ async function main() {
     if (measureStepRate) {
       await testStepRate(browser, base);
     } else {
-      const tests = { testFirstFrameAndScreenshots, testTouchesMoveBothFighters };
+      const tests = { testFirstFrameAndScreenshots, testTouchesMoveBothFighters, testAudioWakesOnTouchAndHiddenPagePauses,
+        testKeyboardAndGamepadsRunTheFighters };
       for (const [name, run] of Object.entries(tests))
         if (!only || name.includes(only)) await run(browser, base);
     }
