@@ -16,6 +16,7 @@
 
 #include "app/step_rate.h"
 #include "content/content.h"
+#include "content/game_scene/game_scene.h"
 #include "engine/core/random.h"
 #include "engine/core/scene.h"
 #include "engine/platform/window.h"
@@ -125,6 +126,8 @@ int main() {
         Report("error", "{\"message\":" + JsonString("no scene named " + scene) + "}");
         return 2;
     }
+    // Until the screens lead to a match, the game scene starts a one-player match at once.
+    if (scene == content::kGameScene) content::StartMatchAtOnce(*g_scene, {});
     static bool firstFrameReported = false;
     engine::RunWindowed(*g_scene, *window.release(), {}, [](engine::Scene&) {
         if (!firstFrameReported) {
