@@ -4,7 +4,7 @@
 # so each library folder only guards its find_package with `if(NOT TARGET ...)`:
 #   PkgConfig::BULLET, pugixml::pugixml  compiled from Debian's source packages into
 #                                       BRAWLORA_WEB_PREFIX by the build script;
-#   nlohmann_json::nlohmann_json, glm, stb, the Khronos GL header: the host's header-only copies;
+#   nlohmann_json::nlohmann_json, glm, stb, cereal, the Khronos GL header: the host's header-only copies;
 #   OpenAL: emscripten's own (-lopenal), stb_vorbis compiled as C from Debian's header.
 # SDL2 and OpenSSL have no place here: engine/platform has a web back end on html5.h and the save
 # encoder uses its own PBKDF2 and the browser's random source.
@@ -22,7 +22,7 @@ set(BRAWLORA_WEB_FONT "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf" CACHE FI
 # can shadow emscripten's.
 set(web_include "${CMAKE_BINARY_DIR}/web-include")
 file(MAKE_DIRECTORY "${web_include}/GL")
-foreach(dir glm nlohmann stb)
+foreach(dir glm nlohmann stb cereal)
   if(NOT EXISTS "/usr/include/${dir}")
     message(FATAL_ERROR "/usr/include/${dir} is missing (scripts/build-web.sh installs it)")
   endif()

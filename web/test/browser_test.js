@@ -108,8 +108,9 @@ async function testFirstFrameAndScreenshots(browser, base) {
     const context = await newPhone(browser, size);
     const { page, messages } = await openGame(context, base);
     const state = await page.evaluate(() => window.brawlora);
-    check(!!state.firstFrame, `${size}: the page loads and draws its first frame`,
-      state.firstFrame ? `after ${Math.round(state.firstFrameMs)} ms` : messages.slice(-5).join(' | '));
+    const drawn = state.firstFrame && (await probe(page)).drawCalls > 0;
+    check(drawn, `${size}: the page loads and draws its first frame`,
+      drawn ? `after ${Math.round(state.firstFrameMs)} ms` : messages.slice(-5).join(' | '));
     if (state.firstFrame) {
       const shot = path.join(out, `phone-${size}.png`);
       await page.waitForTimeout(1500);
@@ -130,34 +131,33 @@ async function testFirstFrameAndScreenshots(browser, base) {
 }
 
 async function testTouchesMoveBothFighters(browser, base) {
-  const context = await newPhone(browser, '2532x1170');
-  const { page } = await openGame(context, base);
+  const context = await newLightPhone(browser);
+  const { page } = await openGame(context, base, '?mode=two-player');
   await page.waitForTimeout(1000); // the fighters land and stand
   const before = await probe(page);
-  // The left stick steers player 1, the right one player 2: push them towards each other.
-  const ratio = phones['2532x1170'].deviceScaleFactor;
+  // The left stick steers player 1, the right one player 2: push them towards each other. They
+  // meet and fight within seconds, so the furthest each got in its direction is what counts.
+  const ratio = await page.evaluate(() => devicePixelRatio); // the probe speaks canvas pixels
   const sticks = before.sticks.map((s) => [s.x / ratio, s.y / ratio]).sort((a, b) => a[0] - b[0]);
   check(sticks.length === 2, 'the game shows two sticks', JSON.stringify(before.sticks));
   const [left, right] = sticks;
+  const fighter = (state, name) => state.fighters.find((f) => f.name === name) || { x: NaN };
+  const start = { p1: fighter(before, 'Player 1').x, p2: fighter(before, 'Player 2').x };
+  const furthest = { p1: 0, p2: 0 };
   const fingers = await touch(page);
   await fingers.send('touchStart', [left, right]);
-  for (let i = 1; i <= 10; i++) {
-    await fingers.send('touchMove', [[left[0] + 6 * i, left[1]], [right[0] - 6 * i, right[1]]]);
-    await page.waitForTimeout(30);
-  }
-  for (let i = 0; i < 40; i++) {
-    await fingers.send('touchMove', [[left[0] + 60 + (i % 2), left[1]], [right[0] - 60 - (i % 2), right[1]]]);
+  for (let i = 1; i <= 40; i++) {
+    const push = Math.min(60, 6 * i) + (i % 2); // out to 60 px, then held with a tremor
+    await fingers.send('touchMove', [[left[0] + push, left[1]], [right[0] - push, right[1]]]);
     await page.waitForTimeout(40);
+    const now = await probe(page);
+    furthest.p1 = Math.max(furthest.p1, fighter(now, 'Player 1').x - start.p1);
+    furthest.p2 = Math.max(furthest.p2, start.p2 - fighter(now, 'Player 2').x);
+    if (i === 20) await page.screenshot({ path: path.join(out, 'two-fingers.png') });
   }
-  await page.screenshot({ path: path.join(out, 'two-fingers.png') });
   await fingers.send('touchEnd', []);
-  const after = await probe(page);
-  const x = (s, i) => (s.fighters[i] ? s.fighters[i].x : NaN);
-  const moved = [0, 1].map((i) => x(after, i) - x(before, i));
-  // Which fighter is player 1 is the scene's business; one ran right and the other left.
-  const sorted = [...moved].sort((a, b) => a - b);
-  check(before.fighters.length >= 2 && sorted[0] < -0.5 && sorted[1] > 0.5,
-    'touches on the two sticks run both fighters, one each way', `moved ${moved.map((m) => m.toFixed(2)).join(', ')} m`);
+  check(furthest.p1 > 0.5 && furthest.p2 > 0.5, 'touches on the two sticks run player 1 right and player 2 left at once',
+    `furthest ${furthest.p1.toFixed(2)} m and ${furthest.p2.toFixed(2)} m`);
   await context.close();
 }
 
@@ -208,7 +208,7 @@ async function testAudioWakesOnTouchAndHiddenPagePauses(browser, base) {
 
 async function testKeyboardAndGamepadsRunTheFighters(browser, base) {
   const context = await newLightPhone(browser);
-  const { page } = await openGame(context, base);
+  const { page } = await openGame(context, base, '?mode=two-player');
   await page.waitForTimeout(1000);
   // Two standard gamepads through the Gamepad API: the first idle, the second's stick held left.
   await page.evaluate(() => {
@@ -226,6 +226,36 @@ async function testKeyboardAndGamepadsRunTheFighters(browser, base) {
   const moved = [0, 1].map((i) => after.fighters[i].x - before.fighters[i].x);
   check(moved[0] > 0.5 && moved[1] < -0.5, 'the D key runs player 1 right and the second gamepad runs player 2 left',
     `moved ${moved.map((m) => m.toFixed(2)).join(', ')} m`);
+  await context.close();
+}
+
+const kEndState = 3; // GameManager::GameState::END
+
+async function testAMatchEndsAndItsRewardSurvivesAReload(browser, base) {
+  const context = await newLightPhone(browser);
+  const query = '?mode=two-player&computer=1&seed=2';
+  const { page } = await openGame(context, base, query);
+  const start = await probe(page);
+  await page.waitForFunction((end) => JSON.parse(Module.ccall('brawlora_probe', 'string', [], [])).state === end,
+    kEndState, { timeout: 240000, polling: 500 }).catch(() => {});
+  const ended = await probe(page);
+  check(ended.state === kEndState, 'a two-player match is played to its end',
+    `after ${ended.time.toFixed(1)} s of game time; fighters ${ended.fighters.map((f) => `${f.name} ${f.health}`).join(', ')}`);
+  // The reward is paid half a second after the end, then stored.
+  await page.waitForFunction((coins) => JSON.parse(Module.ccall('brawlora_probe', 'string', [], [])).coins !== coins &&
+    Module.brawloraPersisted(), start.coins, { timeout: 30000, polling: 200 }).catch(() => {});
+  const paid = await probe(page);
+  await page.screenshot({ path: path.join(out, 'match-end.png') });
+  check(paid.coins > start.coins, 'the winner\'s reward is added to the progress record', `${start.coins} -> ${paid.coins} coins`);
+
+  await page.reload();
+  await page.waitForFunction(() => window.brawlora && window.brawlora.firstFrame, null, { timeout: 60000 });
+  const reloaded = await probe(page);
+  await page.close();
+  const { page: again } = await openGame(context, base); // the tab closed, the game opened anew
+  const reopened = await probe(again);
+  check(reloaded.coins === paid.coins && reopened.coins === paid.coins, 'the progress record survives a reload and a closed tab',
+    `${reloaded.coins} after the reload, ${reopened.coins} in a new tab`);
   await context.close();
 }
 
@@ -277,7 +307,7 @@ async function main() {
       await testStepRate(browser, base);
     } else {
       const tests = { testFirstFrameAndScreenshots, testTouchesMoveBothFighters, testAudioWakesOnTouchAndHiddenPagePauses,
-        testKeyboardAndGamepadsRunTheFighters };
+        testKeyboardAndGamepadsRunTheFighters, testAMatchEndsAndItsRewardSurvivesAReload };
       for (const [name, run] of Object.entries(tests))
         if (!only || name.includes(only)) await run(browser, base);
     }
