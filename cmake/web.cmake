@@ -14,6 +14,9 @@ if(NOT BRAWLORA_WEB_PREFIX)
 endif()
 set(BRAWLORA_WEB_SITE "${CMAKE_SOURCE_DIR}/build-web" CACHE PATH "Where the static site is written")
 
+# The page's virtual file system holds the shipped content here (the font, preloaded).
+set(BRAWLORA_CONTENT_DIR "/content" CACHE PATH "Shipped content folder" FORCE)
+
 # Header-only libraries from the host, one folder each, so none of the host's C library headers
 # can shadow emscripten's.
 set(web_include "${CMAKE_BINARY_DIR}/web-include")
@@ -31,6 +34,8 @@ include_directories(SYSTEM "${web_include}")
 
 # The game reports bad saves and settings with exceptions; emscripten turns them off by default.
 add_compile_options(-fexceptions)
+# clang 14 warns on every coroutine about the std::experimental names web/compat maps into std.
+add_compile_options(-Wno-deprecated-experimental-coroutine)
 add_link_options(-fexceptions)
 
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED GLOBAL)

@@ -4,6 +4,7 @@
 #include "content/ads/ads_content.h"
 #include "content/audio/audio_content.h"
 #include "content/camera/camera_rig.h"
+#include "content/catalogs/catalog_content.h"
 #include "content/fighter/fighter_template.h"
 #include "content/game_scene/game_scene.h"
 #include "content/render_test/render_test_scene.h"
@@ -26,6 +27,8 @@ void RegisterAllContent() {
     RegisterAiContent();
     RegisterAdsContent();
     RegisterGameScene();
+    // Last: holders only for the weapon names nothing above registered.
+    RegisterWeaponHolderTemplates();
 }
 
 } // namespace content

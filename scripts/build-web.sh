@@ -33,7 +33,7 @@ apt_run() {
 }
 
 # The compiler, the tool that unpacks source packages, and the headers the native build uses too.
-packages=(emscripten dpkg-dev libglm-dev nlohmann-json3-dev libstb-dev libgl-dev fonts-dejavu-core)
+packages=(emscripten dpkg-dev python3 libglm-dev nlohmann-json3-dev libstb-dev libgl-dev fonts-dejavu-core)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -16,18 +16,10 @@ namespace {
 
 void Fighters(benchmark::State& state, bool running) {
     engine::Log::SetPrintLevel(engine::LogLevel::Error);
-    content::RegisterFighterTemplates();
     auto scene = std::make_unique<engine::Scene>();
     scene->MakeCurrent();
     engine::PhysicsWorld::Of(*scene);
-    scene->Instantiate(content::kTestArenaTemplate);
-    std::vector<game::InputController*> inputs;
-    const int n = static_cast<int>(state.range(0));
-    for (int i = 0; i < n; ++i) {
-        engine::GameObject* f = scene->Instantiate(content::kFighterTemplate, engine::Vec3(-100 + i * 4.0f, 0, 0));
-        f->GetComponent<game::Player>()->SetUp(game::PlayerId::PLAYER_1, game::TeamId::TEAM_1, nullptr, engine::Vec3(0), false);
-        inputs.push_back(f->GetComponent<game::InputController>());
-    }
+    const std::vector<game::InputController*> inputs = content::SpawnFighterRow(*scene, static_cast<int>(state.range(0)));
     for (int i = 0; i < 30; ++i) scene->Tick(1.0f / 60.0f);  // settle
     for (auto _ : state) {
         for (auto* in : inputs) {

@@ -5,7 +5,8 @@
 
 namespace content {
 
-// Every clip the game plays by name, synthesised on first use.
+// Every clip the game plays by name. The PCM is synthesised once, on a worker thread, as soon as the
+// list is first asked for (unless the null device is open: then only what something reads).
 const game::SoundClipList& GameSoundClips();
 
 // Registers the "AudioManager" template.

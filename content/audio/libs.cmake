@@ -1,1 +1,2 @@
-target_link_libraries(content PUBLIC engine_audio game_presentation)
+find_package(Threads REQUIRED)
+target_link_libraries(content PUBLIC engine_audio game_presentation PRIVATE Threads::Threads)

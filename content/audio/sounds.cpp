@@ -1,7 +1,9 @@
-// The game's sound effects and music, synthesised at first use.
+// The game's sound effects and music, synthesised once on a worker thread (see Synthesis).
 #include <cmath>
 #include <functional>
+#include <future>
 #include <sstream>
+#include <thread>
 #include <utility>
 
 #include "content/audio/audio_content.h"
@@ -358,35 +360,104 @@ Buffer FightingMusic2() {
 
 } // namespace
 
+namespace {
+
+struct Recipe {
+    const char* name;
+    std::function<Buffer()> make;
+    bool music;
+};
+
+const std::vector<Recipe>& Recipes() {
+    static const std::vector<Recipe> recipes = {
+        {"MainMenuMusic", MainMenuMusic, true},
+        {"FightingMusic_1", FightingMusic1, true},
+        {"FightingMusic_2", FightingMusic2, true},
+        {"Click", Click, false},
+        {"Error", Error, false},
+        {"CoinCollect", CoinCollect, false},
+        {"ConsumeCoin", ConsumeCoin, false},
+        {"FootStep", FootStep, false},
+        {"KungfuJump", KungfuJump, false},
+        {"Falling", Falling, false},
+        {"Uhaa", Uhaa, false},
+        {"Hit", Hit, false},
+        {"MetalClashing", MetalClashing, false},
+        {"HugeHammer", HugeHammer, false},
+        {"SwooshSlash", [] { return Swoosh(0.4f, 500, 3200, 131); }, false},
+        {"ArrowShooted", ArrowShooted, false},
+        {"ArrowHitted", ArrowHitted, false},
+        {"ShotGun", ShotGun, false},
+        {"BombComing", BombComing, false},
+        {"explosion", Explosion, false},
+        {"SlowMotion", SlowMotion, false},
+    };
+    return recipes;
+}
+
+// Synthesis of every clip, once, on a worker thread that makes PCM and nothing else: the effects
+// first (short, and wanted at once), then the music (which fades in). Where no thread can be
+// started, a clip is made when it is first needed.
+class Synthesis {
+public:
+    Synthesis() : promises_(Recipes().size()) {}
+    ~Synthesis() {
+        if (worker_.joinable()) worker_.join();
+    }
+    std::future<std::vector<std::int16_t>> Future(size_t i) { return promises_[i].get_future(); }
+
+    void Start() {
+        if (started_) return;
+        started_ = true;
+        try {
+            worker_ = std::thread([this] {
+                for (bool music : {false, true})
+                    for (size_t i = 0; i < Recipes().size(); ++i)
+                        if (Recipes()[i].music == music) Make(i);
+            });
+        } catch (const std::exception&) {
+            threadless_ = true;
+        }
+    }
+    // Clip `i` is needed now.
+    void Need(size_t i) {
+        Start();
+        if (threadless_) Make(i);
+    }
+
+private:
+    void Make(size_t i) {
+        try {
+            promises_[i].set_value(engine::AudioClip::PcmFromFloats(Recipes()[i].make()));
+        } catch (const std::future_error&) {
+            // made already
+        } catch (...) {
+            promises_[i].set_exception(std::current_exception());
+        }
+    }
+    std::vector<std::promise<std::vector<std::int16_t>>> promises_;
+    bool started_ = false, threadless_ = false;
+    std::thread worker_;
+};
+
+Synthesis& Synth() {
+    static Synthesis synthesis;
+    return synthesis;
+}
+
+} // namespace
+
 const game::SoundClipList& GameSoundClips() {
     static const game::SoundClipList clips = [] {
-        const std::pair<const char*, std::function<Buffer()>> sounds[] = {
-            {"MainMenuMusic", MainMenuMusic},
-            {"FightingMusic_1", FightingMusic1},
-            {"FightingMusic_2", FightingMusic2},
-            {"Click", Click},
-            {"Error", Error},
-            {"CoinCollect", CoinCollect},
-            {"ConsumeCoin", ConsumeCoin},
-            {"FootStep", FootStep},
-            {"KungfuJump", KungfuJump},
-            {"Falling", Falling},
-            {"Uhaa", Uhaa},
-            {"Hit", Hit},
-            {"MetalClashing", MetalClashing},
-            {"HugeHammer", HugeHammer},
-            {"SwooshSlash", [] { return Swoosh(0.4f, 500, 3200, 131); }},
-            {"ArrowShooted", ArrowShooted},
-            {"ArrowHitted", ArrowHitted},
-            {"ShotGun", ShotGun},
-            {"BombComing", BombComing},
-            {"explosion", Explosion},
-            {"SlowMotion", SlowMotion},
-        };
+        Synthesis& synthesis = Synth(); // made before the clips, so it outlives them
         game::SoundClipList list;
-        for (const auto& [name, make] : sounds)
-            list.push_back(std::make_shared<game::SoundClip>(
-                game::SoundClip{name, engine::AudioClip::FromFloats(name, 1, kRate, make())}));
+        for (size_t i = 0; i < Recipes().size(); ++i)
+            list.push_back(std::make_shared<game::SoundClip>(game::SoundClip{
+                Recipes()[i].name,
+                engine::AudioClip::Pending(Recipes()[i].name, 1, kRate, synthesis.Future(i), [i] { Synth().Need(i); })}));
+        // With sound (or no device chosen yet), making starts now; a run on the null device makes
+        // only what something reads.
+        if (!engine::AudioDevice::isOpen() || engine::AudioDevice::isReal()) synthesis.Start();
         return list;
     }();
     return clips;

@@ -482,4 +482,17 @@ void RegisterFighterTemplates() {
     engine::Templates::Register(kTestArenaTemplate, [](Scene& scene) { return BuildArena(scene); });
 }
 
+std::vector<game::InputController*> SpawnFighterRow(Scene& scene, int count) {
+    constexpr float kFirstX = -100, kSpacing = 4; // m
+    RegisterFighterTemplates();
+    scene.Instantiate(kTestArenaTemplate);
+    std::vector<game::InputController*> inputs;
+    for (int i = 0; i < count; ++i) {
+        engine::GameObject* f = scene.Instantiate(kFighterTemplate, Vec3(kFirstX + i * kSpacing, 0, 0));
+        f->GetComponent<game::Player>()->SetUp(game::PlayerId::PLAYER_1, game::TeamId::TEAM_1, nullptr, Vec3(0), false);
+        inputs.push_back(f->GetComponent<game::InputController>());
+    }
+    return inputs;
+}
+
 } // namespace content

@@ -1,18 +1,29 @@
 #pragma once
-// The "game" scene: the arena with two fighters, a framing camera, music, and the two joysticks
-// driven by touch, mouse, keyboard and gamepads. It stands in for the full match flow until the
-// game manager and its screens exist.
+// The "game" scene: the game manager, the three catalogs, the audio and effect managers, the
+// camera rig, the light, a fall volume, the "FakeEnemy" marker and the in-match sticks, created in
+// that order (the game manager's start step loads the progress record the catalogs read in theirs).
 #include <string>
+
+#include "game/gameflow/game_manager.h"
+
+namespace engine {
+class Scene;
+}
 
 namespace content {
 
 inline constexpr const char* kGameScene = "game";
-// The same scene with both sticks driven by a seeded random script, for headless demo runs.
-inline constexpr const char* kDemoScene = "demo";
 
 void RegisterGameScene();
 
-// What a demo run did, for the one-line summary the headless program prints.
-std::string DemoSummaryJson();
+struct MatchOptions {
+    game::GameMode mode = game::GameMode::ONE_PLAYER;
+    std::string mapId;                       // empty: a random owned map
+    bool computerDrivesEveryFighter = false; // headless matches: player 1 too
+};
+
+// In a freshly built game scene: skips the main menu and starts a match of `options` in the first
+// frame, once the managers have started. (Stands in for the screens that will lead to a match.)
+void StartMatchAtOnce(engine::Scene& scene, const MatchOptions& options);
 
 } // namespace content

@@ -290,7 +290,9 @@ game::PlayingGamePanel* BuildPlaying(Scene& scene, Transform& canvas) {
     fps->SetActive(false); // a developer's display; --show-fps turns it on
     playing->fpsCounter = fps;
 
-    auto* keys = content->AddComponent<game::JoystickKeys>();
+    // On the panel's own object, created with the scene: the keys reach the sticks before the
+    // fighters read them in the same frame.
+    auto* keys = playing->gameObject().AddComponent<game::JoystickKeys>();
     keys->left = playing->_leftJoystick;
     keys->right = playing->_rightJoystick;
     return playing;

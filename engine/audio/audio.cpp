@@ -106,6 +106,8 @@ AudioClip::~AudioClip() {
 
 unsigned AudioClip::BufferId() const {
     EnsureOpen();
+    if (!ready()) return 0; // asked again once the PCM is there
+    pcm();
     if (bufferGeneration_ != Dev().generation) {
         buffer_ = 0;
         bufferGeneration_ = Dev().generation;
@@ -176,6 +178,7 @@ struct AudioSource::Voice {
     float pitch = 1;
     float scale = 1; // one-shot volume scale
     std::uint64_t startedAt = 0;
+    bool waiting = false; // playing a clip whose PCM is still being made
 
     bool live() const { return al != 0 && generation == AudioDevice::generation(); }
 
@@ -186,8 +189,21 @@ struct AudioSource::Voice {
         loop = looping;
         pitch = p;
         startedAt = serial;
+        // A clip still being made plays from the moment it is there (Advance), on time; on the
+        // null device nothing needs its PCM, so nothing asks for it.
+        waiting = clip && !clip->ready();
+        if (waiting) {
+            playing = true;
+            if (Real()) clip->Prepare();
+            return;
+        }
         playing = clip && clip->samples() > 0;
         if (!playing) return;
+        Sound(gain);
+    }
+
+    // Starts the device's source at the voice's position (none on the null device).
+    void Sound(float gain) {
         const ALuint buffer = clip->BufferId();
         if (!buffer) return; // null device: logical only
         if (!live()) {
@@ -202,6 +218,7 @@ struct AudioSource::Voice {
             alSourcef(al, AL_MAX_GAIN, 10.0f);
         }
         alSourcei(al, AL_BUFFER, static_cast<ALint>(buffer));
+        if (position > 0) alSourcef(al, AL_SEC_OFFSET, static_cast<ALfloat>(position));
         Apply(gain);
         alSourcePlay(al);
     }
@@ -215,6 +232,7 @@ struct AudioSource::Voice {
 
     void Halt() {
         playing = false;
+        waiting = false;
         if (live()) {
             alSourceStop(al);
             alSourcei(al, AL_BUFFER, 0);
@@ -234,10 +252,15 @@ struct AudioSource::Voice {
             return;
         }
         position += static_cast<double>(dt) * pitch;
+        const bool arrived = waiting && clip->ready();
+        if (waiting && !arrived) return;
+        waiting = false;
         const double length = clip ? clip->length() : 0;
-        if (position < length) return;
-        if (loop && length > 0) position = std::fmod(position, length);
-        else { playing = false; position = 0; }
+        if (position >= length) {
+            if (loop && length > 0) position = std::fmod(position, length);
+            else { playing = false; position = 0; return; }
+        }
+        if (arrived) Sound(0); // the clip just came: it sounds from where the voice has got to
     }
 
     void Release() {
@@ -301,7 +324,7 @@ void AudioSource::Play() {
 void AudioSource::Stop() { main_->Halt(); }
 
 void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& clip, float volumeScale) {
-    if (!clip || clip->samples() == 0) return;
+    if (!clip || (clip->ready() && clip->samples() == 0)) return;
     Voice* voice = nullptr;
     for (auto& v : oneShots_)
         if (!v->playing) { voice = v.get(); break; }

@@ -6,6 +6,8 @@
 //
 // Everything runs on the main thread. OpenAL stays inside the .cpp files.
 #include <cstdint>
+#include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +27,15 @@ public:
     // A clip made in code from samples in -1..1 (clamped), mono or interleaved stereo.
     static std::shared_ptr<AudioClip> FromFloats(std::string name, int channels, int frequency,
                                                  const std::vector<float>& samples);
+    // The 16-bit PCM of such samples (safe to call from any thread).
+    static std::vector<std::int16_t> PcmFromFloats(const std::vector<float>& samples);
+    // A clip whose PCM is still being made (on another thread). `whenNeeded` is called, on this
+    // thread, the first time something needs the PCM before it is there (to start making it);
+    // reading the PCM, the length or the samples then waits for it. Sources do not wait: a clip
+    // played before it is ready starts sounding once it is (see AudioSource).
+    static std::shared_ptr<AudioClip> Pending(std::string name, int channels, int frequency,
+                                              std::future<std::vector<std::int16_t>> pcm,
+                                              std::function<void()> whenNeeded);
     // Loads a WAV (PCM 8/16/24/32-bit or 32-bit float) or Ogg Vorbis file, chosen by its content.
     // A missing, unreadable or damaged file logs one error and gives a silent clip of that name.
     static std::shared_ptr<AudioClip> Load(const std::string& path);
@@ -36,19 +47,29 @@ public:
     int channels() const { return channels_; }
     int frequency() const { return frequency_; }
     // Sample frames (one value per channel each).
-    int samples() const { return channels_ > 0 ? static_cast<int>(pcm_.size()) / channels_ : 0; }
+    int samples() const { return channels_ > 0 ? static_cast<int>(pcm().size()) / channels_ : 0; }
     // Length in seconds.
     float length() const { return frequency_ > 0 ? static_cast<float>(samples()) / frequency_ : 0.0f; }
-    const std::vector<std::int16_t>& pcm() const { return pcm_; }
+    const std::vector<std::int16_t>& pcm() const {
+        if (pending_.valid()) Resolve();
+        return pcm_;
+    }
+    // False while the PCM of a pending clip is still being made (never waits).
+    bool ready() const;
+    // Asks for the PCM of a pending clip to be made, without waiting for it.
+    void Prepare() const;
 
     // The device's buffer for this clip (0 on the null device or for an empty clip). Internal.
     unsigned BufferId() const;
 
 private:
+    void Resolve() const;
     std::string name_;
     int channels_;
     int frequency_;
-    std::vector<std::int16_t> pcm_;
+    mutable std::vector<std::int16_t> pcm_;
+    mutable std::future<std::vector<std::int16_t>> pending_;
+    mutable std::function<void()> whenNeeded_;
     mutable unsigned buffer_ = 0;
     mutable std::uint64_t bufferGeneration_ = 0;
 };

@@ -1,5 +1,6 @@
 // Audio clips: construction, clips made in code, and decoding of WAV and Ogg Vorbis files.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -20,14 +21,49 @@ AudioClip::AudioClip(std::string name, int channels, int frequency, std::vector<
     pcm_.resize(pcm_.size() - pcm_.size() % static_cast<size_t>(channels_)); // whole frames only
 }
 
-std::shared_ptr<AudioClip> AudioClip::FromFloats(std::string name, int channels, int frequency,
-                                                 const std::vector<float>& samples) {
+std::vector<std::int16_t> AudioClip::PcmFromFloats(const std::vector<float>& samples) {
     std::vector<std::int16_t> pcm(samples.size());
     for (size_t i = 0; i < samples.size(); ++i) {
         const float s = std::isfinite(samples[i]) ? std::clamp(samples[i], -1.0f, 1.0f) : 0.0f;
         pcm[i] = static_cast<std::int16_t>(std::lround(s * 32767.0f));
     }
-    return std::make_shared<AudioClip>(std::move(name), channels, frequency, std::move(pcm));
+    return pcm;
+}
+
+std::shared_ptr<AudioClip> AudioClip::FromFloats(std::string name, int channels, int frequency,
+                                                 const std::vector<float>& samples) {
+    return std::make_shared<AudioClip>(std::move(name), channels, frequency, PcmFromFloats(samples));
+}
+
+std::shared_ptr<AudioClip> AudioClip::Pending(std::string name, int channels, int frequency,
+                                              std::future<std::vector<std::int16_t>> pcm,
+                                              std::function<void()> whenNeeded) {
+    auto clip = std::make_shared<AudioClip>(std::move(name), channels, frequency, std::vector<std::int16_t>{});
+    clip->pending_ = std::move(pcm);
+    clip->whenNeeded_ = std::move(whenNeeded);
+    return clip;
+}
+
+bool AudioClip::ready() const {
+    return !pending_.valid() || pending_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+void AudioClip::Prepare() const {
+    if (!pending_.valid() || !whenNeeded_) return;
+    auto ask = std::move(whenNeeded_);
+    whenNeeded_ = nullptr;
+    ask();
+}
+
+void AudioClip::Resolve() const {
+    if (!ready()) Prepare();
+    try {
+        pcm_ = pending_.get();
+    } catch (const std::exception& e) {
+        Log::Error("Audio: the clip " + name_ + " could not be made: " + e.what());
+        pcm_.clear();
+    }
+    pcm_.resize(pcm_.size() - pcm_.size() % static_cast<size_t>(channels_)); // whole frames only
 }
 
 namespace {

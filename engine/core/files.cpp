@@ -9,6 +9,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#ifdef __EMSCRIPTEN__
+#include "engine/core/web_storage.h"
+#endif
+
 namespace engine {
 namespace fs = std::filesystem;
 
@@ -106,6 +110,9 @@ bool WriteFileAtomic(const std::string& path, const std::string& bytes, std::str
     }
     // The new file is in place; only a power cut before the folder is synced could still undo it.
     if (!SyncFolder(target.parent_path())) return fail("cannot flush the folder of " + path);
+#ifdef __EMSCRIPTEN__
+    PersistWebStorage();
+#endif
     return true;
 }
 

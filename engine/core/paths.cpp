@@ -1,6 +1,10 @@
 #include "engine/core/paths.h"
 
+#ifdef __EMSCRIPTEN__
+#include "engine/core/web_storage.h"
+#else
 #include <SDL.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +24,9 @@ std::string Paths::UserDataDir() {
     std::string dir = g_override;
     if (dir.empty())
         if (const char* env = std::getenv("BRAWLORA_DATA_DIR"); env && *env) dir = env;
+#ifdef __EMSCRIPTEN__
+    if (dir.empty()) dir = kWebUserDataDir;
+#else
     if (dir.empty()) {
         if (char* pref = SDL_GetPrefPath("Brawlora", "Brawlora")) {
             dir = pref;
@@ -28,6 +35,7 @@ std::string Paths::UserDataDir() {
             dir = ".brawlora";
         }
     }
+#endif
     dir = Trim(dir);
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);

@@ -311,11 +311,10 @@ void AdsManager::InitializeBannerAds() {
     bannerAdView = service->CreateBannerView(BannerSize::Standard, AdPosition::kBottom + AdPosition::kHorizontalCenter);
     if (!bannerAdView) return;
     bannerAdView->onLoaded.Add(this, &AdsManager::OnBannerAdLoadedEvent);
-    // The other banner notifications are not acted on.
-    bannerAdView->onFailedToLoad.Add([](const AdError&) {});
-    bannerAdView->onOpened.Add([] {});
-    bannerAdView->onFailedToOpen.Add([](const AdError&) {});
-    bannerAdView->onClosed.Add([] {});
+    bannerAdView->onFailedToLoad.Add(this, &AdsManager::OnBannerAdFailedToLoadEvent);
+    bannerAdView->onOpened.Add(this, &AdsManager::OnBannerAdOpenedEvent);
+    bannerAdView->onFailedToOpen.Add(this, &AdsManager::OnBannerAdFailedToOpenEvent);
+    bannerAdView->onClosed.Add(this, &AdsManager::OnBannerAdClosedEvent);
     bannerAdView->Load();
 }
 
@@ -339,6 +338,11 @@ void AdsManager::HideAllBannerAds() {
 void AdsManager::OnBannerAdLoadedEvent() {
     if (debug && bannerAdView) engine::Log::Info(Tag() + "Banner ad loaded, " + bannerAdView->ToJson());
 }
+// Only the loaded notification of a banner is acted on.
+void AdsManager::OnBannerAdFailedToLoadEvent(const AdError&) {}
+void AdsManager::OnBannerAdOpenedEvent() {}
+void AdsManager::OnBannerAdFailedToOpenEvent(const AdError&) {}
+void AdsManager::OnBannerAdClosedEvent() {}
 
 // ---- native ----
 

@@ -150,6 +150,10 @@ private:
     void OnAppOpenAdClosedEvent();
 
     void OnBannerAdLoadedEvent();
+    void OnBannerAdFailedToLoadEvent(const AdError& error);
+    void OnBannerAdOpenedEvent();
+    void OnBannerAdFailedToOpenEvent(const AdError& error);
+    void OnBannerAdClosedEvent();
     void OnNativeAdLoadedEvent();
     void OnNativeAdFailedToLoadEvent(const AdError& error);
 

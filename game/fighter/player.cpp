@@ -9,6 +9,7 @@
 #include "game/fighter/input_controller.h"
 #include "game/fighter/movement_controller.h"
 #include "game/fighter/skin_controller.h"
+#include "game/gameflow/catalogs.h"
 // The AI controller drives computer fighters once its library is part of the build.
 #if defined(BRAWLORA_HAS_AI) && __has_include("game/ai/ai_controller.h")
 #include "game/ai/ai_controller.h"
@@ -16,11 +17,6 @@
 #endif
 
 namespace game {
-
-FighterCatalogs& FighterCatalogs::Current() {
-    static FighterCatalogs catalogs;
-    return catalogs;
-}
 
 void Player::Awake() {
     // The components a fighter cannot work without.
@@ -65,19 +61,17 @@ void Player::SetUp(PlayerId playerId, TeamId team, engine::Joystick* joystick, c
 
     if (SkinController* skin = skinController.get()) skin->SetUp(playerId);
 
-    FighterCatalogs& catalogs = FighterCatalogs::Current();
-    if (playerId == PlayerId::OTHER) {
-        if (catalogs.randomZombieWeapon) ChangeWeapon(catalogs.randomZombieWeapon());
-    } else {
-        if (catalogs.selectedWeapon) ChangeWeapon(catalogs.selectedWeapon(playerId));
-    }
+    WeaponManager* weapons = WeaponManager::Instance();
+    if (!weapons) return; // no catalog: the fighter stays unarmed
+    if (playerId == PlayerId::OTHER) ChangeWeapon(weapons->GetRandomZombieWeaponDefinition());
+    else ChangeWeapon(weapons->GetSelectedWeaponDefinitionByPlayerId(playerId));
 }
 
-void Player::ChangeWeapon(std::optional<WeaponChoice> weaponDefinition) {
+void Player::ChangeWeapon(WeaponDefinitionPtr weaponDefinition) {
     if (!weaponDefinition) return;
-    if (weaponDefinition->ID == kRandomWeaponId || weaponDefinition->prefab.empty()) {
-        FighterCatalogs& catalogs = FighterCatalogs::Current();
-        weaponDefinition = catalogs.randomUnlockedWeapon ? catalogs.randomUnlockedWeapon() : std::nullopt;
+    if (weaponDefinition->ID == kRandomWeaponId || !HasTemplate(weaponDefinition->prefab)) {
+        WeaponManager* weapons = WeaponManager::Instance();
+        weaponDefinition = weapons ? weapons->GetRandomUnlockedWeaponDefinition() : nullptr;
         if (!weaponDefinition) return;
     }
     if (weaponDefinition->prefab.empty()) return;

@@ -8,8 +8,6 @@
 // StatController when they are missing (inside a template build all components are in place by
 // then; outside one, add the Player last). The template also carries an AIController.
 #include <cstdint>
-#include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +17,7 @@
 #include "engine/core/object.h"
 #include "game/combat/combatable_character.h"
 #include "game/combat/iweapon.h"
+#include "game/gameflow/item_definitions.h"
 
 namespace engine {
 class GameObject;
@@ -29,43 +28,16 @@ namespace game {
 
 class AIController;
 class BodyPart;
-class HairStyleDefinition;
 class InputController;
 class MovementController;
 class Player;
 class SkinController;
-class SkinDefinition;
 class VfxController;
-
-// What the fighter reads of a catalog item. An empty template name means the item has none.
-struct WeaponChoice {
-    std::int32_t ID = 0;
-    std::string prefab;  // template of the weapon
-};
-struct HairChoice {
-    std::string prefab;  // template of the hair model
-};
-struct SkinChoice {
-    engine::Color color;  // colour of the body
-};
-
-// The fighter's way to the weapon and skin catalogs. The owner of the catalogs fills these in;
-// an empty entry means that catalog is absent and the fighter skips the call (and stays unarmed,
-// or keeps its authored look).
-struct FighterCatalogs {
-    std::function<std::optional<WeaponChoice>()> randomZombieWeapon;
-    std::function<std::optional<WeaponChoice>(PlayerId)> selectedWeapon;
-    std::function<std::optional<WeaponChoice>()> randomUnlockedWeapon;
-    std::function<std::optional<SkinChoice>(PlayerId)> selectedSkin;
-    std::function<std::optional<HairChoice>(PlayerId)> selectedHair;
-
-    static FighterCatalogs& Current();
-};
 
 class Player : public CombatableCharacter {
 public:
     // The weapon catalog's id for "no choice yet": a random owned weapon is given instead.
-    static constexpr std::int32_t kRandomWeaponId = -9999;
+    static constexpr std::int32_t kRandomWeaponId = WeaponDefinition::kRandomWeaponId;
 
     PlayerId playerId() const { return _PlayerId; }
 
@@ -103,7 +75,7 @@ protected:
     void OnDestroy() override;
 
 private:
-    void ChangeWeapon(std::optional<WeaponChoice> weaponDefinition);
+    void ChangeWeapon(WeaponDefinitionPtr weaponDefinition);
     void OnDefeated(IDamageable& defeatedDamageable);
 
     PlayerId _PlayerId = PlayerId::PLAYER_1;

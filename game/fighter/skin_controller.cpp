@@ -6,20 +6,18 @@
 #include "engine/core/transform.h"
 #include "engine/render/mesh_renderer.h"
 #include "game/combat/combatable_character.h"
-#include "game/fighter/player.h"
+#include "game/gameflow/catalogs.h"
 
 namespace game {
 
 void SkinController::SetUp(PlayerId playerId) {
     engine::Log::Info(name() + " SetUp(" + ToString(playerId) + ")");
 
-    FighterCatalogs& catalogs = FighterCatalogs::Current();
-    if (catalogs.selectedSkin)
-        if (std::optional<SkinChoice> skin = catalogs.selectedSkin(playerId)) ApplySkinColor(skin->color);
-
-    if (!catalogs.selectedHair) return;
-    std::optional<HairChoice> hair = catalogs.selectedHair(playerId);
-    if (!hair) return;  // the authored hair stays
+    SkinManager* skins = SkinManager::Instance();
+    if (!skins) return; // no catalog: the authored look stays
+    if (SkinDefinitionPtr skin = skins->GetSelectedSkinDefinitionByPlayerId(playerId)) ApplySkinColor(skin->color);
+    HairStyleDefinitionPtr hair = skins->GetSelectedHairDefinitionByPlayerId(playerId);
+    if (!hair) return; // the authored hair stays
     ApplyHairStyle(hair->prefab);
 }
 

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/core/game_object.h"
+#include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
@@ -79,7 +80,12 @@ void CameraController::ActiveCamera(const char* name) {
     } else {
         return;
     }
-    if (shown) shown->SetEnabled(true);
+    // Without the camera to show, the one showing stays on: never leave the screen without a view.
+    if (!shown) {
+        engine::Log::Error(gameObject().name() + ": CameraController has no " + name + " to show");
+        return;
+    }
+    shown->SetEnabled(true);
     if (hidden) hidden->SetEnabled(false);
     activedCamera_ = shown;
 }

@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "engine/core/game_object.h"
+#include "engine/core/random.h"
 #include "engine/core/scene.h"
 
 namespace game {
@@ -20,12 +21,14 @@ engine::TexturePtr ItemIcons::Render(const std::string& templateName, const engi
     auto it = Cache().find(key);
     if (it != Cache().end()) return it->second;
     engine::TexturePtr icon;
+    const std::string draws = engine::Random::State(); // the game's random sequence stays as it was
     {
         // A scene of its own, so the model never joins the game's physics or scripts; the game's
         // scene is current again once it is gone.
         engine::Scene scratch;
         if (engine::GameObject* model = scratch.Instantiate(templateName)) icon = engine::RenderIcon(*model, options);
     }
+    engine::Random::SetState(draws);
     // A template without any mesh (a holder waiting for its model) gives no icon.
     if (icon) {
         bool drawn = false;

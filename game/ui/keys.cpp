@@ -1,6 +1,7 @@
 #include "game/ui/keys.h"
 
 #include "engine/core/game_object.h"
+#include "engine/core/scene.h"
 #include "engine/core/time.h"
 #include "engine/platform/input.h"
 #include "engine/ui/canvas.h"
@@ -91,9 +92,16 @@ void PanelKeys::Update() {
     if (start) TogglePause();
 }
 
+bool PanelKeys::HandledThisFrame() {
+    const unsigned long long frame = scene().time().frameCount;
+    if (frame == handledFrame_) return true;
+    handledFrame_ = frame;
+    return false;
+}
+
 void PanelKeys::TogglePause() {
     GameManager* gm = GameManager::Instance();
-    if (!gm) return;
+    if (!gm || HandledThisFrame()) return;
     if (IsShown(gm->pausePanel)) {
         if (auto* pause = dynamic_cast<PausePanel*>(gm->pausePanel.get())) pause->Resume();
     } else if (IsShown(gm->playingGamePanel)) {
@@ -104,12 +112,15 @@ void PanelKeys::TogglePause() {
 void PanelKeys::Back() {
     GameManager* gm = GameManager::Instance();
     if (!gm || (consent && consent->activeInHierarchy())) return;
+    if (IsShown(gm->pausePanel) || IsShown(gm->playingGamePanel)) {
+        TogglePause();
+        return;
+    }
+    if (HandledThisFrame()) return;
     if (IsShown(gm->settingPanel)) {
         gm->settingPanel->Hide(nullptr);
     } else if (IsShown(gm->shopPanel)) {
         gm->shopPanel->Hide(nullptr);
-    } else if (IsShown(gm->pausePanel) || IsShown(gm->playingGamePanel)) {
-        TogglePause();
     } else if (IsShown(gm->playerCustomizationPanel)) {
         gm->playerCustomizationPanel->Hide(nullptr);
         gm->ShowMainMenu();

@@ -38,6 +38,9 @@ public:
 
 private:
     bool InMatch() const;
+    // One key press acts once: Escape reaches both the canvas (back) and the match (pause).
+    bool HandledThisFrame();
+    unsigned long long handledFrame_ = ~0ull;
 };
 
 } // namespace game

@@ -12,12 +12,16 @@
 #include "engine/ui/button.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
+#include "game/gameflow/game_manager.h"
 
 namespace game {
 
 void WelcomePanel::Start() {
     const bool accepted = engine::PlayerPrefs::GetInt(TOS_KEY, 0) != 0;
-    if (engine::GameObject* c = content.get()) c->SetActive(!accepted);
+    // A game started straight into a match for testing (no main menu) asks at its next start.
+    const GameManager* gm = GameManager::Instance();
+    const bool skipForTesting = gm && gm->testing && !askWhileTesting;
+    if (engine::GameObject* c = content.get()) c->SetActive(!accepted && !skipForTesting);
     if (engine::Button* b = acceptButton.get()) b->onClick += [this] { Accept(); };
     if (engine::Slider* s = yearOldSlider.get()) s->onValueChanged += [this](float) { OnYearOldSliderChangeValue(); };
 }

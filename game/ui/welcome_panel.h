@@ -22,6 +22,9 @@ public:
     engine::Handle<engine::Text> yearOldText;     // shows the chosen age (a whole number)
     engine::Handle<engine::Slider> yearOldSlider; // optional
     engine::Handle<engine::Button> acceptButton;  // required
+    // Whether the screen also shows when the game manager starts a match at once for testing
+    // (no main menu); by default it waits for a start that opens the menu.
+    bool askWhileTesting = false;
 
     // The age label follows the slider, rounded down.
     void OnYearOldSliderChangeValue();

@@ -1,9 +1,15 @@
 // The game scene as a player meets it: keys and fingers reach the fighters through the sticks.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
 #include "content/content.h"
 #include "content/fighter/fighter_template.h"
 #include "content/game_scene/game_scene.h"
+#include "engine/core/paths.h"
+#include "engine/core/random.h"
 #include "engine/core/scene.h"
 #include "engine/platform/input.h"
 #include "engine/render/renderer.h"
@@ -11,6 +17,7 @@
 #include "game/fighter/body_part.h"
 #include "game/fighter/movement_controller.h"
 #include "game/fighter/player.h"
+#include "game/gameflow/game_manager.h"
 
 using namespace engine;
 
@@ -19,22 +26,38 @@ namespace {
 class GameSceneTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        char pattern[] = "/tmp/brawlora-scene-XXXXXX";
+        dataDir = mkdtemp(pattern);
+        Paths::SetUserDataDir(dataDir);
         content::RegisterAllContent();
+        Random::InitState(1); // the same map, look and landing in every test
         Input::Reset();
         scene.AddOwnedSystem<NullRenderer>();
         ASSERT_NE(scene.Instantiate(content::kGameScene), nullptr);
-        for (game::Player* p : scene.FindObjectsOfType<game::Player>())
-            (p->playerId() == game::PlayerId::PLAYER_1 ? p1 : p2) = p;
+        content::StartMatchAtOnce(scene, {game::GameMode::TWO_PLAYER, "meadow", false});
+        Frames(1);
+        game::GameManager* gm = game::GameManager::Instance();
+        ASSERT_TRUE(gm);
+        ASSERT_EQ(gm->players().size(), 2u);
+        p1 = gm->players()[0].get();
+        p2 = gm->players()[1].get();
         ASSERT_TRUE(p1 && p2);
-        Frames(60);
+        Frames(kSettleFrames);
     }
-    void TearDown() override { Input::Reset(); }
+    void TearDown() override {
+        Input::Reset();
+        Paths::SetUserDataDir("");
+        std::filesystem::remove_all(dataDir);
+    }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) {
             scene.Tick(1.0f / 60.0f);
             Input::BeginFrame();
         }
     }
+    // The fighters start 5 units above the ground and have landed on their feet by then.
+    static constexpr int kSettleFrames = 120;
+    std::string dataDir;
     static float HipX(game::Player* p) { return p->movementController->hip()->transform().position().x; }
     Scene scene;
     game::Player* p1 = nullptr;

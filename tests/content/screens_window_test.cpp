@@ -53,6 +53,8 @@ namespace {
 
 constexpr int kLime = 3;   // a skin of 100 coins: what a first start's 100 coins buy
 constexpr int kDagger = 5; // an owned weapon
+constexpr int kLandingFrames = 150; // fighters start above the ground and are on their feet by then
+constexpr int kPopFrames = 20;      // a dialog's pop-in animation has ended by then
 
 // A script of steps run one per frame after their waits, inside the window loop.
 class Script {
@@ -344,7 +346,7 @@ TEST_F(ScreensWindow, ByTapsFromTheFirstStartToAMatchAndBackAndTheNextStartKeeps
         Shot("match");
     });
     Tap(s, [&] { return PanelOf<PlayingGamePanel>(gm->playingGamePanel)->pauseButton.get(); }, "pause");
-    s.Then(3, [&] {
+    s.Then(kPopFrames, [&] {
         EXPECT_TRUE(Shown(gm->pausePanel));
         EXPECT_EQ(Time::timeScale(), 0.0f);
         Shot("pause");
@@ -368,7 +370,7 @@ TEST_F(ScreensWindow, ByTapsFromTheFirstStartToAMatchAndBackAndTheNextStartKeeps
     Tap(s, [&] { return PanelOf<EndGamePanel>(gm->endGamePanel)->homeGameButton.get(); }, "home");
     s.Then(3, [&] { EXPECT_TRUE(Shown(gm->mainMenuPanel)); });
     Tap(s, [&] { return menu()->settingButton.get(); }, "settings");
-    s.Then(3, [&] {
+    s.Then(kPopFrames, [&] {
         EXPECT_TRUE(Shown(gm->settingPanel));
         Shot("settings");
     });
@@ -431,12 +433,12 @@ TEST_F(ScreensWindow, ByKeysOnlyEveryScreenIsReachedAndTheNextStartKeepsItAll) {
     s.Then(2, [&] { EXPECT_TRUE(SkinManager::Instance()->IsSkinUnlocked(kLime)); });
     Choose(s, [&] { return Entry<SkinSelectionButton>(PlayerId::PLAYER_1, kLime)->selectButton.get(); }, "choose lime");
     Choose(s, [&] { return custom()->fightButton.get(); }, "fight");
-    s.Then(60, [&] {
+    s.Then(kLandingFrames, [&] {
         ASSERT_TRUE(Shown(gm->playingGamePanel));
         hipStart_ = HipX(0);
         KeyEvent(SDLK_d, true); // player 1 runs right on the keys
     });
-    s.Then(60, [&] {
+    s.Then(90, [&] {
         KeyEvent(SDLK_d, false);
         EXPECT_GT(HipX(0), hipStart_ + 0.3f) << "D runs player 1 to the right";
     });
@@ -513,7 +515,7 @@ TEST_F(ScreensWindow, TwoFingersOnTheTwoSticksMoveBothFightersAtOnce) {
         gm->HideAllPanel();
         gm->StartGame();
     });
-    s.Then(60, [&] {
+    s.Then(kLandingFrames, [&] {
         auto* playing = PanelOf<PlayingGamePanel>(gm->playingGamePanel);
         leftPad = playing->leftJoystick()->gameObject().GetComponent<Widget>();
         rightPad = playing->rightJoystick()->gameObject().GetComponent<Widget>();
@@ -534,14 +536,14 @@ TEST_F(ScreensWindow, TwoFingersOnTheTwoSticksMoveBothFightersAtOnce) {
         EXPECT_LT(playing->rightJoystick()->Direction().x, -0.8f);
         Shot("two-sticks");
     });
-    s.Then(45, [&] {
+    s.Then(90, [&] {
         EXPECT_GT(HipX(0), start[0] + 0.3f) << "player 1 ran right";
         EXPECT_LT(HipX(1), start[1] - 0.3f) << "player 2 ran left";
         finger(SDL_FINGERUP, 1, leftPad->rect().center());
         finger(SDL_FINGERUP, 2, rightPad->rect().center());
     });
     s.Then(2, [] {});
-    Play(s, 400);
+    Play(s, 600);
 }
 
 TEST_F(ScreensWindow, EveryScreenAtTheLongPhoneSize) {

@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
     const engine::Camera* front = rig ? rig->frontCam.get() : nullptr;
     const engine::Vec3 at = front ? front->transform().position() : engine::Vec3(0);
     const std::string json = content::DuelRecordJson(*record);
-    std::printf("{\"seed\":%u,\"record\":%s,\"front_camera\":{\"x\":%.2f,\"y\":%.2f,\"fov\":%.1f}}\n", seed, json.c_str(),
-                at.x, at.y, front ? front->fieldOfView : 0.0f);
+    std::printf("{\"seed\":%u,\"record\":%s,\"front_camera\":{\"x\":%.2f,\"y\":%.2f,\"z\":%.2f,\"fov\":%.1f}}\n", seed,
+                json.c_str(), at.x, at.y, at.z, front ? front->fieldOfView : 0.0f);
     return record->nan ? 3 : 0;
 }

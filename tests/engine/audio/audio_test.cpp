@@ -1,10 +1,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <thread>
 
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
@@ -177,6 +180,47 @@ TEST_F(AudioTest, PlayStopAndTimeAdvanceOnTheNullDevice) {
     s->Play();
     s->SetClip(Tone(1)); // a new clip stops the old one
     EXPECT_FALSE(s->isPlaying());
+}
+
+// A clip still being made on another thread: playing it neither waits nor asks for it on the
+// null device, its voices keep time meanwhile, and reading its PCM asks for it and waits.
+TEST_F(AudioTest, APendingClipPlaysOnTimeOnceItIsMadeAndOnlyReadingWaits) {
+    std::promise<std::vector<std::int16_t>> made;
+    int asked = 0;
+    auto clip = AudioClip::Pending("later", 1, 1000, made.get_future(), [&] { ++asked; });
+    EXPECT_FALSE(clip->ready());
+    AudioSource* s = MakeSource();
+    s->SetClip(clip);
+    s->Play();
+    s->PlayOneShot(clip);
+    EXPECT_TRUE(s->isPlaying());
+    EXPECT_EQ(s->playingOneShots(), 1);
+    Run(0.3f);
+    EXPECT_EQ(asked, 0) << "nothing on the null device needs the samples";
+    EXPECT_TRUE(s->isPlaying());
+    EXPECT_NEAR(s->time(), 0.3f, 0.02f);
+
+    made.set_value(std::vector<std::int16_t>(500, 1000)); // half a second
+    EXPECT_TRUE(clip->ready());
+    Run(0.1f);
+    EXPECT_TRUE(s->isPlaying());
+    EXPECT_NEAR(s->time(), 0.4f, 0.02f) << "it goes on from where it had got to";
+    Run(0.2f);
+    EXPECT_FALSE(s->isPlaying());
+    EXPECT_EQ(s->playingOneShots(), 0);
+
+    // Reading asks for the samples (once) and waits for them.
+    std::promise<std::vector<std::int16_t>> slow;
+    auto other = AudioClip::Pending("slow", 2, 1000, slow.get_future(), [&] { ++asked; });
+    std::thread maker([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        slow.set_value(std::vector<std::int16_t>(801, 7)); // an odd count: whole frames are kept
+    });
+    EXPECT_EQ(other->samples(), 400);
+    EXPECT_EQ(other->pcm().size(), 800u);
+    EXPECT_FLOAT_EQ(other->length(), 0.4f);
+    EXPECT_EQ(asked, 1);
+    maker.join();
 }
 
 TEST_F(AudioTest, OneShotsOverlapTheMainVoiceAndEachOther) {

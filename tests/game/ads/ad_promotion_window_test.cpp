@@ -89,7 +89,7 @@ TEST_F(AdPromotionWindow, TheRewardedPromotionCoversTheGameAndShowsItsCloseButto
     const Rgb backdrop = At(200, 560);
     EXPECT_GT(backdrop.b, backdrop.g + 30) << "the promotion's own background, not the game's interface";
     const Rect close = LocalAdsService::CloseButtonRect();
-    const Rgb button = At(close.x + 8, close.y + 8);
+    const Rgb button = At(close.x + 14, close.y + close.height / 2);
     EXPECT_GT(button.r, 180) << "a rewarded promotion can be closed early";
 
     Render(scene, static_cast<int>(service->rewardedCountdownSeconds * 30) + 5);

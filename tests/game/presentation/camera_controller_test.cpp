@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/game_object.h"
+#include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
@@ -266,4 +267,18 @@ TEST_F(Rig, DeactivatingTheRigDuringSlowMotionRestoresTime) {
     EXPECT_EQ(CameraController::Of(scene), nullptr);
     rig->gameObject().SetActive(true);
     EXPECT_EQ(CameraController::Of(scene), rig);
+}
+
+TEST_F(Rig, WithoutASideCameraSlowMotionStaysOnTheFrontOne) {
+    rig->sideCam = nullptr;
+    Frames(1);
+    LogCapture log;
+    rig->SlowMotion(0.5f);
+    EXPECT_FLOAT_EQ(Time::timeScale(), 0.5f);
+    EXPECT_EQ(rig->activedCamera(), front);
+    EXPECT_TRUE(front->enabled());
+    EXPECT_EQ(log.Count(LogLevel::Error, "CameraRig: CameraController has no sideCam to show"), 1);
+    Frames(61);
+    EXPECT_FALSE(rig->isSlowMotion);
+    EXPECT_EQ(Camera::Active(scene), front);
 }

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/core/paths.h"
 #include "engine/core/random.h"
 #include "engine/core/scene.h"
 #include "engine/render/mesh_renderer.h"
@@ -14,6 +17,8 @@
 #include "game/fighter/input_controller.h"
 #include "game/fighter/player.h"
 #include "game/fighter/skin_controller.h"
+#include "game/gameflow/catalogs.h"
+#include "game/gameflow/game_manager.h"
 
 using namespace engine;
 using namespace game;
@@ -52,12 +57,43 @@ void RegisterTestTemplates() {
     });
 }
 
-// Catalog stand-ins; restored to "no catalogs" when the test ends.
+// The catalogs a fighter reads, with a game manager holding a fresh progress record (kept in a
+// folder of the test's own). Fill the lists, then Start() runs their start steps.
 struct Catalogs {
-    std::vector<std::string> calls;
-    Catalogs() { RegisterTestTemplates(); }
-    ~Catalogs() { FighterCatalogs::Current() = {}; }
-    FighterCatalogs& operator*() { return FighterCatalogs::Current(); }
+    Scene& scene;
+    std::string dataDir;
+    GameManager* gm = nullptr;
+    WeaponManager* weapons = nullptr;
+    SkinManager* skins = nullptr;
+
+    explicit Catalogs(Scene& s) : scene(s), dataDir(MakeDataDir()) {
+        RegisterTestTemplates();
+        Paths::SetUserDataDir(dataDir);
+        gm = scene.CreateGameObject("GameManager")->AddComponent<GameManager>();
+        gm->testing = true;
+        weapons = scene.CreateGameObject("WeaponManager")->AddComponent<WeaponManager>();
+        skins = scene.CreateGameObject("SkinManager")->AddComponent<SkinManager>();
+    }
+    ~Catalogs() {
+        Paths::SetUserDataDir("");
+        std::filesystem::remove_all(dataDir);
+    }
+    static std::string MakeDataDir() {
+        char pattern[] = "/tmp/brawlora-player-XXXXXX";
+        return mkdtemp(pattern);
+    }
+    static WeaponDefinitionPtr Weapon(int id, const std::string& prefab) {
+        auto d = std::make_shared<WeaponDefinition>();
+        d->ID = id;
+        d->prefab = prefab;
+        return d;
+    }
+    // Owns `weapon` and lists it (the start step puts owned weapons with a template in the pool).
+    void Own(const WeaponDefinitionPtr& weapon) {
+        weapons->_WeaponDefinitions.push_back(weapon);
+        gm->defaultUnlockedWeaponIds.push_back(weapon->ID);
+    }
+    void Start() { scene.Tick(0.0f); }
 };
 
 // A hand-built fighter: stats with 100 health, a rotated weapon holder, a hair container with the
@@ -125,16 +161,12 @@ TEST(Player, AddsTheControllersItNeedsAndTakesItsComponents) {
 }
 
 TEST(Player, SetUpStoresIdentityConnectsTheStickAndArmsTheFighter) {
-    Catalogs c;
-    (*c).selectedWeapon = [&](PlayerId id) {
-        c.calls.push_back(std::string("selected ") + ToString(id));
-        return std::optional<WeaponChoice>(WeaponChoice{3, "test/Bat"});
-    };
-    (*c).randomZombieWeapon = [&] {
-        c.calls.push_back("zombie");
-        return std::optional<WeaponChoice>(WeaponChoice{8, "test/Bat"});
-    };
     Scene scene;
+    Catalogs c(scene);
+    c.Own(Catalogs::Weapon(3, "test/Bat"));
+    c.weapons->_ZombieWeaponDefinitions = {Catalogs::Weapon(8, "test/Bat")};
+    c.Start();
+    c.weapons->selectedWeapon_2 = 3;
     Joystick* stick = scene.CreateGameObject("RightJoystick")->AddComponent<Joystick>();
     Fighter f(scene, "Player_2");
     f.player->SetUp(PlayerId::PLAYER_2, TeamId::TEAM_2, stick, {0, 180, 0}, false);
@@ -142,7 +174,6 @@ TEST(Player, SetUpStoresIdentityConnectsTheStickAndArmsTheFighter) {
     EXPECT_EQ(f.player->team(), TeamId::TEAM_2);
     EXPECT_EQ(f.player->inputController->joystick(), stick);
     EXPECT_TRUE(f.player->inputController->enableJoystickControl);
-    EXPECT_EQ(c.calls, std::vector<std::string>{"selected PLAYER_2"});
     ASSERT_NE(f.weapon(), nullptr);
     EXPECT_EQ(f.weapon()->id, 3);
     EXPECT_EQ(f.weapon()->owner, f.player);
@@ -150,29 +181,31 @@ TEST(Player, SetUpStoresIdentityConnectsTheStickAndArmsTheFighter) {
     // A zombie always gets a random zombie weapon, never a selected one.
     Fighter z(scene, "Zombie");
     z.player->SetUp(PlayerId::OTHER, TeamId::TEAM_2, nullptr, {0, 180, 0}, true);
-    EXPECT_EQ(c.calls, (std::vector<std::string>{"selected PLAYER_2", "zombie"}));
     ASSERT_NE(z.weapon(), nullptr);
     EXPECT_EQ(z.weapon()->id, 8);
 }
 
 TEST(Player, TheRandomWeaponEntrySitsExactlyOnTheHolder) {
     struct Case {
-        std::optional<WeaponChoice> selected;
-        std::optional<WeaponChoice> randomUnlocked;
-        int expectedId;  // 0: unarmed
+        WeaponDefinitionPtr selected;       // the player's choice (listed in the catalog)
+        WeaponDefinitionPtr randomUnlocked; // the one owned weapon of the random pool, if any
+        int expectedId;                     // 0: unarmed
     };
     const std::vector<Case> cases = {
-        {WeaponChoice{Player::kRandomWeaponId, "test/Bat"}, WeaponChoice{12, "test/Bat"}, 12},
-        {WeaponChoice{5, ""}, WeaponChoice{12, "test/Bat"}, 12},  // no template: random too
-        {WeaponChoice{Player::kRandomWeaponId, ""}, WeaponChoice{12, ""}, 0},
-        {std::nullopt, WeaponChoice{12, "test/Bat"}, 0},
-        {WeaponChoice{Player::kRandomWeaponId, ""}, std::nullopt, 0},
+        {Catalogs::Weapon(Player::kRandomWeaponId, "test/Bat"), Catalogs::Weapon(12, "test/Bat"), 12},
+        {Catalogs::Weapon(5, ""), Catalogs::Weapon(12, "test/Bat"), 12},  // no template: random too
+        {Catalogs::Weapon(5, "test/NoSuchTemplate"), Catalogs::Weapon(12, "test/Bat"), 12},
+        {Catalogs::Weapon(Player::kRandomWeaponId, ""), Catalogs::Weapon(12, ""), 0},
+        {nullptr, Catalogs::Weapon(12, "test/Bat"), 0},
+        {Catalogs::Weapon(Player::kRandomWeaponId, ""), nullptr, 0},
     };
     for (size_t i = 0; i < cases.size(); ++i) {
-        Catalogs c;
-        (*c).selectedWeapon = [&](PlayerId) { return cases[i].selected; };
-        (*c).randomUnlockedWeapon = [&] { return cases[i].randomUnlocked; };
         Scene scene;
+        Catalogs c(scene);
+        if (cases[i].selected) c.weapons->_WeaponDefinitions.push_back(cases[i].selected);
+        if (cases[i].randomUnlocked) c.Own(cases[i].randomUnlocked);
+        c.Start();
+        c.weapons->selectedWeapon_1 = cases[i].selected ? cases[i].selected->ID : 777;
         Fighter f(scene, "Player_1");
         f.player->SetUp(PlayerId::PLAYER_1, TeamId::TEAM_1, nullptr, {0, 0, 0}, false);
         if (cases[i].expectedId == 0) {
@@ -202,9 +235,11 @@ TEST(Player, WithoutCatalogsTheFighterStaysUnarmedAndKeepsItsLook) {
 }
 
 TEST(Player, DefeatSwitchesOffTheControlsTheWeaponAndTheEyes) {
-    Catalogs c;
-    (*c).selectedWeapon = [](PlayerId) { return std::optional<WeaponChoice>(WeaponChoice{3, "test/Bat"}); };
     Scene scene;
+    Catalogs c(scene);
+    c.Own(Catalogs::Weapon(3, "test/Bat"));
+    c.Start();
+    c.weapons->selectedWeapon_1 = 3;
     Joystick* stick = scene.CreateGameObject("LeftJoystick")->AddComponent<Joystick>();
     Fighter f(scene, "Player_1");
     f.player->SetUp(PlayerId::PLAYER_1, TeamId::TEAM_1, stick, {0, 0, 0}, false);
@@ -234,15 +269,25 @@ TEST(Player, DefeatSwitchesOffTheControlsTheWeaponAndTheEyes) {
 }
 
 TEST(SkinController, TakesColourAndHairFromTheCatalogByPlayerId) {
-    Catalogs c;
-    (*c).selectedSkin = [](PlayerId id) {
-        return std::optional<SkinChoice>(SkinChoice{id == PlayerId::PLAYER_1 ? Color(1, 0, 0) : Color(0, 0, 1)});
-    };
-    (*c).selectedHair = [](PlayerId id) {
-        return id == PlayerId::PLAYER_1 ? std::optional<HairChoice>(HairChoice{"test/Hair"})
-                                        : std::optional<HairChoice>(HairChoice{""});
-    };
     Scene scene;
+    Catalogs c(scene);
+    auto skin = [](int id, Color color) {
+        auto d = std::make_shared<SkinDefinition>();
+        d->ID = id;
+        d->color = color;
+        return d;
+    };
+    auto hairStyle = [](int id, const std::string& prefab) {
+        auto d = std::make_shared<HairStyleDefinition>();
+        d->ID = id;
+        d->prefab = prefab;
+        return d;
+    };
+    c.skins->_SkinDefinitions = {skin(1, Color(1, 0, 0)), skin(2, Color(0, 0, 1))};
+    c.skins->_HairStyleDefinitions = {hairStyle(0, "test/Hair"), hairStyle(HairStyleDefinition::kNoHairId, "")};
+    c.Start();
+    // A fresh record: skins 1 and 2, hair 0 for both; player 2 goes bald.
+    c.gm->gameData()->selectedHairId_2 = HairStyleDefinition::kNoHairId;
     Fighter one(scene, "Player_1"), two(scene, "Player_2");
     LogCapture log;
     one.player->SetUp(PlayerId::PLAYER_1, TeamId::TEAM_1, nullptr, {0, 0, 0}, false);

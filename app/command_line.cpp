@@ -1,0 +1,130 @@
+#include "app/command_line.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <system_error>
+
+#include "game/ads/local_ads_service.h"
+
+namespace app {
+namespace {
+
+std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+
+std::string Join(const std::vector<std::string>& names) {
+    std::string out;
+    for (const std::string& n : names) out += (out.empty() ? "" : ", ") + n;
+    return out;
+}
+
+// A whole number in [lo, hi], written in full (no sign but '-', no spaces, nothing after it).
+std::optional<long long> WholeNumber(const std::string& text, long long lo, long long hi) {
+    long long v = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, v);
+    if (text.empty() || ec != std::errc() || ptr != end || v < lo || v > hi) return std::nullopt;
+    return v;
+}
+
+// A finite number in [lo, hi], written in full.
+std::optional<double> Number(const std::string& text, double lo, double hi) {
+    double v = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, v);
+    if (text.empty() || ec != std::errc() || ptr != end || !std::isfinite(v) || v < lo || v > hi) return std::nullopt;
+    return v;
+}
+
+bool Known(const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+} // namespace
+
+std::string Usage() {
+    return "usage: brawlora [--window | --headless] [--mode one-player|two-player|survival] [--seed N]\n"
+           "                [--seconds S] [--map ID] [--data-dir DIR] [--frames N] [--width W --height H]\n"
+           "                [--fullscreen] [--scene NAME] [--show-fps]\n"
+           "                [--ads-fail init|load|open[,...]]  (the built-in advertising service fails that step)\n"
+           "       brawlora --screenshot FILE.png [--frames N] [--mode M] [--seed N] [--map ID] [--scene NAME]\n"
+           "The window opens on the main menu (the consent screen first, until it is accepted); with --mode\n"
+           "or --map it starts that match at once. Player 1: W/A/S/D, Space releases while pushed out, first\n"
+           "gamepad; player 2: the arrows and Return, second gamepad. Escape or Start pauses and goes back;\n"
+           "in the menus the arrows or d-pad move the focus and Return or A chooses.\n"
+           "--headless plays one match with the computer driving every fighter and prints one JSON line.\n"
+           "F11 or Alt+Enter toggles fullscreen.\n";
+}
+
+ParseResult ParseCommandLine(const std::vector<std::string>& args, const std::vector<std::string>& knownScenes,
+                             const std::vector<std::string>& knownMaps) {
+    Options o;
+    auto refuse = [](std::string message) { return ParseResult{std::nullopt, std::move(message)}; };
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        const std::string value = hasValue ? args[i + 1] : std::string();
+        auto needsValue = [&] { return refuse(a + " needs a value"); };
+
+        if (a == "--headless") o.headless = true;
+        else if (a == "--window") o.window = true;
+        else if (a == "--fullscreen") o.fullscreen = true;
+        else if (a == "--show-fps") o.showFps = true;
+        else if (a == "--help" || a == "-h") o.help = true;
+        else if (a == "--mode" || a == "--seed" || a == "--seconds" || a == "--scene" || a == "--map" ||
+                 a == "--screenshot" || a == "--frames" || a == "--width" || a == "--height" || a == "--data-dir" ||
+                 a == "--ads-fail") {
+            if (!hasValue) return needsValue();
+            ++i;
+            if (a == "--mode") {
+                if (value == "one-player") o.mode = MatchMode::OnePlayer;
+                else if (value == "two-player") o.mode = MatchMode::TwoPlayer;
+                else if (value == "survival") o.mode = MatchMode::Survival;
+                else return refuse("--mode must be one-player, two-player or survival, not " + Quoted(value));
+                o.modeName = value;
+                o.matchAtOnce = true;
+            } else if (a == "--seed") {
+                const auto v = WholeNumber(value, 0, 4294967295LL);
+                if (!v) return refuse("--seed must be a whole number from 0 to 4294967295, not " + Quoted(value));
+                o.seed = static_cast<std::uint32_t>(*v);
+            } else if (a == "--seconds") {
+                const auto v = Number(value, 0, kMaxSeconds);
+                if (!v) return refuse("--seconds must be a finite number from 0 to 1000000, not " + Quoted(value));
+                o.seconds = *v;
+            } else if (a == "--frames") {
+                const auto v = WholeNumber(value, 0, kMaxFrames);
+                if (!v) return refuse("--frames must be a whole number from 0 to 1000000000, not " + Quoted(value));
+                o.frames = *v;
+            } else if (a == "--width" || a == "--height") {
+                const auto v = WholeNumber(value, 1, kMaxSize);
+                if (!v) return refuse(a + " must be a whole number from 1 to 16384, not " + Quoted(value));
+                (a == "--width" ? o.width : o.height) = static_cast<int>(*v);
+            } else if (a == "--scene") {
+                if (!Known(knownScenes, value)) return refuse("no scene named " + Quoted(value) + " (known: " + Join(knownScenes) + ")");
+                o.scene = value;
+            } else if (a == "--map") {
+                if (!Known(knownMaps, value)) return refuse("no map named " + Quoted(value) + " (known: " + Join(knownMaps) + ")");
+                o.mapId = value;
+                o.matchAtOnce = true;
+            } else if (a == "--screenshot") {
+                if (value.empty()) return refuse("--screenshot needs a file name");
+                o.screenshot = value;
+            } else if (a == "--ads-fail") {
+                game::LocalAdsService::Failures failures;
+                if (!game::LocalAdsService::ParseFailures(value, failures))
+                    return refuse("--ads-fail takes init, load, open or a comma-separated list, not " + Quoted(value));
+                o.adsFail = value;
+            } else {
+                if (value.empty()) return refuse("--data-dir needs a folder");
+                o.dataDir = value;
+            }
+        } else {
+            return refuse("unknown option " + Quoted(a) + " (see --help)");
+        }
+    }
+    if (o.headless && (o.window || !o.screenshot.empty()))
+        return refuse("--headless cannot open a window (--window, --screenshot)");
+    return ParseResult{o, ""};
+}
+
+} // namespace app

@@ -1,0 +1,51 @@
+#pragma once
+// The program's command line, parsed into options or refused with the message to show. Parsing
+// touches nothing: no file, no window, no global state, so tests and fuzzers may call it freely.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+enum class MatchMode { OnePlayer, TwoPlayer, Survival };
+
+struct Options {
+    bool headless = false;
+    bool window = false;
+    bool help = false;
+    MatchMode mode = MatchMode::OnePlayer;
+    std::string modeName = "one-player";
+    std::uint32_t seed = 1;
+    double seconds = 300;    // headless match: game time before it is called off
+    std::string scene;       // template to run instead of a match; empty: a match
+    std::string mapId;       // empty: a random map
+    std::string screenshot;  // PNG path
+    long long frames = -1;   // -1: until the match ends (headless) or the window closes
+    int width = 1280, height = 720;
+    bool fullscreen = false;
+    std::string dataDir;     // empty: the user's data folder
+    std::string adsFail;     // the built-in advertising service fails these steps ("init,load,open")
+    bool matchAtOnce = false; // --mode or --map given: the window skips the menus and starts that match
+    bool showFps = false;     // the frames-per-second display in matches
+};
+
+struct ParseResult {
+    std::optional<Options> options; // set when the line was accepted
+    std::string error;              // otherwise the message, e.g. "--width must be ..."
+};
+
+// Limits of the values the line accepts.
+inline constexpr double kMaxSeconds = 1e6;
+inline constexpr int kMaxSize = 16384;
+inline constexpr long long kMaxFrames = 1000000000;
+
+// `args` without the program name. `knownScenes` and `knownMaps` are the names --scene and --map
+// accept.
+ParseResult ParseCommandLine(const std::vector<std::string>& args, const std::vector<std::string>& knownScenes,
+                             const std::vector<std::string>& knownMaps);
+
+// The text --help prints.
+std::string Usage();
+
+} // namespace app

@@ -1,0 +1,140 @@
+// Brawlora's entry point in the browser: the game on the page's canvas. The page (web/index.html)
+// passes options in its address: ?scene=NAME, ?seed=N, and ?steprate=N (measure physics steps
+// per second of N running fighters instead of playing, see app/step_rate.h).
+//
+// The page hears progress through Module.brawloraEvent(kind, json): "firstFrame" once the first
+// frame is drawn, "stepRate" with a measurement, "error" when the game cannot start.
+// brawlora_probe() returns the fighters' state and where the sticks are as JSON, for the browser
+// test and the curious.
+#include <emscripten/emscripten.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "app/step_rate.h"
+#include "content/content.h"
+#include "content/game_scene/game_scene.h"
+#include "engine/core/random.h"
+#include "engine/core/scene.h"
+#include "engine/platform/window.h"
+#include "engine/render/screen.h"
+#include "engine/ui/joystick.h"
+#include "game/fighter/body_part.h"
+#include "game/fighter/movement_controller.h"
+#include "game/fighter/player.h"
+
+namespace {
+
+// The address's query (?a=1&b=two) as a map; values are not URL-decoded (none needs it).
+std::map<std::string, std::string> QueryOptions() {
+    std::map<std::string, std::string> options;
+    const std::string query = emscripten_run_script_string("location.search.substring(1)");
+    std::size_t at = 0;
+    while (at < query.size()) {
+        std::size_t end = query.find('&', at);
+        if (end == std::string::npos) end = query.size();
+        const std::string pair = query.substr(at, end - at);
+        const std::size_t eq = pair.find('=');
+        if (!pair.empty()) options[pair.substr(0, eq)] = eq == std::string::npos ? "" : pair.substr(eq + 1);
+        at = end + 1;
+    }
+    return options;
+}
+
+void Report(const char* kind, const std::string& json) {
+    EM_ASM({ if (Module["brawloraEvent"]) Module["brawloraEvent"](UTF8ToString($0), UTF8ToString($1)); }, kind,
+           json.c_str());
+}
+
+engine::Scene* g_scene = nullptr; // the running scene; lives as long as the page
+
+std::string JsonString(const std::string& s) {
+    std::string out = "\"";
+    for (const char c : s) {
+        if (c == '"' || c == '\\') out += '\\';
+        if (static_cast<unsigned char>(c) >= 0x20) out += c;
+    }
+    return out + "\"";
+}
+
+} // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* brawlora_probe() {
+    static std::string json;
+    char head[96];
+    std::snprintf(head, sizeof head, "{\"frames\":%llu,\"time\":%.3f,\"fighters\":[",
+                  g_scene ? g_scene->time().frameCount : 0ull, g_scene ? g_scene->time().time : 0.0);
+    json = head;
+    if (g_scene) {
+        bool first = true;
+        for (game::Player* p : g_scene->FindObjectsOfType<game::Player>()) {
+            const game::MovementController* mc = p->movementController.get();
+            const game::BodyPart* hip = mc ? mc->hip() : nullptr;
+            const engine::Vec3 at = hip ? hip->transform().position() : p->transform().position();
+            char buf[160];
+            std::snprintf(buf, sizeof buf, ",\"x\":%.3f,\"y\":%.3f,\"health\":%d,\"defeated\":%s}", at.x, at.y,
+                          static_cast<int>(p->health()), p->isDefeated() ? "true" : "false");
+            json += (first ? "{\"name\":" : ",{\"name\":") + JsonString(p->gameObject().name()) + buf;
+            first = false;
+        }
+    }
+    // The on-screen sticks' centres in canvas pixels (origin top left), where a finger takes them.
+    json += "],\"sticks\":[";
+    if (g_scene) {
+        bool first = true;
+        for (const engine::Joystick* j : g_scene->FindObjectsOfType<engine::Joystick>()) {
+            const engine::Vec2 at = engine::Screen::ReferenceToScreen(
+                {j->center.x, engine::Screen::referenceSize().y - j->center.y});
+            char buf[96];
+            std::snprintf(buf, sizeof buf, "%s{\"x\":%.1f,\"y\":%.1f}", first ? "" : ",", at.x, at.y);
+            json += buf;
+            first = false;
+        }
+    }
+    json += "]}";
+    return json.c_str();
+}
+
+int main() {
+    const auto options = QueryOptions();
+    auto option = [&](const char* name, const char* fallback) {
+        auto it = options.find(name);
+        return it == options.end() ? std::string(fallback) : it->second;
+    };
+    engine::Random::InitState(static_cast<std::uint32_t>(std::strtoul(option("seed", "1").c_str(), nullptr, 10)));
+    content::RegisterAllContent();
+
+    if (const int fighters = std::atoi(option("steprate", "0").c_str()); fighters > 0) {
+        const app::StepRate rate = app::MeasureStepRate(fighters, std::strtod(option("seconds", "5").c_str(), nullptr));
+        std::printf("%s\n", rate.Json().c_str());
+        Report("stepRate", rate.Json());
+        return 0;
+    }
+
+    // Window, scene and frame hook outlive main: RunWindowed hands the loop to the browser.
+    std::unique_ptr<engine::Window> window = engine::Window::Open();
+    if (!window) {
+        Report("error", "{\"message\":\"WebGL 2 is not available\"}");
+        return 1;
+    }
+    g_scene = new engine::Scene();
+    const std::string scene = option("scene", "game");
+    if (!engine::Templates::Has(scene) || !g_scene->Instantiate(scene)) {
+        Report("error", "{\"message\":" + JsonString("no scene named " + scene) + "}");
+        return 2;
+    }
+    // Until the screens lead to a match, the game scene starts a one-player match at once.
+    if (scene == content::kGameScene) content::StartMatchAtOnce(*g_scene, {});
+    static bool firstFrameReported = false;
+    engine::RunWindowed(*g_scene, *window.release(), {}, [](engine::Scene&) {
+        if (!firstFrameReported) {
+            firstFrameReported = true;
+            Report("firstFrame", brawlora_probe());
+        }
+        return true;
+    });
+    return 0;
+}

@@ -1,0 +1,1 @@
+target_link_libraries(content PUBLIC game_gameflow game_combat engine_physics engine_render)

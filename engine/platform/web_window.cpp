@@ -1,0 +1,315 @@
+// The browser back end of window.h (emscripten's html5.h): a WebGL 2 context on the page's
+// full-window canvas, DOM touch, mouse and keyboard events and the Gamepad API fed to Input, and
+// the frame loop on emscripten_set_main_loop (the browser's animation frames).
+//
+// Differences from the SDL back end a caller must know:
+// - RunWindowed never returns: the browser owns the loop. The scene, the window and `perFrame`
+//   must outlive the call (keep them on the heap). When the loop stops (a frame limit, a quit
+//   request or `perFrame` returning false) the scene hears OnApplicationQuit and the page stays.
+// - The drawable follows the canvas's CSS size times the device pixel ratio, checked every frame.
+// - Page hidden / shown (another tab, the phone's home button) is application pause / resume;
+//   the browser stops animation frames while hidden anyway.
+#include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
+
+#define GL_GLEXT_PROTOTYPES
+#include <GL/glcorearb.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/core/scene.h"
+#include "engine/core/time.h"
+#include "engine/platform/input.h"
+#include "engine/platform/web_input.h"
+#include "engine/platform/window.h"
+#include "engine/render/gl_renderer.h"
+
+namespace engine {
+
+namespace {
+
+constexpr const char* kCanvas = "#canvas";
+
+// The renderer loads its GL entry points by name; in WebGL they are linked statically, so the
+// loader hands out the addresses of the functions it knows.
+#define BRAWLORA_WEB_GL_FUNCTIONS(X)                                                                \
+    X(GetString) X(GetIntegerv) X(GetError) X(Viewport) X(Clear) X(ClearColor) X(Enable) X(Disable) \
+    X(BlendFunc) X(DepthMask) X(DepthFunc) X(PolygonOffset) X(CreateShader) X(ShaderSource)         \
+    X(CompileShader) X(GetShaderiv) X(GetShaderInfoLog) X(CreateProgram) X(AttachShader)            \
+    X(LinkProgram) X(GetProgramiv) X(GetProgramInfoLog) X(DeleteShader) X(DeleteProgram)            \
+    X(UseProgram) X(GetUniformLocation) X(Uniform1i) X(Uniform1f) X(Uniform3fv) X(Uniform4fv)        \
+    X(UniformMatrix3fv) X(UniformMatrix4fv) X(GenVertexArrays) X(BindVertexArray)                   \
+    X(DeleteVertexArrays) X(GenBuffers) X(BindBuffer) X(BufferData) X(DeleteBuffers)                \
+    X(EnableVertexAttribArray) X(VertexAttribPointer) X(VertexAttrib4f) X(DrawElements)             \
+    X(DrawArrays) X(GenTextures) X(BindTexture) X(TexImage2D) X(TexParameteri) X(DeleteTextures)    \
+    X(ActiveTexture) X(PixelStorei) X(GenFramebuffers) X(BindFramebuffer) X(FramebufferRenderbuffer) \
+    X(CheckFramebufferStatus) X(DeleteFramebuffers) X(GenRenderbuffers) X(BindRenderbuffer)         \
+    X(RenderbufferStorageMultisample) X(DeleteRenderbuffers) X(BlitFramebuffer) X(ReadPixels)       \
+    X(ReadBuffer) X(Finish)
+
+void* WebGLProc(const char* name) {
+    struct Entry { const char* name; void* address; };
+#define BRAWLORA_WEB_GL_ENTRY(fn) {"gl" #fn, reinterpret_cast<void*>(&gl##fn)},
+    static const Entry entries[] = {BRAWLORA_WEB_GL_FUNCTIONS(BRAWLORA_WEB_GL_ENTRY)};
+#undef BRAWLORA_WEB_GL_ENTRY
+    for (const Entry& e : entries)
+        if (std::strcmp(e.name, name) == 0) return e.address;
+    return nullptr;
+}
+
+// The canvas's size in device pixels: its CSS size times the device pixel ratio.
+void CanvasPixels(int& width, int& height) {
+    double cssWidth = 0, cssHeight = 0;
+    emscripten_get_element_css_size(kCanvas, &cssWidth, &cssHeight);
+    const double ratio = emscripten_get_device_pixel_ratio();
+    width = std::max(1, static_cast<int>(std::lround(cssWidth * ratio)));
+    height = std::max(1, static_cast<int>(std::lround(cssHeight * ratio)));
+}
+
+// --- input -----------------------------------------------------------------------------------
+// DOM events arrive between frames. They are queued and replayed after Input::BeginFrame, as the
+// SDL loop polls its events, so a tap inside one frame still reads Began, then Ended.
+struct InputQueue {
+    std::vector<std::function<void()>> pending;
+    double pixelsPerCssPixel = 1; // updated with the drawable size
+    web::GamepadFeed gamepads;
+    bool pageHidden = false, blurred = false;
+
+    Vec2 Pixels(long x, long y) const {
+        return Vec2(static_cast<float>(x * pixelsPerCssPixel), static_cast<float>(y * pixelsPerCssPixel));
+    }
+    void Replay() {
+        std::vector<std::function<void()>> now;
+        now.swap(pending);
+        for (const auto& call : now) call();
+    }
+};
+
+InputQueue& Queue() {
+    static InputQueue q;
+    return q;
+}
+
+EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void*) {
+    InputQueue& q = Queue();
+    for (int i = 0; i < e->numTouches; ++i) {
+        const EmscriptenTouchPoint& t = e->touches[i];
+        if (!t.isChanged) continue;
+        const long long id = t.identifier;
+        const Vec2 p = q.Pixels(t.targetX, t.targetY);
+        switch (type) {
+        case EMSCRIPTEN_EVENT_TOUCHSTART: q.pending.push_back([id, p] { Input::TouchDown(id, p); }); break;
+        case EMSCRIPTEN_EVENT_TOUCHMOVE: q.pending.push_back([id, p] { Input::TouchMove(id, p); }); break;
+        case EMSCRIPTEN_EVENT_TOUCHEND: q.pending.push_back([id, p] { Input::TouchUp(id, p); }); break;
+        default: q.pending.push_back([id] { Input::TouchCancel(id); }); break;
+        }
+    }
+    return EM_TRUE; // no scrolling, zooming or emulated mouse events
+}
+
+// DOM buttons: 0 left, 1 middle, 2 right; ours: 0 left, 1 right, 2 middle.
+int MouseButtonIndex(unsigned short domButton) { return domButton == 0 ? 0 : domButton == 2 ? 1 : domButton == 1 ? 2 : -1; }
+
+EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void*) {
+    InputQueue& q = Queue();
+    const Vec2 p = q.Pixels(e->targetX, e->targetY);
+    if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) {
+        q.pending.push_back([p] { Input::MouseMove(p); });
+        return EM_FALSE;
+    }
+    const int button = MouseButtonIndex(e->button);
+    const bool down = type == EMSCRIPTEN_EVENT_MOUSEDOWN;
+    q.pending.push_back([button, down, p] { Input::MouseButton(button, down, p); });
+    return EM_TRUE;
+}
+
+EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*) {
+    const Key key = web::KeyFromCode(e->code);
+    if (key == Key::Unknown) return EM_FALSE; // the browser's own keys keep working
+    if (key == Key::F11) return EM_FALSE;     // the browser's fullscreen
+    const bool down = type == EMSCRIPTEN_EVENT_KEYDOWN;
+    if (!e->repeat) Queue().pending.push_back([key, down] { Input::KeyChange(key, down); });
+    return EM_TRUE; // arrows and space must not scroll the page
+}
+
+EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void*) {
+    // Keys and fingers held while the page loses focus never report their release.
+    Queue().pending.push_back([] { Input::ReleaseAll(); });
+    return EM_FALSE;
+}
+
+EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+    Queue().pageHidden = e->hidden;
+    return EM_FALSE;
+}
+
+void SampleGamepads() {
+    if (emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS) return;
+    const int slots = emscripten_get_num_gamepads();
+    for (int slot = 0; slot < slots; ++slot) {
+        EmscriptenGamepadEvent state{};
+        web::GamepadSample sample;
+        if (emscripten_get_gamepad_status(slot, &state) == EMSCRIPTEN_RESULT_SUCCESS && state.connected) {
+            sample.connected = true;
+            sample.name = state.id;
+            for (int b = 0; b < state.numButtons; ++b) {
+                sample.pressed.push_back(state.digitalButton[b]);
+                sample.values.push_back(state.analogButton[b]);
+            }
+            sample.axes.assign(state.axis, state.axis + state.numAxes);
+        }
+        Queue().gamepads.Sample(slot, sample);
+    }
+}
+
+void ListenToInput() {
+    emscripten_set_touchstart_callback(kCanvas, nullptr, EM_TRUE, OnTouch);
+    emscripten_set_touchmove_callback(kCanvas, nullptr, EM_TRUE, OnTouch);
+    emscripten_set_touchend_callback(kCanvas, nullptr, EM_TRUE, OnTouch);
+    emscripten_set_touchcancel_callback(kCanvas, nullptr, EM_TRUE, OnTouch);
+    emscripten_set_mousedown_callback(kCanvas, nullptr, EM_TRUE, OnMouse);
+    emscripten_set_mouseup_callback(kCanvas, nullptr, EM_TRUE, OnMouse);
+    emscripten_set_mousemove_callback(kCanvas, nullptr, EM_TRUE, OnMouse);
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, OnKey);
+    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, OnKey);
+    emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, OnBlur);
+    emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, OnVisibility);
+}
+
+// --- the loop --------------------------------------------------------------------------------
+struct Loop {
+    Scene* scene = nullptr;
+    Window* window = nullptr;
+    GLRenderer* renderer = nullptr;
+    WindowLoopOptions options;
+    std::function<bool(Scene&)> perFrame;
+    double lastMs = 0;
+    long long frames = 0;
+    bool paused = false;
+};
+
+void SetPaused(Loop& loop, bool paused) {
+    if (!loop.options.pauseWhenInactive || paused == loop.paused) return;
+    loop.paused = paused;
+    if (paused) Input::ReleaseAll();
+    loop.scene->SendApplicationPause(paused);
+    loop.lastMs = emscripten_get_now(); // time spent away is not frame time
+}
+
+void Stop(Loop& loop) {
+    emscripten_cancel_main_loop();
+    loop.scene->SendApplicationQuit();
+    loop.scene->RemoveSystem(loop.renderer);
+    Log::Info("Window: loop ended after " + std::to_string(loop.frames) + " frames");
+}
+
+void Frame(void* arg) {
+    Loop& loop = *static_cast<Loop*>(arg);
+    InputQueue& q = Queue();
+    Input::BeginFrame();
+    SampleGamepads();
+    q.Replay();
+    SetPaused(loop, q.pageHidden);
+    if (loop.paused) return;
+
+    loop.window->SyncSize();
+    const double now = emscripten_get_now();
+    const double measured = (now - loop.lastMs) / 1000.0;
+    loop.lastMs = now;
+    loop.scene->Tick(static_cast<float>(loop.options.fixedFrameSeconds > 0 ? loop.options.fixedFrameSeconds : measured));
+    ++loop.frames;
+    const bool more = !loop.perFrame || loop.perFrame(*loop.scene);
+    loop.window->Present();
+    if (!more || Application::quitRequested() || (loop.options.maxFrames >= 0 && loop.frames >= loop.options.maxFrames))
+        Stop(loop);
+}
+
+} // namespace
+
+std::unique_ptr<Window> Window::Open(const WindowOptions& options) {
+    EmscriptenWebGLContextAttributes attributes;
+    emscripten_webgl_init_context_attributes(&attributes);
+    attributes.majorVersion = 2; // WebGL 2 is OpenGL ES 3.0
+    attributes.minorVersion = 0;
+    attributes.alpha = EM_FALSE;
+    attributes.depth = EM_FALSE;     // depth lives in the renderer's own target
+    attributes.stencil = EM_FALSE;
+    attributes.antialias = EM_FALSE; // so does multisampling
+    attributes.premultipliedAlpha = EM_FALSE;
+    attributes.powerPreference = EM_WEBGL_POWER_PREFERENCE_HIGH_PERFORMANCE;
+    const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context(kCanvas, &attributes);
+    if (context <= 0) {
+        Log::Error("Window: WebGL 2 is not available in this browser");
+        return nullptr;
+    }
+    emscripten_webgl_make_context_current(context);
+
+    std::unique_ptr<Window> w(new Window());
+    w->context_ = reinterpret_cast<void*>(context);
+    w->gles_ = true;
+    w->vsync_ = true; // animation frames follow the display
+    int width = 0, height = 0;
+    CanvasPixels(width, height);
+    emscripten_set_canvas_element_size(kCanvas, width, height);
+    w->renderer_ = std::make_unique<GLRenderer>(&WebGLProc, true, width, height, options.msaaSamples);
+    ListenToInput();
+    Log::Info("Window: WebGL 2 context, " + std::to_string(width) + "x" + std::to_string(height) + ", MSAA " +
+              std::to_string(w->renderer_->msaaSamples()));
+    return w;
+}
+
+Window::~Window() {
+    renderer_.reset(); // GL objects go while the context is alive
+    if (context_) emscripten_webgl_destroy_context(static_cast<EMSCRIPTEN_WEBGL_CONTEXT_HANDLE>(reinterpret_cast<intptr_t>(context_)));
+}
+
+int Window::width() const { return renderer_->width(); }
+int Window::height() const { return renderer_->height(); }
+
+void Window::SetFullscreen(bool on) {
+    // Browsers grant fullscreen only inside a user gesture; the page's own button asks for it.
+    const EMSCRIPTEN_RESULT result = on ? emscripten_request_fullscreen(kCanvas, EM_TRUE) : emscripten_exit_fullscreen();
+    if (result == EMSCRIPTEN_RESULT_SUCCESS || result == EMSCRIPTEN_RESULT_DEFERRED) fullscreen_ = on;
+}
+
+void Window::SetVSync(bool on) { vsync_ = true; } // animation frames are always in step with the display
+
+void Window::SyncSize() {
+    int width = 0, height = 0;
+    CanvasPixels(width, height);
+    int current = 0, currentHeight = 0;
+    emscripten_get_canvas_element_size(kCanvas, &current, &currentHeight);
+    if (current != width || currentHeight != height) emscripten_set_canvas_element_size(kCanvas, width, height);
+    double cssWidth = 0, cssHeight = 0;
+    emscripten_get_element_css_size(kCanvas, &cssWidth, &cssHeight);
+    Queue().pixelsPerCssPixel = cssWidth > 0 ? width / cssWidth : 1.0;
+    renderer_->Resize(width, height);
+}
+
+void Window::Present() { renderer_->Present(); } // the browser shows the canvas when the frame returns
+
+long long RunWindowed(Scene& scene, Window& window, const WindowLoopOptions& options,
+                      const std::function<bool(Scene&)>& perFrame) {
+    Application::ClearQuitRequest();
+    static Loop loop; // lives as long as the page
+    loop.scene = &scene;
+    loop.window = &window;
+    loop.renderer = &window.renderer();
+    loop.options = options;
+    loop.perFrame = perFrame;
+    loop.frames = 0;
+    loop.lastMs = emscripten_get_now();
+    if (scene.GetSystem<GLRenderer>() != loop.renderer) scene.AddSystem(loop.renderer);
+    window.SyncSize();
+    // 0 frames per second: on the browser's animation frames. Simulating an infinite loop unwinds
+    // the caller's stack, so nothing after this call runs.
+    emscripten_set_main_loop_arg(Frame, &loop, 0, EM_TRUE);
+    return loop.frames;
+}
+
+} // namespace engine

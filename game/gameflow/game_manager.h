@@ -1,0 +1,194 @@
+#pragma once
+// The central component of the game, a scene singleton: the game state and mode, the match
+// lifecycle (map, fighters, zombie waves, the end and its reward), the survival score, the routing
+// of the main panels and the menu and fight music. It owns the progress record and keeps the
+// joystick layout and the version code in the settings store.
+//
+// Start order matters: the weapon and skin catalogs read the record in their own start step, so
+// the game manager must be created before them (its start step loads the record).
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/event.h"
+#include "engine/core/math.h"
+#include "engine/core/object.h"
+#include "engine/core/routine.h"
+#include "engine/render/material.h"
+#include "game/combat/combatable_character.h"
+#include "game/gameflow/game_data.h"
+#include "game/gameflow/item_definitions.h"
+#include "game/gameflow/singleton.h"
+
+namespace engine {
+class Joystick;
+class Transform;
+}
+
+namespace game {
+
+class CameraController;
+class GenericPanel;
+class IDamageable;
+class Map;
+class Player;
+class SavedObject;
+
+enum class GameMode : std::int32_t { ONE_PLAYER = 0, TWO_PLAYER = 1, SURVIVAL = 2 };
+
+class GameManager : public SingletonMonobehaviour<GameManager> {
+public:
+    // PAUSING is never entered: a pause is the time scale, and the state stays PLAYING.
+    enum class GameState : std::int32_t { MENU = 0, PLAYING = 1, PAUSING = 2, END = 3 };
+
+    static constexpr const char* JOYSTICK_POSITION_KEY = "JoystickPosition";
+    static constexpr const char* GAME_VERSION_KEY = "GAME_VERSION_KEY";
+    static constexpr const char* GAME_DATA_KEY = "SAVE_DATA_KEY";
+
+    engine::Event<> onLoadedGameData;      // the progress record is ready
+    engine::Event<> onGameDataChanged;     // the record or the survival score changed
+    engine::Event<> onRewardAmountChanged; // for the end-of-match screen; not raised here
+
+    bool testing = false; // authored: true skips the main menu at start
+    GameState gameState = GameState::MENU;
+    GameMode gameMode = GameMode::ONE_PLAYER;
+    int targetFPS = 60;   // the engine's target frame rate, set on creation
+    int gameVersionCode = 1;
+    std::string gameVersionString = "1.0";
+
+    int watchAdsEndGameRewardAmount_Min = 10; // inclusive
+    int watchAdsEndGameRewardAmount_Max = 30; // exclusive
+    int watchAdsEndGameRewardAmount = 20;     // drawn at every match end
+    int watchAdsInShopRewardAmount = 20;
+    int endGameRewardAmount = 5;              // coins at a match end: this minus 1 or 2
+    int xpRewardPerMatch = 1;                 // not read
+
+    std::string playerPrefab; // authored: fighter template (root carries a Player)
+    std::string zombiePrefab; // authored: zombie template
+    std::vector<int> defaultUnlockedWeaponIds, defaultUnlockedHairIds, defaultUnlockedSkinIds; // authored
+
+    engine::Handle<Map> currentMap;
+
+    int minSpawnZombieCount = 1;     // fewest zombies in a wave (inclusive)
+    int maxSpawnZombieCount = 4;     // exclusive
+    float periodSpawnZombie = 10;    // s between the starts of two waves
+    float zombieSpawnTimer = 0;      // s since the last wave started
+    // Waves started in the current survival match.
+    int zombieWaveCount = 0;
+
+    std::vector<engine::SkyMaterial> skyboxMaterials; // authored pool for RandomSkybox
+    engine::SkyMaterial defaultSkyboxMaterial;        // authored; the customization screen applies it
+
+    // The routed panels (authored); each may be none, and the routing skips a missing one. The
+    // in-match screen offers its sticks through IMatchSticks, the coin-reward panel its pop-ups
+    // through ICurrencyPopups (game/ui/match_panels.h).
+    engine::Handle<GenericPanel> mainMenuPanel, settingPanel, playerCustomizationPanel, playingGamePanel, pausePanel,
+        shopPanel, endGamePanel, coinRewardPanel;
+
+    // The camera rig; looked up on creation when not authored (the parent of the object tagged
+    // "MainCamera"). Weapons and scene utilities reach the rig through it.
+    engine::Handle<CameraController> cameraController;
+
+    // The computer drives every fighter, player 1 too (headless matches).
+    bool computerDrivesEveryFighter = false;
+
+    // Fighters of the current match in creation order (player 1 first); zombies are not in it.
+    // The AI controllers look for enemies here.
+    std::vector<engine::Handle<Player>> _Players;
+    // Zombies of the current survival match in creation order, defeated ones included.
+    std::vector<engine::Handle<Player>> zombies;
+    MapDefinitionPtr selectedMapDefinition; // picked on the customization screen
+
+    const std::vector<engine::Handle<Player>>& players() const { return _Players; }
+    GameData* gameData() { return _GameData.get(); }
+    const GameData* gameData() const { return _GameData.get(); }
+    bool isLoadedGameData() const { return _IsLoadedGameData; }
+    int survivalScore() const { return _SurvivalScore; }
+    const std::string& joystickPositionUserConfig() const { return _JoystickPositionUserConfig; }
+
+    // ---- The match ----
+    void StartGame();
+    // Ends the running match once: saves, freezes everyone, pays the reward 0.5 s later.
+    void EndGame();
+    void ReplayGame();
+    void ShowMainMenu();
+    void StoreSelectedMapFromUI(MapDefinitionPtr mapDefinition) { selectedMapDefinition = std::move(mapDefinition); }
+    void ProcessSurvivalMode();
+    void CreateMap();
+    void DestroyCurrentMap();
+    void CreatePlayers();
+    Player* CreatePlayer(PlayerId playerId, TeamId team, const engine::Vec3& position, engine::Joystick* joystick,
+                         const engine::Vec3& hipDirection, bool isAI);
+    engine::Routine CreateZombies();
+    Player* CreateZombie(engine::Vec3 position, engine::Vec3 hipDirection);
+    void DestroyPlayers();
+    void DestroyZombies();
+    void ClearAllGameElements();
+    void Player_Defeated(IDamageable& damageable);
+    void Zombie_Defeated(IDamageable& diedIDamageable);
+    int GetTotalAlivePlayer() const;
+    void SetUpCameraTarget();
+    void DisableControlAllPlayers();
+    void DisableAllZombies();
+    // Applies a sky and refreshes the ambient light; none keeps the current sky.
+    void SetSkybox(const std::optional<engine::SkyMaterial>& skyboxMat);
+    void RandomSkybox();
+    // "left" or "right"; anything else keeps the current layout. Stored either way.
+    void ChangeJoystickPositon(const std::string& position);
+
+    // ---- Panels ----
+    void HideAllPanel();
+    void ShowSettingPanel();
+    void HideSettingPanel();
+    void ShowPausePanel();
+    void ShowShopPanel();
+    void ShowPlayingGamePanel();
+    void HidePlayingGamePanel();
+    void ShowEndGamePanel();
+    void HideEndGamePanel();
+
+    // ---- The progress record ----
+    void LoadSavedGameData();
+    void CreateDefaultGameData();
+    // Saves the record and the version code. A failed save is logged and returns false; the
+    // caller goes on.
+    bool SaveGameData();
+    // Saves the record when it changed since the last save, and flushes the settings store.
+    void SaveIfChanged();
+    // The name an unreadable save is kept under: the first free "SAVE_DATA_KEY.unreadable-N".
+    static std::string UnreadableBackupName(int n) { return std::string(GAME_DATA_KEY) + ".unreadable-" + std::to_string(n); }
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+    void OnApplicationPause(bool paused) override;
+    void OnApplicationQuit() override;
+
+private:
+    void HandleOnLoaded(const SavedObject& loadedObj, const std::string& identifier);
+    void HandleOnSaved(const SavedObject& obj, const std::string& identifier);
+    Player* InstantiateFighter(const std::string& prefab, const engine::Vec3& position);
+    void KeepUnreadableSaveAside();
+    void StopZombieWaves();
+    void RequestInterstitialAd();
+    void PayEndGameReward();
+    engine::Transform* HipOf(const Player& player) const;
+    void ShowPanel(const engine::Handle<GenericPanel>& panel);
+    void HidePanel(const engine::Handle<GenericPanel>& panel);
+
+    std::unique_ptr<GameData> _GameData;
+    std::optional<GameData> m_LastSavedRecord; // what the file holds, to tell whether a save is due
+    bool _IsLoadedGameData = false;
+    bool m_LoadingRecord = false;
+    int _SurvivalScore = 0;
+    std::string _JoystickPositionUserConfig = "left";
+    std::vector<engine::Coroutine> m_ZombieWaves;
+    engine::EventToken m_SavedToken{}, m_LoadedToken{};
+    bool m_Subscribed = false;
+};
+
+} // namespace game

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Serves the browser build (./build-web, made by scripts/build-web.sh) on http://localhost:PORT/
+# (default 8017). Ctrl+C stops it.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+port="${1:-8017}"
+if [ ! -f "$root/build-web/index.html" ]; then
+  echo "serve-web: no build-web/index.html yet; build it with: bash scripts/build-web.sh" >&2
+  exit 1
+fi
+echo "serve-web: Brawlora at http://localhost:$port/"
+exec python3 -m http.server "$port" --bind 127.0.0.1 --directory "$root/build-web"

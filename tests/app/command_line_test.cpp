@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include "app/command_line.h"
+
+using app::ParseCommandLine;
+
+namespace {
+
+const std::vector<std::string> kScenes = {"game", "render-test"};
+const std::vector<std::string> kMaps = {"meadow", "desert"};
+
+app::ParseResult Parse(std::vector<std::string> args) { return ParseCommandLine(args, kScenes, kMaps); }
+
+} // namespace
+
+TEST(CommandLine, AcceptsAWholeLineAndKeepsTheDefaultsOfWhatIsNotGiven) {
+    const auto r = Parse({"--headless", "--mode", "survival", "--seed", "4294967295", "--seconds", "120.5", "--map",
+                          "desert", "--data-dir", "/tmp/x", "--frames", "0"});
+    ASSERT_TRUE(r.options) << r.error;
+    EXPECT_TRUE(r.options->headless);
+    EXPECT_EQ(r.options->mode, app::MatchMode::Survival);
+    EXPECT_EQ(r.options->modeName, "survival");
+    EXPECT_EQ(r.options->seed, 4294967295u);
+    EXPECT_EQ(r.options->seconds, 120.5);
+    EXPECT_EQ(r.options->mapId, "desert");
+    EXPECT_EQ(r.options->dataDir, "/tmp/x");
+    EXPECT_EQ(r.options->frames, 0);
+    EXPECT_EQ(r.options->width, 1280);
+
+    const auto d = Parse({});
+    ASSERT_TRUE(d.options);
+    EXPECT_EQ(d.options->mode, app::MatchMode::OnePlayer);
+    EXPECT_EQ(d.options->seconds, 300);
+    EXPECT_EQ(d.options->frames, -1);
+    EXPECT_EQ(Parse({"--width", "16384", "--height", "1", "--seconds", "0"}).error, "");
+}
+
+TEST(CommandLine, RefusesBadValuesWithAMessageNamingTheOptionAndTheValue) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{"--seconds", "-1"}, "--seconds must be a finite number from 0 to 1000000, not \"-1\""},
+        {{"--seconds", "nan"}, "--seconds must be a finite number from 0 to 1000000, not \"nan\""},
+        {{"--seconds", "inf"}, "--seconds must be a finite number from 0 to 1000000, not \"inf\""},
+        {{"--seconds", "1e300"}, "--seconds must be a finite number from 0 to 1000000, not \"1e300\""},
+        {{"--seconds", "abc"}, "--seconds must be a finite number from 0 to 1000000, not \"abc\""},
+        {{"--seconds", "5s"}, "--seconds must be a finite number from 0 to 1000000, not \"5s\""},
+        {{"--seconds", ""}, "--seconds must be a finite number from 0 to 1000000, not \"\""},
+        {{"--width", "4294967297"}, "--width must be a whole number from 1 to 16384, not \"4294967297\""},
+        {{"--width", "0"}, "--width must be a whole number from 1 to 16384, not \"0\""},
+        {{"--height", "16385"}, "--height must be a whole number from 1 to 16384, not \"16385\""},
+        {{"--height", "720.5"}, "--height must be a whole number from 1 to 16384, not \"720.5\""},
+        {{"--seed", "-1"}, "--seed must be a whole number from 0 to 4294967295, not \"-1\""},
+        {{"--seed", "4294967296"}, "--seed must be a whole number from 0 to 4294967295, not \"4294967296\""},
+        {{"--seed", "12abc"}, "--seed must be a whole number from 0 to 4294967295, not \"12abc\""},
+        {{"--seed", " 7"}, "--seed must be a whole number from 0 to 4294967295, not \" 7\""},
+        {{"--frames", "-3"}, "--frames must be a whole number from 0 to 1000000000, not \"-3\""},
+        {{"--frames", "99999999999999999999"}, "--frames must be a whole number from 0 to 1000000000, not \"99999999999999999999\""},
+        {{"--mode", "x\",\"injected\":\"1"}, "--mode must be one-player, two-player or survival, not \"x\",\"injected\":\"1\""},
+        {{"--mode", "One-Player"}, "--mode must be one-player, two-player or survival, not \"One-Player\""},
+        {{"--scene", "Fighter"}, "no scene named \"Fighter\" (known: game, render-test)"},
+        {{"--map", "moon"}, "no map named \"moon\" (known: meadow, desert)"},
+        {{"--seed"}, "--seed needs a value"},
+        {{"--screenshot", ""}, "--screenshot needs a file name"},
+        {{"--data-dir", ""}, "--data-dir needs a folder"},
+        {{"--speed", "2"}, "unknown option \"--speed\" (see --help)"},
+        {{"--headless", "--screenshot", "a.png"}, "--headless cannot open a window (--window, --screenshot)"},
+    };
+    for (const Case& c : cases) {
+        const auto r = Parse(c.args);
+        EXPECT_FALSE(r.options) << c.message;
+        EXPECT_EQ(r.error, c.message);
+    }
+}

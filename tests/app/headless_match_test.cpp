@@ -1,0 +1,94 @@
+// The program as a player's tools call it: one headless match, one JSON line.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+struct AppRun {
+    int status = -1;
+    std::string out;
+};
+
+AppRun RunApp(const std::string& args) {
+    AppRun r;
+    const std::string cmd = std::string(BRAWLORA_APP) + " " + args + " 2>/dev/null";
+    FILE* pipe = popen(cmd.c_str(), "r");
+    if (!pipe) return r;
+    std::array<char, 4096> buf;
+    while (size_t n = fread(buf.data(), 1, buf.size(), pipe)) r.out.append(buf.data(), n);
+    const int raw = pclose(pipe);
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return r;
+}
+
+std::string TempDir() {
+    char pattern[] = "/tmp/brawlora-headless-XXXXXX";
+    return mkdtemp(pattern);
+}
+
+std::string ReadFile(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+} // namespace
+
+TEST(HeadlessMatch, PrintsOneJsonLineTheSameForTheSameSeedAndKeepsItsFilesInTheDataFolder) {
+    const std::string dirA = TempDir(), dirB = TempDir();
+    const AppRun a = RunApp("--headless --mode one-player --seed 5 --seconds 15 --data-dir " + dirA);
+    const AppRun b = RunApp("--headless --mode one-player --seed 5 --seconds 15 --data-dir " + dirB);
+    ASSERT_EQ(a.status, 0);
+    EXPECT_EQ(a.out, b.out);
+    ASSERT_EQ(std::count(a.out.begin(), a.out.end(), '\n'), 1) << a.out;
+    const auto line = nlohmann::json::parse(a.out);
+    for (const char* key : {"mode", "seed", "winner", "duration_s", "end_reason", "survival_score", "waves",
+                            "coins_paid", "hits", "nan"})
+        EXPECT_TRUE(line.contains(key)) << key;
+    EXPECT_EQ(line["mode"], "one-player");
+    EXPECT_EQ(line["seed"], 5);
+    EXPECT_EQ(line["nan"], false);
+    EXPECT_TRUE(line["end_reason"] == "time" || line["end_reason"] == "defeat" || line["end_reason"] == "abyss");
+    // The fighters walk at each other (they start 8 apart).
+    EXPECT_LT(line["closest_approach"].get<double>(), 3.0);
+
+    // Everything the run wrote is inside the data folder; the save holds the coins after the match.
+    const auto save = nlohmann::json::parse(ReadFile(std::filesystem::path(dirA) / "saves" / "SAVE_DATA_KEY").substr(3));
+    EXPECT_EQ(save["coinAmount"].get<int>(), 100 + line["coins_paid"].get<int>());
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(dirA) / "settings.json"));
+    std::filesystem::remove_all(dirA);
+    std::filesystem::remove_all(dirB);
+}
+
+TEST(HeadlessMatch, SurvivalStartsAWaveEveryTenSeconds) {
+    const std::string dir = TempDir();
+    const AppRun r = RunApp("--headless --mode survival --seed 2 --seconds 35 --data-dir " + dir);
+    ASSERT_EQ(r.status, 0);
+    const auto line = nlohmann::json::parse(r.out);
+    if (line["end_reason"] == "time") {
+        EXPECT_EQ(line["waves"], 4); // at 0, 10, 20 and 30 s
+        EXPECT_GE(line["zombies"].get<int>(), 4);
+    }
+    EXPECT_EQ(line["nan"], false);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(HeadlessMatch, BadValuesAreRefusedWithExitCodeTwo) {
+    for (const char* args : {"--headless --mode 'x\",\"injected\":\"1'", "--headless --seconds nan", "--width 4294967297",
+                             "--headless --map moon"}) {
+        const AppRun r = RunApp(args);
+        EXPECT_EQ(r.status, 2) << args;
+        EXPECT_EQ(r.out, "") << args;
+    }
+}

@@ -1,0 +1,187 @@
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+#include "tests/game/gameflow/flow_fixture.h"
+
+using namespace engine;
+using namespace game;
+using flowtest::FlowTest;
+
+namespace {
+
+void WriteFile(const std::string& path, const std::string& text) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+} // namespace
+
+TEST_F(FlowTest, AFirstRunMakesTheFreshRecordAndWritesNothingUntilTheFirstSavePoint) {
+    Build();
+    std::vector<std::string> events;
+    gm->onLoadedGameData += [&] { events.push_back("loaded"); };
+    gm->onGameDataChanged += [&] { events.push_back("changed"); };
+    Start();
+    ASSERT_TRUE(gm->isLoadedGameData());
+    const GameData& r = *gm->gameData();
+    EXPECT_EQ(r.coinAmount, 100);
+    EXPECT_EQ(r.gemAmount, 2);
+    EXPECT_EQ(r.level, 1);
+    EXPECT_EQ(r.playerName_1, "Player 1");
+    EXPECT_EQ(r.unlockedWeaponIds, (std::vector<int>{-9999, 1}));
+    EXPECT_EQ(r.unlockedHairIds, (std::vector<int>{-9999, 0}));
+    EXPECT_EQ(r.unlockedSkinIds, (std::vector<int>{1, 2}));
+    EXPECT_EQ(std::make_pair(r.selectedHairId_1, r.selectedHairId_2), std::make_pair(0, 0));
+    EXPECT_EQ(std::make_pair(r.selectedSkinId_1, r.selectedSkinId_2), std::make_pair(1, 2));
+    EXPECT_EQ(events, (std::vector<std::string>{"loaded", "changed"}));
+    Seconds(1.0f);
+    EXPECT_FALSE(SaveExists());
+
+    EXPECT_TRUE(gm->SaveGameData());
+    const std::string file = ReadFile(SavePath());
+    EXPECT_EQ(file.rfind("\xEF\xBB\xBF{\"coinAmount\":100,\"gemAmount\":2,", 0), 0u) << file;
+    EXPECT_EQ(PlayerPrefs::GetInt(GameManager::GAME_VERSION_KEY), 1);
+}
+
+TEST_F(FlowTest, ALoadedRecordIsMadeSoundAndGainsTheDefaultItemsItLacks) {
+    WriteFile(SavePath(),
+              "{\"coinAmount\":-5,\"gemAmount\":7,\"unlockedWeaponIds\":[4,1,4],\"unlockedHairIds\":null,"
+              "\"selectedSkinId_2\":6,\"bestSurvivalScore\":12}");
+    Build();
+    LogCapture log;
+    Start();
+    const GameData& r = *gm->gameData();
+    EXPECT_EQ(r.coinAmount, 0);
+    EXPECT_EQ(r.gemAmount, 7);
+    EXPECT_EQ(r.unlockedWeaponIds, (std::vector<int>{4, 1, -9999})); // duplicates dropped, 1 not twice
+    EXPECT_EQ(r.unlockedHairIds, (std::vector<int>{-9999, 0}));     // a null list loads empty
+    EXPECT_EQ(r.unlockedSkinIds, (std::vector<int>{1, 2}));
+    EXPECT_EQ(r.selectedSkinId_1, 0); // missing members keep the constructor values
+    EXPECT_EQ(r.selectedSkinId_2, 6);
+    EXPECT_EQ(r.bestSurvivalScore, 12);
+    EXPECT_EQ(log.Count(LogLevel::Info, "GameManager =>  Load data from file is successful... "), 1);
+}
+
+TEST_F(FlowTest, AnUnreadableSaveIsKeptAsideAndAFreshRecordTakesItsPlace) {
+    for (const std::string damaged : {std::string("{\"coinAmount\":"), std::string("\xEF\xBB\xBF[1,2,3]"),
+                                      std::string("{\"coinAmount\":\"many\"}")}) {
+        WriteFile(SavePath(), damaged);
+        Build();
+        LogCapture log;
+        Start();
+        EXPECT_EQ(gm->gameData()->coinAmount, 100);
+        EXPECT_TRUE(gm->isLoadedGameData());
+        EXPECT_EQ(log.Count(LogLevel::Info, "Load data from file is successful"), 0);
+        const std::string kept = SaveSystem::ResolvePath(GameManager::UnreadableBackupName(1), SaveGamePath::PersistentDataPath);
+        EXPECT_EQ(ReadFile(kept), damaged);
+        EXPECT_FALSE(SaveExists());
+        gm->SaveGameData();
+        EXPECT_EQ(Saved().coinAmount, 100);
+        EXPECT_EQ(ReadFile(kept), damaged); // the next save leaves the kept copy alone
+        std::filesystem::remove(kept);
+    }
+}
+
+TEST_F(FlowTest, ASecondUnreadableSaveDoesNotReplaceTheFirstKeptCopy) {
+    const std::string first = SaveSystem::ResolvePath(GameManager::UnreadableBackupName(1), SaveGamePath::PersistentDataPath);
+    WriteFile(first, "older");
+    WriteFile(SavePath(), "newer");
+    BuildAndStart();
+    EXPECT_EQ(ReadFile(first), "older");
+    EXPECT_EQ(ReadFile(SaveSystem::ResolvePath(GameManager::UnreadableBackupName(2), SaveGamePath::PersistentDataPath)), "newer");
+}
+
+TEST_F(FlowTest, CurrenciesSaturateAndNeverGoNegative) {
+    BuildAndStart();
+    GameData& r = *gm->gameData();
+    int changes = 0;
+    gm->onGameDataChanged += [&] { ++changes; };
+    struct Case {
+        int start;
+        void (GameData::*op)(int);
+        int amount;
+        int expected;
+        int changeEvents;
+    };
+    const int big = std::numeric_limits<int>::max();
+    const Case cases[] = {
+        {10, &GameData::AddCoin, 5, 15, 1},
+        {10, &GameData::AddCoin, 0, 10, 0},        // no change event, but still saved
+        {big - 1, &GameData::AddCoin, 5, big, 1},  // saturates
+        {10, &GameData::AddCoin, -50, 0, 1},       // never below 0
+        {30, &GameData::ConsumeCoins, 50, 0, 1},
+        {30, &GameData::ConsumeCoins, 10, 20, 1},
+        {30, &GameData::ConsumeCoins, std::numeric_limits<int>::min(), big, 1},
+    };
+    for (const Case& c : cases) {
+        r.coinAmount = c.start;
+        changes = 0;
+        std::filesystem::remove(SavePath());
+        (r.*c.op)(c.amount);
+        EXPECT_EQ(r.coinAmount, c.expected) << c.start << " " << c.amount;
+        EXPECT_EQ(changes, c.changeEvents) << c.start << " " << c.amount;
+        EXPECT_EQ(Saved().coinAmount, c.expected);
+    }
+    r.gemAmount = big;
+    r.AddGem(1);
+    EXPECT_EQ(r.gemAmount, big);
+}
+
+TEST_F(FlowTest, UnlockingTwiceKeepsOneEntryAndNeitherSavesNorRaises) {
+    BuildAndStart();
+    GameData& r = *gm->gameData();
+    int changes = 0;
+    gm->onGameDataChanged += [&] { ++changes; };
+    r.AddUnlockedWeapon(7);
+    r.AddUnlockedWeapon(7);
+    r.AddUnlockedHair(3);
+    r.AddUnlockedHair(3);
+    r.AddUnlockedSkin(2);
+    EXPECT_EQ(r.unlockedWeaponIds, (std::vector<int>{-9999, 1, 7}));
+    EXPECT_EQ(r.unlockedHairIds, (std::vector<int>{-9999, 0, 3}));
+    EXPECT_EQ(r.unlockedSkinIds, (std::vector<int>{1, 2}));
+    EXPECT_EQ(changes, 0);
+    EXPECT_FALSE(SaveExists());
+}
+
+TEST_F(FlowTest, AFailedSaveIsLoggedAndTheMatchStillEndsAndPays) {
+    BuildAndStart();
+    gm->StartGame();
+    const int coins = gm->gameData()->coinAmount;
+    SaveSystem::SetFileWriter([](const std::string&, const std::string&, std::string* error) {
+        if (error) *error = "disk full";
+        return false;
+    });
+    LogCapture log;
+    gm->players()[0]->FallIntoTheAbyss();
+    Seconds(1.0f);
+    EXPECT_EQ(gm->gameState, GameManager::GameState::END);
+    EXPECT_GT(gm->gameData()->coinAmount, coins);
+    EXPECT_EQ(Panel(gm->endGamePanel).shown, 1);
+    EXPECT_GE(log.Count(LogLevel::Error, "GameManager => the progress could not be saved"), 2); // the end and the reward
+    EXPECT_FALSE(SaveExists());
+}
+
+TEST_F(FlowTest, PausingOrQuittingSavesWhatChangedAndFlushesTheSettings) {
+    BuildAndStart();
+    gm->ChangeJoystickPositon("right");
+    scene->SendApplicationPause(true);
+    EXPECT_EQ(Saved().coinAmount, 100); // the fresh record reaches the file
+    SettingsStore fromDisk(Paths::SettingsFile());
+    EXPECT_EQ(fromDisk.GetString(GameManager::JOYSTICK_POSITION_KEY), "right");
+
+    const auto written = std::filesystem::last_write_time(SavePath());
+    scene->SendApplicationQuit(); // nothing changed since: no new write
+    EXPECT_EQ(std::filesystem::last_write_time(SavePath()), written);
+    gm->gameData()->bestSurvivalScore = 9;
+    scene->SendApplicationQuit();
+    EXPECT_EQ(Saved().bestSurvivalScore, 9);
+}
