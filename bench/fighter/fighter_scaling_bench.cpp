@@ -1,18 +1,19 @@
 // How the cost of a fighter grows with the number of fighters, next to raw Bullet doing the same
 // count of bare thirteen-capsule ragdolls in the same run.
 //
-// For each count (1, 2, 4, ..., 128) and pose (running, standing) the fighters run a fixed number
+// For each count (1, 2, 4, ..., 128, then 100 and 200) and pose (running, standing) the fighters run a fixed number
 // of 1/60 s frames (100 Hz physics) and a plain Bullet world with as many ragdolls runs a fixed
 // number of 0.01 s steps, in five interleaved rounds whose medians count; each pair prints one
 // JSON line on stdout:
 //   {"fighters":N,"pose":"running","us_per_fighter_frame":..,"raw_us_per_ragdoll_step":..,"ratio":..}
-// where ratio is the first figure over the second. The benchmark table goes to stderr.
+// where ratio is the first figure over the second (a frame holds 5/3 steps on average); times are
+// this thread's processor time, so a busy machine inflates them less. The table goes to stderr.
 // Pin it to one core for figures that compare: taskset -c 2 build/bench/fighter/bench_fighter_scaling
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <iostream>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -34,8 +35,6 @@ constexpr int kRawSettleSteps = 50;
 constexpr int kRawSteps = 200;
 constexpr int kRounds = 5;
 constexpr float kFrame = 1.0f / 60.0f;
-
-using Clock = std::chrono::steady_clock;
 
 // Where fighter i of n stands: rows of sixteen along the fight line, twelve units apart, so a
 // runner never reaches the one ahead within the measured frames; rows two units apart in depth.
@@ -189,11 +188,18 @@ double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Seconds of this thread's processor time (a busy machine's other work does not count).
 template <class F>
 double Time(int times, F step) {
-    const auto start = Clock::now();
+    const double start = ThreadSeconds();
     for (int i = 0; i < times; ++i) step();
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    return ThreadSeconds() - start;
 }
 
 void Scaling(benchmark::State& state, bool running) {
@@ -230,8 +236,13 @@ void BM_ScalingStanding(benchmark::State& state) { Scaling(state, false); }
 
 } // namespace
 
-BENCHMARK(BM_ScalingRunning)->RangeMultiplier(2)->Range(1, 128)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ScalingStanding)->RangeMultiplier(2)->Range(1, 128)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+// Powers of two up to 128, then the survival targets: 100 running in real time, 200 the goal.
+void Counts(benchmark::internal::Benchmark* b) {
+    for (int n = 1; n <= 128; n *= 2) b->Arg(n);
+    b->Arg(100)->Arg(200);
+}
+BENCHMARK(BM_ScalingRunning)->Apply(Counts)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScalingStanding)->Apply(Counts)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

@@ -5,9 +5,14 @@
 
 namespace content {
 
-// Every clip the game plays by name. The PCM is synthesised once, on a worker thread, as soon as the
-// list is first asked for (unless the null device is open: then only what something reads).
+// Every clip the game plays by name. The PCM is synthesised once, on a worker thread, started when
+// sound really comes out (see PrepareGameSounds) or when something needs a clip; on the null
+// device only what something reads is made.
 const game::SoundClipList& GameSoundClips();
+
+// Starts making the clips in the background when a sound device is open (the "AudioManager"
+// template calls it once its sources have opened the device).
+void PrepareGameSounds();
 
 // Registers the "AudioManager" template.
 void RegisterAudioContent();

@@ -25,6 +25,7 @@ void RegisterAudioContent() {
         manager->sfxAudioSource = sfx;
         manager->musicAudioSource = music;
         manager->clips = GameSoundClips();
+        PrepareGameSounds();
         return root;
     });
 }

@@ -1,7 +1,9 @@
 // The game's sound effects and music, synthesised once on a worker thread (see Synthesis).
 #include <cmath>
+#include <deque>
 #include <functional>
 #include <future>
+#include <mutex>
 #include <sstream>
 #include <thread>
 #include <utility>
@@ -395,13 +397,22 @@ const std::vector<Recipe>& Recipes() {
     return recipes;
 }
 
-// Synthesis of every clip, once, on a worker thread that makes PCM and nothing else: the effects
-// first (short, and wanted at once), then the music (which fades in). Where no thread can be
-// started, a clip is made when it is first needed.
+// Synthesis of every clip, once, on a worker thread that makes PCM and nothing else: a clip asked
+// for comes next, the rest follow in order, effects (short, wanted at once) before music (which
+// fades in). Where no thread can be started, a clip is made when it is first needed. At exit the
+// worker stops after the clip it is on.
 class Synthesis {
 public:
-    Synthesis() : promises_(Recipes().size()) {}
+    Synthesis() : promises_(Recipes().size()), made_(Recipes().size(), false) {
+        for (bool music : {false, true})
+            for (size_t i = 0; i < Recipes().size(); ++i)
+                if (Recipes()[i].music == music) order_.push_back(i);
+    }
     ~Synthesis() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
         if (worker_.joinable()) worker_.join();
     }
     std::future<std::vector<std::int16_t>> Future(size_t i) { return promises_[i].get_future(); }
@@ -411,9 +422,7 @@ public:
         started_ = true;
         try {
             worker_ = std::thread([this] {
-                for (bool music : {false, true})
-                    for (size_t i = 0; i < Recipes().size(); ++i)
-                        if (Recipes()[i].music == music) Make(i);
+                for (size_t i; Next(i);) Make(i);
             });
         } catch (const std::exception&) {
             threadless_ = true;
@@ -421,21 +430,54 @@ public:
     }
     // Clip `i` is needed now.
     void Need(size_t i) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            asked_.push_front(i);
+        }
         Start();
-        if (threadless_) Make(i);
+        if (!threadless_) return;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (made_[i]) return;
+            made_[i] = true;
+        }
+        Make(i);
     }
 
 private:
+    // The next clip to make (marked as taken); false when all are made or the program ends.
+    bool Next(size_t& i) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        while (!stop_) {
+            if (!asked_.empty()) {
+                i = asked_.front();
+                asked_.pop_front();
+            } else if (at_ < order_.size()) {
+                i = order_[at_++];
+            } else {
+                return false;
+            }
+            if (made_[i]) continue;
+            made_[i] = true;
+            return true;
+        }
+        return false;
+    }
     void Make(size_t i) {
         try {
             promises_[i].set_value(engine::AudioClip::PcmFromFloats(Recipes()[i].make()));
-        } catch (const std::future_error&) {
-            // made already
         } catch (...) {
             promises_[i].set_exception(std::current_exception());
         }
     }
+
     std::vector<std::promise<std::vector<std::int16_t>>> promises_;
+    std::mutex mutex_;
+    std::vector<bool> made_;          // taken by the worker or made (under mutex_)
+    std::vector<size_t> order_;
+    size_t at_ = 0;
+    std::deque<size_t> asked_;
+    bool stop_ = false;
     bool started_ = false, threadless_ = false;
     std::thread worker_;
 };
@@ -455,12 +497,14 @@ const game::SoundClipList& GameSoundClips() {
             list.push_back(std::make_shared<game::SoundClip>(game::SoundClip{
                 Recipes()[i].name,
                 engine::AudioClip::Pending(Recipes()[i].name, 1, kRate, synthesis.Future(i), [i] { Synth().Need(i); })}));
-        // With sound (or no device chosen yet), making starts now; a run on the null device makes
-        // only what something reads.
-        if (!engine::AudioDevice::isOpen() || engine::AudioDevice::isReal()) synthesis.Start();
+        PrepareGameSounds();
         return list;
     }();
     return clips;
+}
+
+void PrepareGameSounds() {
+    if (engine::AudioDevice::isReal()) Synth().Start();
 }
 
 } // namespace content

@@ -33,6 +33,10 @@ public:
         if (game::MapManager* maps = game::MapManager::Instance())
             for (const game::MapDefinitionPtr& m : maps->mapDefinitions())
                 if (m && m->ID == options.mapId) gm->StoreSelectedMapFromUI(m);
+        if (game::WeaponManager* weapons = game::WeaponManager::Instance()) {
+            weapons->selectedWeapon_1 = options.weapon1;
+            weapons->selectedWeapon_2 = options.weapon2;
+        }
         gm->HideAllPanel();
         gm->StartGame();
     }
@@ -81,6 +85,7 @@ GameObject* BuildGameScene(Scene& scene) {
     AddCatalogs(scene, r);
     if (Templates::Has("AudioManager")) scene.Instantiate("AudioManager", Vec3(0), Identity(), r);
     if (Templates::Has("VfxManager")) scene.Instantiate("VfxManager", Vec3(0), Identity(), r);
+    if (Templates::Has("AdsManager")) scene.Instantiate("AdsManager", Vec3(0), Identity(), r);
     AddCameraAndLight(scene, r, *gm);
     AddFallVolume(scene, r);
     // Where computer fighters walk while they have no enemy (the survivor in a survival match).

@@ -1,5 +1,10 @@
 #include "content/weapons/weapon_templates.h"
 
+#include "engine/core/game_object.h"
+#include "engine/core/scene.h"
+#include "game/combat/weapons/weapon.h"
+#include "game/fighter/player.h"
+
 namespace content {
 
 const std::vector<WeaponEntry>& PlayerWeapons() {
@@ -16,10 +21,39 @@ std::string WeaponTemplateOf(int id) {
     return {};
 }
 
+std::vector<int> WeaponIds() {
+    std::vector<int> ids;
+    for (const WeaponEntry& w : PlayerWeapons()) ids.push_back(w.id);
+    return ids;
+}
+
+std::optional<int> HeldWeaponId(const game::Player& fighter) {
+    engine::GameObject* weapon = fighter.activeWeaponGO.get();
+    auto* w = weapon ? weapon->GetComponent<game::Weapon>() : nullptr;
+    return w ? std::optional<int>(w->ID()) : std::nullopt;
+}
+
+engine::GameObject* ArmFighter(game::Player& fighter, int id) { return ArmFighter(fighter, WeaponTemplateOf(id), id); }
+
+engine::GameObject* ArmFighter(game::Player& fighter, const std::string& weaponTemplate, int id) {
+    if (weaponTemplate.empty() || !engine::Templates::Has(weaponTemplate)) return nullptr;
+    engine::GameObject* holder = fighter.weaponHolder.get();
+    engine::Transform* parent = holder ? &holder->transform() : &fighter.transform();
+    engine::GameObject* weapon = fighter.scene().Instantiate(weaponTemplate, engine::Vec3(0), engine::Identity(), parent);
+    if (!weapon) return nullptr;
+    weapon->transform().SetLocalPosition(engine::Vec3(0));
+    weapon->transform().SetLocalRotation(engine::Identity());
+    if (engine::GameObject* old = fighter.activeWeaponGO.get()) fighter.scene().Destroy(old);
+    fighter.activeWeaponGO = weapon;
+    if (game::IWeapon* w = weapon->GetComponent<game::IWeapon>()) w->SetUp(id, &fighter);
+    return weapon;
+}
+
 void RegisterWeaponContent() {
     RegisterMeleeWeaponTemplates();
     RegisterProjectileWeaponTemplates();
     RegisterBombAndFireTemplates();
+    RegisterWeaponShowcase();
 }
 
 } // namespace content

@@ -8,11 +8,23 @@
 namespace engine {
 
 Vec3 Transform::position() const {
-    return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+    if (!parent_) return localPosition_;
+    const std::uint64_t stamp = poseVersion();
+    if (positionStamp_ != stamp) {
+        worldPosition_ = parent_->TransformPoint(localPosition_);
+        positionStamp_ = stamp;
+    }
+    return worldPosition_;
 }
 
 Quat Transform::rotation() const {
-    return parent_ ? Normalized(parent_->rotation() * localRotation_) : localRotation_;
+    if (!parent_) return localRotation_;
+    const std::uint64_t stamp = poseVersion();
+    if (rotationStamp_ != stamp) {
+        worldRotation_ = Normalized(parent_->rotation() * localRotation_);
+        rotationStamp_ = stamp;
+    }
+    return worldRotation_;
 }
 
 Vec3 Transform::lossyScale() const {
@@ -81,6 +93,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         const Vec3 ps = parent_ ? parent_->lossyScale() : Vec3(1);
         auto safeDiv = [](float a, float s) { return s != 0 ? a / s : a; };
         localScale_ = {safeDiv(ws.x, ps.x), safeDiv(ws.y, ps.y), safeDiv(ws.z, ps.z)};
+        Touch();
     }
     owner_->scene().PropagateActive(*owner_, parent_ ? parent_->gameObject().activeInHierarchy() : true);
 }

@@ -40,7 +40,7 @@ public:
     }
     static std::uint64_t latestVersion() { return counter_; }
 
-    // World pose.
+    // World pose (each remembered until this transform or a parent changes).
     Vec3 position() const;
     Quat rotation() const;
     Vec3 lossyScale() const;
@@ -86,6 +86,10 @@ private:
     void Touch() { version_ = ++counter_; }
     inline static std::uint64_t counter_ = 0;
     std::uint64_t version_ = 0;
+    static constexpr std::uint64_t kNever = ~std::uint64_t(0);
+    mutable std::uint64_t positionStamp_ = kNever, rotationStamp_ = kNever; // poseVersion they were made at
+    mutable Vec3 worldPosition_{0};
+    mutable Quat worldRotation_{1, 0, 0, 0};
     GameObject* owner_;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;

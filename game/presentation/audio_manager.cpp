@@ -84,21 +84,26 @@ void AudioManager::SetSfxVolume(float soundVol) {
 
 // --- Registry --------------------------------------------------------------------------------
 
+namespace {
+// The registered clip of that name, or none. Reads nothing of the clip: a clip still being made
+// is handed out as it is (its source plays it once it is there).
+std::shared_ptr<AudioClip> Lookup(const SoundClipList& clips, const std::string& clipName) {
+    for (const auto& entry : clips)
+        if (entry && entry->name == clipName) return entry->audioClip;
+    return nullptr;
+}
+} // namespace
+
 std::shared_ptr<AudioClip> AudioManager::GetAudioClip(const std::string& clipName) const {
-    float length = 0;
-    auto clip = GetAudioClip(clipName, length);
+    auto clip = Lookup(clips, clipName);
     if (!clip) Log::Error("Clip " + clipName + " not found!");
     return clip;
 }
 
 std::shared_ptr<AudioClip> AudioManager::GetAudioClip(const std::string& clipName, float& length) const {
-    for (const auto& entry : clips)
-        if (entry && entry->name == clipName) {
-            length = entry->audioClip ? entry->audioClip->length() : 0.0f;
-            return entry->audioClip;
-        }
-    length = 0;
-    return nullptr;
+    auto clip = Lookup(clips, clipName);
+    length = clip ? clip->length() : 0.0f;
+    return clip;
 }
 
 void AudioManager::AddSoundClips(const SoundClipList& soundClips) {
@@ -126,8 +131,7 @@ void AudioManager::PlaySound(const std::string& clip, float _pitch, float _volum
     if (!source) return;
     source->SetPitch(_pitch);
     source->SetVolume(sfxVolume_ * _volume);
-    float length = 0;
-    source->PlayOneShot(GetAudioClip(clip, length)); // an unknown name plays nothing
+    source->PlayOneShot(Lookup(clips, clip)); // an unknown name plays nothing
     if (clip == "Click") Log::Info(name() + " PlaySound() CLICK");
 }
 
@@ -138,8 +142,7 @@ void AudioManager::PlayMusic(const std::string& name, float volume) {
     AudioSource* source = musicAudioSource.get();
     if (!source) return;
     if (source->isPlaying()) {
-        float length = 0;
-        if (source->clip() == GetAudioClip(name, length)) {
+        if (source->clip() == Lookup(clips, name)) {
             // The same track goes on. If it is fading out to stop, it comes back instead, so a
             // quick replay never leaves the next match silent.
             if (stopping_) {

@@ -29,6 +29,31 @@ TEST(Hierarchy, WorldPoseComposesThroughParents) {
     ExpectVec(child->transform().position(), {1, 5, 0});
 }
 
+// A transform remembers its world pose between reads; every change above it must show at once.
+TEST(Hierarchy, AWorldPoseReadBeforeFollowsEveryChangeAboveIt) {
+    Scene scene;
+    GameObject* top = scene.CreateGameObject("Top");
+    GameObject* mid = scene.CreateGameObject("Mid", &top->transform());
+    GameObject* leaf = scene.CreateGameObject("Leaf", &mid->transform());
+    leaf->transform().SetLocalPosition({1, 0, 0});
+    Transform& t = leaf->transform();
+    ExpectVec(t.position(), {1, 0, 0});
+    top->transform().SetLocalPosition({0, 5, 0});
+    ExpectVec(t.position(), {1, 5, 0});
+    mid->transform().SetLocalRotation(Euler(0, 90, 0));
+    ExpectVec(t.position(), {0, 5, -1});
+    ExpectVec(t.forward(), {1, 0, 0});
+    top->transform().SetLocalScale({2, 2, 2});
+    ExpectVec(t.position(), {0, 5, -2});
+    GameObject* other = scene.CreateGameObject("Other");
+    other->transform().SetPosition({10, 0, 0});
+    mid->transform().SetParent(&other->transform(), false);
+    ExpectVec(t.position(), {10, 0, -1});
+    other->transform().Rotate({0, 90, 0});
+    ExpectVec(t.position(), {9, 0, 0});
+    ExpectVec(t.forward(), {0, 0, -1});
+}
+
 TEST(Hierarchy, ReparentingKeepsOrResetsTheWorldPose) {
     Scene scene;
     GameObject* a = scene.CreateGameObject("A");

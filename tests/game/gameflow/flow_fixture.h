@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
@@ -15,12 +16,14 @@
 #include "engine/core/scene.h"
 #include "engine/core/settings.h"
 #include "engine/render/material.h"
+#include "game/ai/ai_controller.h"
 #include "game/combat/stats.h"
 #include "game/fighter/player.h"
 #include "game/gameflow/catalogs.h"
 #include "game/gameflow/game_manager.h"
 #include "game/gameflow/map.h"
 #include "game/savestorage/save_system.h"
+#include "game/ui/match_panels.h"
 #include "game/ui/panel.h"
 
 namespace flowtest {
@@ -33,6 +36,15 @@ public:
         ++shown;
         GenericPanel::Show(std::move(onCompleted));
     }
+};
+
+// Records the coin-reward pop-ups it was asked to show.
+class PopupPanel : public game::GenericPanel, public game::ICurrencyPopups {
+public:
+    std::vector<std::string> shown;
+    void ShowCoinPopup(int amount) override { shown.push_back("coin " + std::to_string(amount)); }
+    void ShowGemPopup(int amount) override { shown.push_back("gem " + std::to_string(amount)); }
+    void ShowSpentCoinPopup(int amount) override { shown.push_back("spent " + std::to_string(amount)); }
 };
 
 inline engine::SkyMaterial TestSky(float r) {
@@ -48,6 +60,7 @@ inline void RegisterTestTemplates() {
         auto db = std::make_shared<game::StatDatabase>();
         db->stats.push_back(std::make_shared<game::StatDefinition>("Health", 100));
         stats->SetStatDatabase(db);
+        go->AddComponent<game::AIController>();
         go->AddComponent<game::Player>();
         return go;
     };
@@ -108,7 +121,8 @@ protected:
         maps = scene->CreateGameObject("MapManager")->AddComponent<game::MapManager>();
         maps->_MapDefinitions = {MapDef("a", "flow/MapA"), MapDef("b", "flow/MapB"), MapDef("locked", "flow/MapB")};
         maps->defaultUnlockedMapIds = {"a", "b"};
-        for (auto* field : {&gm->mainMenuPanel, &gm->playingGamePanel, &gm->endGamePanel, &gm->coinRewardPanel}) {
+        gm->coinRewardPanel = engine::Handle<game::GenericPanel>(scene->CreateGameObject("CoinRewardPanel")->AddComponent<PopupPanel>());
+        for (auto* field : {&gm->mainMenuPanel, &gm->playingGamePanel, &gm->endGamePanel}) {
             auto* panel = scene->CreateGameObject("Panel")->AddComponent<CountingPanel>();
             *field = engine::Handle<game::GenericPanel>(panel);
         }
