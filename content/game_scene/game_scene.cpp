@@ -80,6 +80,7 @@ GameObject* BuildGameScene(Scene& scene) {
     AddCatalogs(scene, r);
     if (Templates::Has("AudioManager")) scene.Instantiate("AudioManager", Vec3(0), Identity(), r);
     if (Templates::Has("VfxManager")) scene.Instantiate("VfxManager", Vec3(0), Identity(), r);
+    if (Templates::Has("AdsManager")) scene.Instantiate("AdsManager", Vec3(0), Identity(), r);
     AddCameraAndLight(scene, r, *gm);
     AddFallVolume(scene, r);
     // Where computer fighters walk while they have no enemy (the survivor in a survival match).

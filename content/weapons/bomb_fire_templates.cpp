@@ -72,18 +72,19 @@ GameObject* TorchModel(Scene& scene, GameObject* parent) {
 GameObject* BuildExplosion(Scene& scene) {
     GameObject* root = scene.CreateGameObject("VfxExplosion");
     auto* fire = root->AddComponent<engine::ParticleSystem>();
-    fire->duration = 0.3f;
-    fire->startLifetime = 0.6f;
-    fire->startSpeed = 7;
-    fire->startSize = 0.55f;
+    fire->duration = 0.4f;
+    fire->startLifetime = 0.9f;
+    fire->startSpeed = 6;
+    fire->startSize = 0.9f;
     fire->randomness = 0.5f;
     fire->spreadAngle = 180;
-    fire->drag = 3;
-    fire->bursts = {{0, 70}, {0.06f, 30}};
+    fire->gravityModifier = -0.15f;
+    fire->drag = 2.5f;
+    fire->bursts = {{0, 90}, {0.08f, 40}};
     fire->startColor = {1, 0.9f, 0.45f, 1};
     fire->endColor = {0.85f, 0.2f, 0.02f, 0};
-    fire->endSize = 1.8f;
-    fire->maxParticles = 120;
+    fire->endSize = 2.0f;
+    fire->maxParticles = 140;
     GameObject* smoke = Child(scene, "Smoke", root);
     auto* s = smoke->AddComponent<engine::ParticleSystem>();
     s->duration = 0.5f;
@@ -105,7 +106,7 @@ GameObject* BuildExplosion(Scene& scene) {
 GameObject* BuildFlame(Scene& scene) {
     GameObject* root = scene.CreateGameObject("Flame");
     root->AddComponent<game::Flame>();
-    AddFire(Child(scene, "Fire", root), 1.6f, 120);
+    AddFire(Child(scene, "Fire", root), 2.6f, 160);
     return root;
 }
 

@@ -28,6 +28,9 @@ namespace {
 
 // An arrow's own frame: it flies along +z.
 const engine::Quat kAlongZ = engine::Euler(90, 0, 0);
+// Guns point along the forearm (the weapon's +z), where the stick aims the arm: their models are
+// built along −y like the blades and turned by this.
+const engine::Quat kAlongForearm = engine::Euler(-90, 0, 0);
 
 constexpr const char* kArrowTemplate = "Arrow";
 constexpr const char* kPelletTemplate = "ShotGunBullet";
@@ -62,7 +65,7 @@ GameObject* ArrowVisual(Scene& scene, GameObject* parent, const Vec3& position, 
 
 ArbalestParts ArbalestModel(Scene& scene, GameObject* parent) {
     ArbalestParts parts{};
-    parts.model = Child(scene, "Model", parent);
+    parts.model = Child(scene, "Model", parent, Vec3(0), kAlongForearm);
     GameObject* m = parts.model;
     Visual(scene, "Stock", m, P::Box(Vec3(0.06f, 0.62f, 0.08f)), kDarkWood, Vec3(0, -0.2f, 0));
     Visual(scene, "Butt", m, P::Box(Vec3(0.07f, 0.16f, 0.14f)), kDarkWood, Vec3(0, 0.1f, -0.03f));
@@ -86,7 +89,7 @@ engine::LineRenderer* AddString(GameObject* root) {
 }
 
 GameObject* ShotGunModel(Scene& scene, GameObject* parent) {
-    GameObject* m = Child(scene, "Model", parent);
+    GameObject* m = Child(scene, "Model", parent, Vec3(0), kAlongForearm);
     Visual(scene, "Stock", m, P::Box(Vec3(0.06f, 0.3f, 0.11f)), kWood, Vec3(0, 0.12f, -0.03f));
     Visual(scene, "Body", m, P::Box(Vec3(0.065f, 0.2f, 0.08f)), kDarkSteel, Vec3(0, -0.12f, 0));
     Visual(scene, "Pump", m, P::Box(Vec3(0.07f, 0.16f, 0.05f)), kWood, Vec3(0, -0.42f, -0.04f));
@@ -96,7 +99,7 @@ GameObject* ShotGunModel(Scene& scene, GameObject* parent) {
 }
 
 GameObject* PistolModel(Scene& scene, GameObject* parent) {
-    GameObject* m = Child(scene, "Model", parent);
+    GameObject* m = Child(scene, "Model", parent, Vec3(0), kAlongForearm);
     Visual(scene, "Grip", m, P::Box(Vec3(0.05f, 0.08f, 0.14f)), kGrip, Vec3(0, 0, 0.02f));
     Visual(scene, "Slide", m, P::Box(Vec3(0.05f, 0.24f, 0.06f)), kDarkSteel, Vec3(0, -0.1f, 0.09f));
     return m;
@@ -174,7 +177,7 @@ void RegisterProjectileWeaponTemplates() {
         arbalest->stringPoint2 = parts.string[1];
         arbalest->stringPoint3 = parts.string[2];
         arbalest->staticArrow = parts.staticArrow;
-        arbalest->arrowSpawnPoint = Child(scene, "ArrowSpawnPoint", root, Vec3(0, -0.6f, 0.07f), kPointDown);
+        arbalest->arrowSpawnPoint = Child(scene, "ArrowSpawnPoint", parts.model, Vec3(0, -0.6f, 0.07f), kPointDown);
         GameObject* sensor = Child(scene, "SensorPoint", root, Vec3(0, -0.5f, 0));
         WireMelee(*arbalest, nullptr, parts.model, sensor, Indicator(scene, root, Vec3(0, 0.24f, 0)));
         return root;
@@ -187,7 +190,7 @@ void RegisterProjectileWeaponTemplates() {
         shotgun->bulletPrefab = kPelletTemplate;
         GameObject* model = ShotGunModel(scene, root);
         HitBox(scene, model, Vec3(0.09f, 0.9f, 0.12f), Vec3(0, -0.35f, 0), true);
-        shotgun->bulletPoint = Child(scene, "BulletPoint", root, Vec3(0, -0.9f, 0.02f), kPointDown);
+        shotgun->bulletPoint = Child(scene, "BulletPoint", model, Vec3(0, -0.9f, 0.02f), kPointDown);
         GameObject* sensor = Child(scene, "SensorPoint", root, Vec3(0, -0.5f, 0));
         WireMelee(*shotgun, nullptr, model, sensor, Indicator(scene, root, Vec3(0, 0.3f, 0)));
         return root;

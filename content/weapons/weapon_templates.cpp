@@ -1,5 +1,9 @@
 #include "content/weapons/weapon_templates.h"
 
+#include "engine/core/game_object.h"
+#include "engine/core/scene.h"
+#include "game/fighter/player.h"
+
 namespace content {
 
 const std::vector<WeaponEntry>& PlayerWeapons() {
@@ -16,10 +20,27 @@ std::string WeaponTemplateOf(int id) {
     return {};
 }
 
+engine::GameObject* ArmFighter(game::Player& fighter, int id) { return ArmFighter(fighter, WeaponTemplateOf(id), id); }
+
+engine::GameObject* ArmFighter(game::Player& fighter, const std::string& weaponTemplate, int id) {
+    if (weaponTemplate.empty() || !engine::Templates::Has(weaponTemplate)) return nullptr;
+    engine::GameObject* holder = fighter.weaponHolder.get();
+    engine::Transform* parent = holder ? &holder->transform() : &fighter.transform();
+    engine::GameObject* weapon = fighter.scene().Instantiate(weaponTemplate, engine::Vec3(0), engine::Identity(), parent);
+    if (!weapon) return nullptr;
+    weapon->transform().SetLocalPosition(engine::Vec3(0));
+    weapon->transform().SetLocalRotation(engine::Identity());
+    if (engine::GameObject* old = fighter.activeWeaponGO.get()) fighter.scene().Destroy(old);
+    fighter.activeWeaponGO = weapon;
+    if (game::IWeapon* w = weapon->GetComponent<game::IWeapon>()) w->SetUp(id, &fighter);
+    return weapon;
+}
+
 void RegisterWeaponContent() {
     RegisterMeleeWeaponTemplates();
     RegisterProjectileWeaponTemplates();
     RegisterBombAndFireTemplates();
+    RegisterWeaponShowcase();
 }
 
 } // namespace content

@@ -5,6 +5,13 @@
 #include <string>
 #include <vector>
 
+namespace engine {
+class GameObject;
+}
+namespace game {
+class Player;
+}
+
 namespace content {
 
 struct WeaponEntry {
@@ -15,6 +22,16 @@ struct WeaponEntry {
 const std::vector<WeaponEntry>& PlayerWeapons();
 // "Weapon.<name>" of a catalog id, or empty for an unknown id.
 std::string WeaponTemplateOf(int id);
+
+// Arms `fighter` the way the fighter does: the weapon template of catalog id `id` under its
+// weapon holder, set up with the id and the fighter. Returns the weapon's object (none for an
+// unknown id or a template that builds nothing).
+engine::GameObject* ArmFighter(game::Player& fighter, int id);
+engine::GameObject* ArmFighter(game::Player& fighter, const std::string& weaponTemplate, int id);
+
+// Screenshot scenes: "weapon-showcase" (a fighter holding each weapon) and
+// "weapon-special-<Name>" (that weapon's special attack in flight).
+void RegisterWeaponShowcase();
 
 // Registers every weapon template (idempotent). Call before the catalog content.
 void RegisterWeaponContent();

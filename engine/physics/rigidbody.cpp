@@ -138,7 +138,12 @@ void Rigidbody::AddForce(const Vec3& force, ForceMode mode) {
     switch (mode) {
     case ForceMode::Force: rb.applyCentralForce(f); break;
     case ForceMode::Acceleration: rb.applyCentralForce(f * mass_); break;
-    case ForceMode::Impulse: rb.applyCentralImpulse(f); break;
+    case ForceMode::Impulse:
+        // A body made dynamic since the last step is still kinematic inside Bullet, which scales
+        // impulses by its inverse mass of 0 there: the velocity change is given directly.
+        if (rb.isKinematicObject()) rb.setLinearVelocity(rb.getLinearVelocity() + f / mass_);
+        else rb.applyCentralImpulse(f);
+        break;
     case ForceMode::VelocityChange: rb.setLinearVelocity(rb.getLinearVelocity() + f); break;
     }
 }

@@ -6,6 +6,8 @@
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/core/settings.h"
+#include "game/gameflow/game_data.h"
+#include "game/gameflow/game_manager.h"
 #include "game/gameflow/utils.h"
 
 namespace game {
@@ -201,7 +203,14 @@ void AdsManager::OnRewardAdClosedEvent() {
 }
 
 void AdsManager::PayAdsReward(RewardedAdsType type) {
-    (void)type; // paid into the progress record once the game manager exists
+    GameManager* gm = GameManager::Instance();
+    GameData* record = gm ? gm->gameData() : nullptr;
+    if (!record) {
+        engine::Log::Warning(name() + " => no progress record to pay the advertisement's reward into");
+        return;
+    }
+    // The amount current now, at the close (the end-of-match one is drawn anew at every match end).
+    record->AddCoin(type == RewardedAdsType::IN_SHOP ? gm->watchAdsInShopRewardAmount : gm->watchAdsEndGameRewardAmount);
 }
 
 // ---- rewarded interstitial ----

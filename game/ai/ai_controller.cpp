@@ -26,9 +26,12 @@ struct LevelParameters {
 
 // None for a value outside the three levels (the intervals then stay as they are).
 const LevelParameters* ParametersOf(AIController::AILevel level) {
-    static const LevelParameters kStupid{5, 10, -0.7f, 0.7f, 1.2f, 15, 30};
-    static const LevelParameters kNormal{8, 15, -0.4f, 0.4f, 0.8f, 8, 12};
-    static const LevelParameters kSmart{10, 20, -0.1f, 0.1f, 0.5f, 5, 10};
+    static const LevelParameters kStupid{.jumpMin = 5, .jumpMax = 10, .armAxisMin = -0.7f, .armAxisMax = 0.7f,
+                                         .armSweepInterval = 1.2f, .specialMin = 15, .specialMax = 30};
+    static const LevelParameters kNormal{.jumpMin = 8, .jumpMax = 15, .armAxisMin = -0.4f, .armAxisMax = 0.4f,
+                                         .armSweepInterval = 0.8f, .specialMin = 8, .specialMax = 12};
+    static const LevelParameters kSmart{.jumpMin = 10, .jumpMax = 20, .armAxisMin = -0.1f, .armAxisMax = 0.1f,
+                                        .armSweepInterval = 0.5f, .specialMin = 5, .specialMax = 10};
     switch (level) {
     case AIController::AILevel::STUPID: return &kStupid;
     case AIController::AILevel::NORMAL: return &kNormal;
@@ -51,9 +54,7 @@ engine::Transform* HipOf(const Player& fighter) {
     return hip ? &hip->transform() : nullptr;
 }
 
-} // namespace
-
-namespace {
+// The match's fighter list and the component that provides it.
 struct MatchFighterSource {
     engine::Handle<engine::Component> owner;
     AIController::FighterList list;
@@ -62,6 +63,7 @@ MatchFighterSource& Source() {
     static MatchFighterSource source;
     return source;
 }
+
 } // namespace
 
 void AIController::SetMatchFighters(engine::Component* owner, FighterList list) {

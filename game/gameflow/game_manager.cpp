@@ -12,6 +12,7 @@
 #include "engine/core/settings.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
+#include "game/ads/ads_manager.h"
 #include "game/fighter/body_part.h"
 #include "game/fighter/movement_controller.h"
 #include "game/fighter/player.h"
@@ -81,6 +82,11 @@ void GameManager::Awake() {
     AIController::SetMatchFighters(this, [this] {
         std::vector<Player*> fighters;
         ForEachLive(_Players, [&](Player& p) { fighters.push_back(&p); });
+        // A computer-driven survivor (headless matches) hunts the zombies still standing.
+        if (computerDrivesEveryFighter && gameMode == GameMode::SURVIVAL)
+            ForEachLive(zombies, [&](Player& z) {
+                if (!z.isDefeated()) fighters.push_back(&z);
+            });
         return fighters;
     });
     engine::Application::SetTargetFrameRate(targetFPS);
@@ -176,9 +182,10 @@ void GameManager::PayEndGameReward() {
     ShowEndGamePanel();
 }
 
-// The ads manager shows an interstitial here once the game has one; without it the request is
-// skipped.
-void GameManager::RequestInterstitialAd() {}
+// Without an ads manager the request is skipped.
+void GameManager::RequestInterstitialAd() {
+    if (AdsManager* ads = AdsManager::Instance()) ads->ShowInterstitialAds();
+}
 
 void GameManager::ReplayGame() {
     StopZombieWaves();

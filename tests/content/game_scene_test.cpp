@@ -17,7 +17,11 @@
 #include "game/fighter/body_part.h"
 #include "game/fighter/movement_controller.h"
 #include "game/fighter/player.h"
+#include "engine/core/transform.h"
+#include "game/ai/ai_controller.h"
+#include "game/fighter/skin_controller.h"
 #include "game/gameflow/game_manager.h"
+#include "game/presentation/camera_controller.h"
 
 using namespace engine;
 
@@ -34,7 +38,7 @@ protected:
         Input::Reset();
         scene.AddOwnedSystem<NullRenderer>();
         ASSERT_NE(scene.Instantiate(content::kGameScene), nullptr);
-        content::StartMatchAtOnce(scene, {game::GameMode::TWO_PLAYER, "meadow", false});
+        content::StartMatchAtOnce(scene, {Mode(), "meadow", false});
         Frames(1);
         game::GameManager* gm = game::GameManager::Instance();
         ASSERT_TRUE(gm);
@@ -44,6 +48,7 @@ protected:
         ASSERT_TRUE(p1 && p2);
         Frames(kSettleFrames);
     }
+    virtual game::GameMode Mode() const { return game::GameMode::TWO_PLAYER; }
     void TearDown() override {
         Input::Reset();
         Paths::SetUserDataDir("");
@@ -106,4 +111,49 @@ TEST_F(GameSceneTest, ARunnerTurnsRoundAtFullSpeedAndRunsBack) {
     EXPECT_GT(HipX(p1), turnX + 2.0f);
     const float hipY = p1->movementController->hip()->transform().position().y;
     EXPECT_GT(hipY, 0.7f * content::kFighterHipRestHeight); // still on its feet
+}
+
+namespace {
+class OnePlayerSceneTest : public GameSceneTest {
+protected:
+    game::GameMode Mode() const override { return game::GameMode::ONE_PLAYER; }
+    static bool Targets(game::CameraController& rig, game::Player* p) {
+        for (const auto& t : rig.targets)
+            if (t.get() == &p->movementController->hip()->gameObject()) return true;
+        return false;
+    }
+};
+} // namespace
+
+TEST_F(OnePlayerSceneTest, TheComputerDrivesPlayerTwoBothAreArmedDressedApartAndFramed) {
+    game::GameManager* gm = game::GameManager::Instance();
+    EXPECT_FALSE(p1->aiController->enableControl);
+    EXPECT_TRUE(p2->aiController->enableControl);
+    EXPECT_EQ(p2->aiController->fakeEnemy.get(), scene.Find("FakeEnemy"));
+    // Nobody chose a weapon: each takes a random owned one.
+    EXPECT_NE(p1->activeWeapon(), nullptr);
+    EXPECT_NE(p2->activeWeapon(), nullptr);
+    ASSERT_TRUE(p1->skinController->hasSkinColor() && p2->skinController->hasSkinColor());
+    EXPECT_NE(p1->skinController->skinColor(), p2->skinController->skinColor());
+    game::CameraController* rig = gm->cameraController.get();
+    ASSERT_NE(rig, nullptr);
+    EXPECT_TRUE(rig->enableControl);
+    EXPECT_TRUE(Targets(*rig, p1));
+    EXPECT_TRUE(Targets(*rig, p2));
+}
+
+TEST_F(OnePlayerSceneTest, TheFirstDefeatEndsTheMatchStopsTheCameraAndTheComputer) {
+    game::GameManager* gm = game::GameManager::Instance();
+    game::CameraController* rig = gm->cameraController.get();
+    p2->FallIntoTheAbyss();
+    EXPECT_EQ(gm->gameState, game::GameManager::GameState::END);
+    EXPECT_FALSE(rig->enableControl);
+    EXPECT_FALSE(Targets(*rig, p2));
+    EXPECT_TRUE(Targets(*rig, p1));
+    EXPECT_FALSE(p2->aiController->enableControl);
+    EXPECT_FALSE(p1->movementController->enableExternalControl);
+    gm->ShowMainMenu();
+    Frames(1);
+    EXPECT_TRUE(gm->players().empty());
+    EXPECT_EQ(scene.FindObjectsOfType<game::Player>().size(), 0u);
 }

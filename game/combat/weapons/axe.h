@@ -19,7 +19,7 @@ public:
 protected:
     const char* weaponName() const override { return "Axe"; }
     float swooshMaxPitch() const override { return 1.2f; }
-    void BeginFlyForwardStep(engine::Rigidbody& lead) override { lead.SetAngularVelocity(engine::Vec3(0, 0, rotateSpeed)); }
+    void BeginFlyForwardStep(engine::Rigidbody& lead) override;
 };
 
 class Dagger : public Axe {};

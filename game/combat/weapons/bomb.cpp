@@ -13,6 +13,7 @@
 #include "game/combat/weapons/weapon_feedback.h"
 #include "game/fighter/body_part.h"
 #include "game/fighter/player.h"
+#include "game/gameflow/utils.h"
 
 namespace game {
 
@@ -80,11 +81,22 @@ void Bomb::Explode() {
     }
     SetRenderersEnabled(false);
     weapon_feedback::PlaySound("explosion", 0.8f, 1.2f);
-    if (!explodeVFX.empty())
-        if (engine::GameObject* effect = scene().Instantiate(explodeVFX, centre, engine::Identity()))
-            scene().Destroy(effect, kExplosionEffectSeconds);
-    weapon_feedback::ShakeFrontCamera();
+    if (!explodeVFX.empty()) SpawnExplosionEffect(centre);
+    weapon_feedback::ShakeFrontCamera(scene());
     isExploded = true;
+}
+
+void Bomb::SpawnExplosionEffect(const engine::Vec3& position) {
+    engine::GameObject* effect = scene().Instantiate(explodeVFX, position, engine::Identity());
+    if (!effect) return;
+    // A destruction requested with a delay stops the object's updates at once, which would
+    // freeze the effect: its own timed sequence removes it instead, 3 s later.
+    engine::Component* owner = effect->components().empty() ? nullptr : effect->components().front().get();
+    if (!owner) return scene().Destroy(effect, kExplosionEffectSeconds);
+    engine::Handle<engine::GameObject> handle(effect);
+    Utils::DelayedCall(owner, kExplosionEffectSeconds, [handle] {
+        if (engine::GameObject* go = handle.get()) go->scene().Destroy(go);
+    });
 }
 
 void Bomb::OnExplodeToEnemyBodyPart(BodyPart* bodyPart) {

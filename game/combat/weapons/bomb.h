@@ -46,6 +46,7 @@ protected:
     virtual void OnExplodeToEnemyBodyPart(BodyPart* bodyPart);
 
 private:
+    void SpawnExplosionEffect(const engine::Vec3& position);
     void SetCollidersTrigger(bool trigger);
     void SetRenderersEnabled(bool enabled);
     void ShowFuse(bool shown);

@@ -168,7 +168,7 @@ void MeleeWeapon::OnHitEnemyBodyPart(BodyPart* enemyBodyPart) {
 
     if (modifier.magnitude() < 0) weapon_feedback::SpawnVfx("VfxBlood", enemyBodyPart->transform().position());
     weapon_feedback::PlaySound("Hit", 0.8f, 1.2f);
-    if (engine::Random::Range(0, 100) <= kSlowMotionMaxDraw) weapon_feedback::SlowMotion(kSlowMotionSeconds);
+    if (engine::Random::Range(0, 100) <= kSlowMotionMaxDraw) weapon_feedback::SlowMotion(scene(), kSlowMotionSeconds);
     justDamagedToEnemyByContact = true;
 }
 

@@ -1,7 +1,9 @@
 #include "game/combat/weapons/weapon_feedback.h"
 
 #include "engine/core/log.h"
+#include "engine/core/scene.h"
 #include "game/presentation/audio_manager.h"
+#include "game/presentation/camera_controller.h"
 #include "game/presentation/vfx_manager.h"
 
 namespace game::weapon_feedback {
@@ -32,14 +34,26 @@ void SpawnVfx(const std::string& vfxName, const engine::Vec3& position) {
     vfx->SpawnVfx(vfxName, position);
 }
 
-void SlowMotion(float duration) {
+namespace {
+
+// The rig is the game manager's camera controller; the scene's own rig stands in for it in scenes
+// without a game manager.
+CameraController* CameraRig(const engine::Scene& scene) { return CameraController::Of(scene); }
+
+} // namespace
+
+void SlowMotion(const engine::Scene& scene, float duration) {
     static bool reported = false;
-    ReportMissingOnce(reported, "no camera rig in the scene, slow motion is skipped");
+    CameraController* rig = CameraRig(scene);
+    if (!rig) return ReportMissingOnce(reported, "no camera rig in the scene, slow motion is skipped");
+    rig->SlowMotion(duration);
 }
 
-void ShakeFrontCamera() {
+void ShakeFrontCamera(const engine::Scene& scene) {
     static bool reported = false;
-    ReportMissingOnce(reported, "no camera rig in the scene, camera shake is skipped");
+    CameraController* rig = CameraRig(scene);
+    if (!rig) return ReportMissingOnce(reported, "no camera rig in the scene, camera shake is skipped");
+    rig->ShakeFrontCamrea();
 }
 
 } // namespace game::weapon_feedback

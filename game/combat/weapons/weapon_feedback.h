@@ -7,6 +7,10 @@
 
 #include "engine/core/math.h"
 
+namespace engine {
+class Scene;
+}
+
 namespace game::weapon_feedback {
 
 // Plays `clip` at the sound-effect volume with a pitch drawn from [minPitch, maxPitch].
@@ -14,8 +18,8 @@ void PlaySound(const std::string& clip, float minPitch, float maxPitch);
 // "VfxBlood" or "VfxWeaponHit" at `position`.
 void SpawnVfx(const std::string& vfxName, const engine::Vec3& position);
 // The camera rig's slow motion for `duration` seconds of game time.
-void SlowMotion(float duration);
+void SlowMotion(const engine::Scene& scene, float duration);
 // The camera rig's front-camera shake.
-void ShakeFrontCamera();
+void ShakeFrontCamera(const engine::Scene& scene);
 
 } // namespace game::weapon_feedback

@@ -28,6 +28,17 @@ TEST_F(OneBody, ImpulseChangesVelocityAtOnceByImpulseOverMass) {
     EXPECT_NEAR(body->velocity().x, 2.0f, 1e-5f);
 }
 
+TEST_F(OneBody, AnImpulseRightAfterLeavingKinematicLaunchesTheBody) {
+    // A thrown weapon: held kinematic, released and launched in the same frame.
+    body->SetIsKinematic(true);
+    world.Step(0.01f);
+    body->SetIsKinematic(false);
+    body->AddForce(Vec3(4, 0, 0), ForceMode::Impulse);
+    world.Step(0.01f);
+    EXPECT_NEAR(body->velocity().x, 2.0f, 1e-4f);
+    EXPECT_GT(body->transform().position().x, 0.015f);
+}
+
 TEST_F(OneBody, ForceModesScaleLikeTheEngineTheyStandFor) {
     struct Case {
         ForceMode mode;

@@ -8,6 +8,8 @@
 #include "tests/game/ads/temp_user_data.h"
 #include "engine/core/scene.h"
 #include "engine/core/settings.h"
+#include "game/gameflow/game_manager.h"
+#include "game/savestorage/save_system.h"
 #include "tests/game/ads/scripted_ads_service.h"
 
 using namespace engine;
@@ -263,4 +265,77 @@ TEST_F(AdsManagerTest, DiagnosticsNeedDebugExceptTheAlwaysOnMessages) {
         EXPECT_EQ(log.Count(LogLevel::Info, text), 1) << text;
 }
 
+// ---- with the game manager: match ends and pay-outs into the progress record ----
+
+class AdsWithGameManagerTest : public AdsManagerTest {
+protected:
+    void SetUp() override {
+        gameManager = scene.CreateGameObject("GameManager")->AddComponent<game::GameManager>();
+        gameManager->testing = true;
+        MakeReady();
+        ASSERT_TRUE(gameManager->gameData());
+        start = gameManager->gameData()->coinAmount;
+    }
+    // The coins in the saved record, as the next start would read them.
+    int SavedCoins() {
+        EXPECT_TRUE(game::SaveSystem::Exists(game::GameManager::GAME_DATA_KEY));
+        return game::SaveSystem::Load<game::StoredGameData>(game::GameManager::GAME_DATA_KEY).coinAmount;
+    }
+    game::GameManager* gameManager = nullptr;
+    int start = 0;
+};
+
+TEST_F(AdsWithGameManagerTest, WatchedToTheEndTheEndOfMatchAdvertisementPaysExactlyTheAmountShownAndSavesIt) {
+    gameManager->watchAdsEndGameRewardAmount = 23; // drawn at the match end, shown on the end screen
+    manager->ShowRewardedAds(Type::END_GAME);
+    ASSERT_EQ(sdk->rewarded.shows.size(), 1u);
+    sdk->rewarded.PlayShowing(true);
+    EXPECT_EQ(gameManager->gameData()->coinAmount, start + 23);
+    EXPECT_EQ(SavedCoins(), start + 23);
+}
+
+TEST_F(AdsWithGameManagerTest, ClosedEarlyItPaysNothingAndTheNextShowingStartsWithoutTheEarlierReward) {
+    manager->ShowRewardedAds(Type::END_GAME);
+    sdk->rewarded.PlayShowing(false);
+    EXPECT_EQ(gameManager->gameData()->coinAmount, start);
+    sdk->rewarded.FinishLoading();
+    manager->ShowRewardedAds(Type::END_GAME);
+    sdk->rewarded.PlayShowing(false);
+    EXPECT_EQ(gameManager->gameData()->coinAmount, start);
+}
+
+TEST_F(AdsWithGameManagerTest, TheShopPaysTheShopAmountEvenRightAfterAnEndOfMatchShowing) {
+    gameManager->watchAdsEndGameRewardAmount = 17;
+    gameManager->watchAdsInShopRewardAmount = 20;
+    manager->ShowRewardedAds(Type::END_GAME);
+    sdk->rewarded.PlayShowing(true);
+    sdk->rewarded.FinishLoading();
+    manager->ShowRewardedAds(Type::IN_SHOP);
+    sdk->rewarded.PlayShowing(true);
+    EXPECT_EQ(gameManager->gameData()->coinAmount, start + 17 + 20);
+}
+
+TEST_F(AdsWithGameManagerTest, EveryMatchEndAfterTheFirstTwoMinutesShowsAnInterstitialWhenOneIsLoaded) {
+    auto endMatchAt = [&](double t) {
+        Run(t - Now());
+        gameManager->gameState = game::GameManager::GameState::PLAYING;
+        gameManager->EndGame();
+        return sdk->interstitial.shows.size();
+    };
+    EXPECT_EQ(endMatchAt(100), 0u);
+    EXPECT_EQ(endMatchAt(130), 1u);
+    EXPECT_EQ(endMatchAt(131), 2u);
+    sdk->interstitial.loaded = false;
+    EXPECT_EQ(endMatchAt(200), 2u);
+}
+
+TEST_F(AdsWithGameManagerTest, TheAmountIsTheOneCurrentWhenTheAdvertisementCloses) {
+    gameManager->watchAdsEndGameRewardAmount = 12;
+    manager->ShowRewardedAds(Type::END_GAME);
+    gameManager->watchAdsEndGameRewardAmount = 28;
+    sdk->rewarded.PlayShowing(true);
+    EXPECT_EQ(gameManager->gameData()->coinAmount, start + 28);
+}
+
 } // namespace
+

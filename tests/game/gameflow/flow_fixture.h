@@ -15,6 +15,7 @@
 #include "engine/core/scene.h"
 #include "engine/core/settings.h"
 #include "engine/render/material.h"
+#include "game/ai/ai_controller.h"
 #include "game/combat/stats.h"
 #include "game/fighter/player.h"
 #include "game/gameflow/catalogs.h"
@@ -48,6 +49,7 @@ inline void RegisterTestTemplates() {
         auto db = std::make_shared<game::StatDatabase>();
         db->stats.push_back(std::make_shared<game::StatDefinition>("Health", 100));
         stats->SetStatDatabase(db);
+        go->AddComponent<game::AIController>();
         go->AddComponent<game::Player>();
         return go;
     };

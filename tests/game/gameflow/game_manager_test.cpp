@@ -145,6 +145,7 @@ TEST_F(FlowTest, ZombieKillsScoreOnlyInARunningSurvivalMatchAndTheBestScoreIsSav
     BuildAndStart();
     gm->gameData()->bestSurvivalScore = 1;
     gm->gameMode = GameMode::SURVIVAL;
+    gm->minSpawnZombieCount = 2; // a second zombie 2 s into the wave
     gm->StartGame();
     scene->Tick(1.0f / 60.0f);
     ASSERT_GE(gm->zombies.size(), 1u);
@@ -248,4 +249,25 @@ TEST_F(FlowTest, TheJoystickLayoutTakesOnlyLeftOrRightAndIsStored) {
         EXPECT_EQ(gm->joystickPositionUserConfig(), expected) << input;
         EXPECT_EQ(PlayerPrefs::GetString(GameManager::JOYSTICK_POSITION_KEY), expected) << input;
     }
+}
+
+TEST_F(FlowTest, TheComputerFindsItsEnemyAmongTheMatchFightersAndAComputerSurvivorHuntsZombies) {
+    BuildAndStart();
+    gm->StartGame();
+    scene->Tick(1.0f / 60.0f);
+    Player* p1 = gm->players()[0].get();
+    Player* p2 = gm->players()[1].get();
+    EXPECT_FALSE(p1->aiController->enableControl);
+    ASSERT_TRUE(p2->aiController->enableControl);
+    EXPECT_EQ(p2->aiController->enemy(), p1);
+
+    gm->gameMode = GameMode::SURVIVAL;
+    gm->computerDrivesEveryFighter = true;
+    gm->ReplayGame();
+    scene->Tick(1.0f / 60.0f);
+    scene->Tick(1.0f / 60.0f);
+    ASSERT_EQ(gm->players().size(), 1u);
+    ASSERT_GE(gm->zombies.size(), 1u);
+    EXPECT_EQ(gm->players()[0]->aiController->enemy(), gm->zombies[0].get());
+    EXPECT_EQ(gm->zombies[0]->aiController->enemy(), gm->players()[0].get());
 }

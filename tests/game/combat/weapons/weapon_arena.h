@@ -1,6 +1,6 @@
 #pragma once
 // Two fighters from the fighter template facing each other in the test arena, driven by hand
-// (their controllers stay silent), each armed through its weapon holder like the game does.
+// (the computer's control is off), each armed through its weapon holder like the game does.
 #include <string>
 
 #include "content/content.h"
@@ -9,6 +9,7 @@
 #include "engine/core/random.h"
 #include "engine/core/scene.h"
 #include "engine/physics/physics.h"
+#include "game/ai/ai_controller.h"
 #include "game/combat/stats.h"
 #include "game/combat/weapons/melee_weapon.h"
 #include "game/combat/weapons/physic_event.h"
@@ -40,7 +41,9 @@ struct WeaponArena {
         engine::GameObject* go = scene.Instantiate(content::kFighterTemplate, engine::Vec3(x, 0.05f, 0));
         go->SetName(name);
         auto* p = go->GetComponent<game::Player>();
+        // Computer-driven so that no stick is needed, with the computer's control switched off.
         p->SetUp(id, team, nullptr, engine::Vec3(0, yaw, 0), true);
+        if (game::AIController* ai = p->aiController.get()) ai->enableControl = false;
         return p;
     }
 
@@ -58,6 +61,12 @@ struct WeaponArena {
 
     void Run(float seconds) {
         for (float t = 0; t < seconds - 1e-4f; t += kFrame) scene.Tick(kFrame);
+    }
+
+    // Charges a melee weapon at once (its next update completes the charge).
+    void Charge(game::MeleeWeapon& w) {
+        w.specialAttackTimer = w.specialAttackPeriod() + 1;
+        Run(kFrame);
     }
 
     static game::BodyPart* Part(game::Player* p, int segment) { return p->movementController->bodyParts[segment].get(); }

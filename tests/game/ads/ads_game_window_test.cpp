@@ -1,0 +1,103 @@
+// The whole reward loop in the game's own scene, in a real (hidden) window: a match ends, the
+// rewarded advertisement is watched to its end, and closing it adds the coins to the record and
+// to the save. Set BRAWLORA_SHOT_DIR to keep the screenshots.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "content/content.h"
+#include "content/game_scene/game_scene.h"
+#include "engine/core/scene.h"
+#include "engine/core/settings.h"
+#include "engine/platform/input.h"
+#include "engine/platform/window.h"
+#include "engine/render/gl_renderer.h"
+#include "engine/render/screen.h"
+#include "game/ads/ads_manager.h"
+#include "game/ads/local_ads_service.h"
+#include "game/gameflow/game_manager.h"
+#include "game/savestorage/save_system.h"
+#include "tests/game/ads/temp_user_data.h"
+
+using namespace engine;
+using game::AdsManager;
+using game::GameManager;
+using game::LocalAdsService;
+
+namespace {
+
+class AdsInTheGameWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY: window tests need a display (scripts/test.sh starts Xvfb)";
+        WindowOptions o;
+        o.width = 960;
+        o.height = 540;
+        o.hidden = true;
+        o.vsync = false;
+        window = Window::Open(o);
+        ASSERT_TRUE(window) << "no GL window on this display";
+        content::RegisterAllContent();
+        Input::Reset();
+    }
+    // The game scene with consent given, a match started and the advertising delays shortened.
+    void BuildGame() {
+        PlayerPrefs::SetInt(AdsManager::kConsentKey, 1);
+        ASSERT_TRUE(scene.Instantiate(content::kGameScene));
+        content::StartMatchAtOnce(scene, {.computerDrivesEveryFighter = true});
+        gm = GameManager::Instance();
+        ads = AdsManager::Instance();
+        ASSERT_TRUE(gm && ads);
+        service = ads->GetComponent<LocalAdsService>();
+        ASSERT_TRUE(service);
+        ads->delayForInitSdk = 0.3f;
+        service->initializeSeconds = service->loadSeconds = 0.2f;
+    }
+    void Frames(int n) {
+        WindowLoopOptions loop;
+        loop.maxFrames = n;
+        loop.fixedFrameSeconds = 1.0 / 30.0;
+        loop.pauseWhenInactive = false;
+        RunWindowed(scene, *window, loop);
+    }
+    void Keep(const std::string& name) {
+        if (const char* d = std::getenv("BRAWLORA_SHOT_DIR")) window->renderer().SaveScreenshot(std::string(d) + "/" + name);
+    }
+    int SavedCoins() {
+        return game::SaveSystem::Load<game::StoredGameData>(GameManager::GAME_DATA_KEY).coinAmount;
+    }
+
+    testing_ads::TempUserData userData;
+    std::unique_ptr<Window> window;
+    Scene scene;
+    GameManager* gm = nullptr;
+    AdsManager* ads = nullptr;
+    LocalAdsService* service = nullptr;
+};
+
+TEST_F(AdsInTheGameWindow, WatchingTheEndOfMatchAdvertisementToItsEndAddsTheCoinsShownToTheRecordAndTheSave) {
+    BuildGame();
+    Frames(45);
+    ASSERT_TRUE(ads->IsRewardedAdsLoaded());
+    ASSERT_EQ(gm->gameState, GameManager::GameState::PLAYING);
+    gm->EndGame();
+    Frames(30); // the end reward is paid 0.5 s later
+    const int before = gm->gameData()->coinAmount;
+    const int offered = gm->watchAdsEndGameRewardAmount;
+    Keep("game_1_match_end.png");
+
+    ads->ShowRewardedAds(AdsManager::RewardedAdsType::END_GAME);
+    Frames(10);
+    ASSERT_TRUE(service->isShowing());
+    Keep("game_2_promotion.png");
+    Frames(static_cast<int>(service->rewardedCountdownSeconds * 30) + 5);
+    Keep("game_3_earned.png");
+    service->PressClose();
+    Frames(20);
+    Keep("game_4_paid.png");
+    EXPECT_FALSE(service->isShowing());
+    EXPECT_EQ(gm->gameData()->coinAmount, before + offered);
+    EXPECT_EQ(SavedCoins(), before + offered);
+}
+
+} // namespace
