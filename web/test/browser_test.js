@@ -3,6 +3,7 @@
 //
 //   node web/test/browser_test.js --site build-web --out DIR [--only NAME]
 //   node web/test/browser_test.js --site build-web --steprate [--native build/app/brawlora-step-rate]
+//   node web/test/browser_test.js --site build-web --seeded [--native build/app/brawlora] [--seeds 1,2,3]
 //
 // Exits 0 when every check passes, 1 on a failure, 77 (skipped) when the web build is absent or
 // Chromium cannot start here. Screenshots go to DIR.
@@ -287,6 +288,28 @@ async function testStepRate(browser, base) {
   await context.close();
 }
 
+// Seeded headless matches in the page and (with --native PATH to brawlora) natively, side by side.
+async function compareSeededMatches(browser, base) {
+  const native = option('--native', '');
+  const mode = option('--mode', 'two-player');
+  const seeds = option('--seeds', '1,2,3').split(',');
+  const context = await browser.newContext({ viewport: { width: 640, height: 360 } });
+  for (const seed of seeds) {
+    const page = await context.newPage();
+    await page.goto(`${base}/index.html?headless=1&mode=${mode}&seed=${seed}`);
+    await page.waitForFunction(() => window.brawlora && window.brawlora.headlessMatch, null, { timeout: 280000 });
+    console.log(`browser seed ${seed}: ${JSON.stringify(await page.evaluate(() => window.brawlora.headlessMatch))}`);
+    await page.close();
+    if (native) {
+      const data = fs.mkdtempSync(path.join(require('os').tmpdir(), 'brawlora-seeded-'));
+      const line = execFileSync(native, ['--headless', '--mode', mode, '--seed', seed, '--data-dir', data], { encoding: 'utf8' });
+      console.log(`native  seed ${seed}: ${line.trim()}`);
+      fs.rmSync(data, { recursive: true, force: true });
+    }
+  }
+  await context.close();
+}
+
 async function main() {
   fs.mkdirSync(out, { recursive: true });
   // playwright adds --headless itself (headless: true).
@@ -305,6 +328,8 @@ async function main() {
   try {
     if (measureStepRate) {
       await testStepRate(browser, base);
+    } else if (args.includes('--seeded')) {
+      await compareSeededMatches(browser, base);
     } else {
       const tests = { testFirstFrameAndScreenshots, testTouchesMoveBothFighters, testAudioWakesOnTouchAndHiddenPagePauses,
         testKeyboardAndGamepadsRunTheFighters, testAMatchEndsAndItsRewardSurvivesAReload };
