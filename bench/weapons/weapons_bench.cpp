@@ -1,6 +1,6 @@
 // A match frame (1/60 s) of two armed fighters running at each other: plain, and with the arbalest's
-// fan of 25 arrows and the shotgun's 4 pellets fired at every reload, so that arrows fly and stick
-// (up to 10 s each) and pellets fly the whole time.
+// fan of 25 arrows and the shotgun's 4 pellets fired at every reload (1 s), so that about 250
+// arrows are out (flying, or stuck for the rest of their 10 s) and pellets fly the whole time.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -38,8 +38,10 @@ struct Duel {
         for (int i = 0; i < 2; ++i) {
             engine::GameObject* go = scene->Instantiate(content::kFighterTemplate, engine::Vec3(i ? 5.0f : -5.0f, 0.05f, 0));
             auto* p = go->GetComponent<game::Player>();
-            p->SetUp(i ? game::PlayerId::PLAYER_2 : game::PlayerId::PLAYER_1, i ? game::TeamId::TEAM_2 : game::TeamId::TEAM_1,
-                     nullptr, engine::Vec3(0, i ? 180.0f : 0.0f, 0), true);
+            // One team: the projectiles fly past and stick in the ground, and nobody is defeated, so
+            // the weapons keep firing through every iteration.
+            p->SetUp(i ? game::PlayerId::PLAYER_2 : game::PlayerId::PLAYER_1, game::TeamId::TEAM_1, nullptr,
+                     engine::Vec3(0, i ? 180.0f : 0.0f, 0), true);
             if (auto* ai = p->aiController.get()) ai->enableControl = false;
             fighters[i] = p;
         }

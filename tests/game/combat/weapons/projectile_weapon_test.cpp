@@ -96,6 +96,7 @@ TEST(Arrow, StuckInTheGroundItReturnsToThePoolTenSecondsAfterItsLaunch) {
     auto* arrow = go->GetComponent<Arrow>();
     a.Run(1.0f);
     ASSERT_TRUE(arrow->rb->isKinematic()) << "stuck";
+    EXPECT_FALSE(arrow->col->enabled()) << "a stuck arrow takes no part in contacts";
     GameObject* ground = a.scene.Find("Ground");
     ASSERT_NE(ground, nullptr);
     EXPECT_TRUE(go->transform().IsChildOf(ground->transform()) || go->transform().parent() == ground->transform().parent());
@@ -108,6 +109,9 @@ TEST(Arrow, StuckInTheGroundItReturnsToThePoolTenSecondsAfterItsLaunch) {
     EXPECT_EQ(go->transform().parent(), &arbalest->transform());
     EXPECT_TRUE(arbalest->outOfPoolList().empty());
     EXPECT_EQ(arbalest->idleArrowCount(), 1);
+    arbalest->SpecialAttack();
+    EXPECT_TRUE(go->activeSelf()) << "the same arrow flies again";
+    EXPECT_TRUE(arrow->col->enabled());
 }
 
 TEST(Arrow, HitsAnEnemyOnceSticksInItAndPassesThingsThatAreNeitherEnemyNorGround) {
