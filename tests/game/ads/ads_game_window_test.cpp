@@ -3,6 +3,8 @@
 // to the save. Set BRAWLORA_SHOT_DIR to keep the screenshots.
 #include <gtest/gtest.h>
 
+#include <SDL2/SDL.h>
+
 #include <cstdlib>
 
 #include "content/content.h"
@@ -63,6 +65,26 @@ protected:
     void Keep(const std::string& name) {
         if (const char* d = std::getenv("BRAWLORA_SHOT_DIR")) window->renderer().SaveScreenshot(std::string(d) + "/" + name);
     }
+    // A left click at a point of the reference canvas, through the window's own event queue.
+    void Click(const Vec2& reference) {
+        const Vec2 px = Screen::ReferenceToScreen(reference);
+        SDL_Event e{};
+        e.type = SDL_MOUSEBUTTONDOWN;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = SDL_PRESSED;
+        e.button.x = static_cast<int>(px.x);
+        e.button.y = static_cast<int>(px.y);
+        SDL_PushEvent(&e);
+        Frames(2);
+        e.type = SDL_MOUSEBUTTONUP;
+        e.button.state = SDL_RELEASED;
+        SDL_PushEvent(&e);
+        Frames(2);
+    }
+    void ClickClose() {
+        const Rect r = LocalAdsService::CloseButtonRect();
+        Click({r.x + r.width / 2, r.y + r.height / 2});
+    }
     int SavedCoins() {
         return game::SaveSystem::Load<game::StoredGameData>(GameManager::GAME_DATA_KEY).coinAmount;
     }
@@ -92,7 +114,7 @@ TEST_F(AdsInTheGameWindow, WatchingTheEndOfMatchAdvertisementToItsEndAddsTheCoin
     Keep("game_2_promotion.png");
     Frames(static_cast<int>(service->rewardedCountdownSeconds * 30) + 5);
     Keep("game_3_earned.png");
-    service->PressClose();
+    ClickClose();
     Frames(20);
     Keep("game_4_paid.png");
     EXPECT_FALSE(service->isShowing());
