@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, and runs the whole test suite (unit, sim and window tests).
-# The window tests run on a virtual display started here, with Mesa's software GL.
+# Installs what is needed, builds, and runs the whole test suite (unit, sim and window tests),
+# then the suite again built with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan), and
+# every fuzz target for 20 s (build-fuzz, scripts/fuzz.sh). The window tests run on a virtual
+# display started here, with Mesa's software GL.
+# BRAWLORA_SKIP_SANITIZE=1 / BRAWLORA_SKIP_FUZZ=1 leave those stages out of a local run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+SECONDS=0
 bash scripts/install-deps.sh
 bash scripts/build.sh
+echo "test.sh: install and build took $SECONDS s"
 
 xvfb_pid=""
 cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true; }
@@ -22,5 +27,33 @@ export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 # Tests never touch a real profile.
 export BRAWLORA_DATA_DIR="$(mktemp -d)"
 
-cd build
-ctest --output-on-failure -j"$(nproc)" --timeout 600 "$@"
+# Each stage says how long it took.
+stage_start=$SECONDS
+stage() { echo "test.sh: $1 took $((SECONDS - stage_start)) s"; stage_start=$SECONDS; }
+
+# The same suite built with AddressSanitizer and UndefinedBehaviorSanitizer; any report fails the
+# run. Leaks inside the system's GL, audio and window libraries are listed in scripts/lsan.supp.
+if [ -z "${BRAWLORA_SKIP_SANITIZE:-}" ]; then
+  # -O1 and line tables only: what the sanitizers need for exact reports, at half the compile time.
+  generator=()
+  if command -v ninja >/dev/null && [ ! -f build-asan/Makefile ]; then generator=(-G Ninja); fi
+  cmake -S . -B build-asan "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
+    -DBRAWLORA_SANITIZE=address,undefined >/dev/null
+  cmake --build build-asan -j"$(nproc)" >/dev/null
+  stage "sanitizer build"
+  ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:abort_on_error=1" \
+  UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
+  LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0" \
+    ctest --test-dir build-asan --output-on-failure -j"$(nproc)" --timeout 900 "$@"
+  stage "sanitizer suite"
+fi
+
+# Every fuzz target for a short while from its seeds.
+if [ -z "${BRAWLORA_SKIP_FUZZ:-}" ]; then
+  bash scripts/fuzz.sh "${BRAWLORA_FUZZ_SECONDS:-20}"
+  stage "fuzz targets"
+fi
+
+ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout 600 "$@"
+stage "suite"

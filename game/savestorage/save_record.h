@@ -271,7 +271,12 @@ void FromSaveValue(const SaveValue& stored, T& out) {
     } else if constexpr (WholeNumber<T>) {
         out = CheckedNumber<T>(stored);
     } else if constexpr (std::floating_point<T>) {
-        out = static_cast<T>(ReadFloating(stored));
+        const double d = ReadFloating(stored);
+        // Only a damaged save holds a finite number beyond the field's range; converting it would
+        // be undefined.
+        if (std::isfinite(d) && std::abs(d) > static_cast<double>(std::numeric_limits<T>::max()))
+            throw SaveFormatError("number " + std::to_string(d) + " is out of range");
+        out = static_cast<T>(d);
     } else if constexpr (std::same_as<T, std::string>) {
         if (stored.kind() == Kind::Null) out.clear();
         else if (stored.kind() == Kind::String) out = stored.AsString();

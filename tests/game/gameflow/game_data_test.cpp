@@ -90,6 +90,21 @@ TEST_F(FlowTest, AnUnreadableSaveIsKeptAsideAndAFreshRecordTakesItsPlace) {
     }
 }
 
+TEST_F(FlowTest, AStorageErrorWhileLoadingNeverEscapesTheStartStep) {
+    // A folder where the save should be: the storage cannot read it and says so by throwing.
+    std::filesystem::create_directories(SavePath());
+    std::ofstream(SavePath() + "/inside") << "x";
+    Build();
+    LogCapture log;
+    ASSERT_NO_THROW(Start());
+    EXPECT_TRUE(gm->isLoadedGameData());
+    EXPECT_EQ(gm->gameData()->coinAmount, 100);
+    EXPECT_GE(log.Count(LogLevel::Error, "GameManager => the save could not be read"), 1);
+    EXPECT_TRUE(gm->SaveGameData()); // the folder was kept aside, so the fresh record can be written
+    EXPECT_TRUE(std::filesystem::exists(
+        SaveSystem::ResolvePath(GameManager::UnreadableBackupName(1), SaveGamePath::PersistentDataPath) + "/inside"));
+}
+
 TEST_F(FlowTest, ASecondUnreadableSaveDoesNotReplaceTheFirstKeptCopy) {
     const std::string first = SaveSystem::ResolvePath(GameManager::UnreadableBackupName(1), SaveGamePath::PersistentDataPath);
     WriteFile(first, "older");
@@ -133,6 +148,10 @@ TEST_F(FlowTest, CurrenciesSaturateAndNeverGoNegative) {
     r.gemAmount = big;
     r.AddGem(1);
     EXPECT_EQ(r.gemAmount, big);
+    // Every operation shows its pop-up with the amount asked for, 0 included.
+    const auto& popups = static_cast<flowtest::PopupPanel*>(gm->coinRewardPanel.get())->shown;
+    EXPECT_EQ(popups, (std::vector<std::string>{"coin 5", "coin 0", "coin 5", "coin -50", "spent 50", "spent 10",
+                                                "spent -2147483648", "gem 1"}));
 }
 
 TEST_F(FlowTest, UnlockingTwiceKeepsOneEntryAndNeitherSavesNorRaises) {
@@ -168,6 +187,12 @@ TEST_F(FlowTest, AFailedSaveIsLoggedAndTheMatchStillEndsAndPays) {
     EXPECT_EQ(Panel(gm->endGamePanel).shown, 1);
     EXPECT_GE(log.Count(LogLevel::Error, "GameManager => the progress could not be saved"), 2); // the end and the reward
     EXPECT_FALSE(SaveExists());
+    // A purchase goes through as well: the coins are spent and the item is owned.
+    const int before = gm->gameData()->coinAmount;
+    gm->gameData()->ConsumeCoins(3);
+    gm->gameData()->AddUnlockedWeapon(9);
+    EXPECT_EQ(gm->gameData()->coinAmount, before - 3);
+    EXPECT_EQ(gm->gameData()->unlockedWeaponIds.back(), 9);
 }
 
 TEST_F(FlowTest, PausingOrQuittingSavesWhatChangedAndFlushesTheSettings) {

@@ -2,17 +2,21 @@
 // clears what the killed one left behind.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <string>
+#include <vector>
 #include <random>
 #include <thread>
 
 #include "engine/core/files.h"
 #include "engine/core/log.h"
+#include "engine/core/time.h"
 #include "game/savestorage/save_system.h"
 
 using namespace game;
@@ -43,20 +47,41 @@ TEST(CrashRecovery, AKilledSaveLeavesTheOldOrTheNewRecordAndTheNextSaveCleansUp)
     fs::remove_all(folder);
     fs::create_directories(folder);
     const std::string file = (folder / "SAVE_DATA_KEY").string();
+    engine::Application::SetFileAccessSupported(true);
+    SaveSystem::ResetSettings(); // whatever an earlier test of this program set
     ASSERT_TRUE(SaveSystem::Save(file, Make(0)));
+
+    // Kills land at random moments across one save, however fast this machine saves: the child
+    // reports each finished save on a pipe, and the parent waits for the first before it picks a
+    // moment within the next two saves' time.
+    const auto started = std::chrono::steady_clock::now();
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(SaveSystem::Save(file, Make(0)));
+    const auto saveTime = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started) / 3;
 
     std::mt19937 rng(15);
     int lastSeen = 0, leftovers = 0;
     constexpr int kKills = 120;
     for (int kill = 0; kill < kKills; ++kill) {
+        int saved[2];
+        ASSERT_EQ(::pipe(saved), 0);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            ::close(saved[0]);
+            ::fcntl(saved[1], F_SETFL, O_NONBLOCK); // never wait for the parent to read
             engine::LogCapture quiet; // the child only saves
-            for (int generation = lastSeen + 1;; ++generation) SaveSystem::Save(file, Make(generation));
+            for (int generation = lastSeen + 1;; ++generation) {
+                SaveSystem::Save(file, Make(generation));
+                [[maybe_unused]] const auto n = ::write(saved[1], "s", 1);
+            }
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 15000)(rng)));
+        ::close(saved[1]);
+        char first;
+        ASSERT_EQ(::read(saved[0], &first, 1), 1) << "the child never finished a save";
+        std::this_thread::sleep_for(std::chrono::microseconds(
+            std::uniform_int_distribution<long>(0, 2 * static_cast<long>(saveTime.count()))(rng)));
         ::kill(child, SIGKILL);
+        ::close(saved[0]);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status));
@@ -81,7 +106,6 @@ TEST(CrashRecovery, AKilledSaveLeavesTheOldOrTheNewRecordAndTheNextSaveCleansUp)
             EXPECT_EQ(Names(folder), std::vector<std::string>{"SAVE_DATA_KEY"}) << "after kill " << kill;
         }
     }
-    EXPECT_GT(lastSeen, 0) << "no child ever finished a save";
     // The kills must have landed inside writes sometimes, or the test shows nothing.
     EXPECT_GT(leftovers, 0);
     RecordProperty("interrupted_writes", leftovers);

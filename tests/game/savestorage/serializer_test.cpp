@@ -137,8 +137,12 @@ TEST(JsonSerializer, FloatsKeepTheirShortestFormAndNonFiniteValuesSurvive) {
     EXPECT_TRUE(std::isnan(back->nan));
     EXPECT_EQ(back->inf, INFINITY);
     EXPECT_EQ(back->ninf, -INFINITY);
-    // A whole number where a float is declared is fine.
+    // A whole number where a float is declared is fine; one beyond the float range is damage.
     EXPECT_EQ(Read<Floats>(json, "{\"a\":3}")->a, 3.0f);
+    engine::LogCapture log;
+    EXPECT_FALSE(Read<Floats>(json, "{\"a\":1e300}"));
+    EXPECT_EQ(log.Count(engine::LogLevel::Error, "out of range"), 1);
+    EXPECT_EQ(Read<Floats>(json, "{\"d\":1e300}")->d, 1e300);
 }
 
 class EverySerializer : public ::testing::TestWithParam<std::shared_ptr<ISaveGameSerializer>> {};
