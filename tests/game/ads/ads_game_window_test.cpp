@@ -18,7 +18,10 @@
 #include "game/ads/ads_manager.h"
 #include "game/ads/local_ads_service.h"
 #include "game/gameflow/game_manager.h"
+#include "engine/ui/button.h"
+#include "engine/ui/text.h"
 #include "game/savestorage/save_system.h"
+#include "game/ui/match_screens.h"
 #include "tests/game/ads/temp_user_data.h"
 
 using namespace engine;
@@ -103,13 +106,17 @@ TEST_F(AdsInTheGameWindow, WatchingTheEndOfMatchAdvertisementToItsEndAddsTheCoin
     ASSERT_TRUE(ads->IsRewardedAdsLoaded());
     ASSERT_EQ(gm->gameState, GameManager::GameState::PLAYING);
     gm->EndGame();
-    Frames(30); // the end reward is paid 0.5 s later
+    Frames(30); // the end reward is paid 0.5 s later, with the end screen
     const int before = gm->gameData()->coinAmount;
     const int offered = gm->watchAdsEndGameRewardAmount;
+    auto* end = dynamic_cast<game::EndGamePanel*>(gm->endGamePanel.get());
+    ASSERT_TRUE(end && end->watchAdsButton && end->adsRewardAmounText);
+    ASSERT_TRUE(end->watchAdsButton->gameObject().activeInHierarchy()) << "offered while one is loaded";
+    EXPECT_EQ(end->adsRewardAmounText->text, "+" + std::to_string(offered));
     Keep("game_1_match_end.png");
 
-    ads->ShowRewardedAds(AdsManager::RewardedAdsType::END_GAME);
-    Frames(10);
+    Click(end->watchAdsButton->rect().center());
+    Frames(8);
     ASSERT_TRUE(service->isShowing());
     Keep("game_2_promotion.png");
     Frames(static_cast<int>(service->rewardedCountdownSeconds * 30) + 5);
@@ -120,6 +127,28 @@ TEST_F(AdsInTheGameWindow, WatchingTheEndOfMatchAdvertisementToItsEndAddsTheCoin
     EXPECT_FALSE(service->isShowing());
     EXPECT_EQ(gm->gameData()->coinAmount, before + offered);
     EXPECT_EQ(SavedCoins(), before + offered);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AdsInTheGameWindow, AFailedInitialisationLeavesTheGamePlayableWithTheWatchButtonHidden) {
+    LocalAdsService::SetDefaultFailures({.initialization = true});
+    BuildGame();
+    LocalAdsService::SetDefaultFailures({});
+    Frames(45);
+    EXPECT_FALSE(ads->IsRewardedAdsLoaded());
+    gm->EndGame();
+    Frames(30);
+    auto* end = dynamic_cast<game::EndGamePanel*>(gm->endGamePanel.get());
+    ASSERT_TRUE(end && end->watchAdsButton && end->replayGameButton);
+    EXPECT_TRUE(end->replayGameButton->gameObject().activeInHierarchy());
+    EXPECT_FALSE(end->watchAdsButton->gameObject().activeInHierarchy());
+    Keep("game_5_no_ads_end.png");
+    Click(end->replayGameButton->rect().center());
+    Frames(5);
+    EXPECT_EQ(gm->gameState, GameManager::GameState::PLAYING) << "replay starts the next match";
 }
 
 } // namespace
