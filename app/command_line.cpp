@@ -47,14 +47,18 @@ std::string Usage() {
            "                [--seconds S] [--map ID] [--data-dir DIR] [--frames N] [--width W --height H]\n"
            "                [--fullscreen] [--scene NAME]\n"
            "                [--ads-fail init|load|open[,...]]  (the built-in advertising service fails that step)\n"
+           "                [--weapon-1 ID] [--weapon-2 ID]  (catalog ids 1..10; -9999: a random owned weapon)\n"
+           "       brawlora --headless --balance --seeds A..B [--data-dir DIR]\n"
            "       brawlora --screenshot FILE.png [--frames N] [--mode M] [--seed N] [--map ID] [--scene NAME]\n"
            "The window plays a match of --mode (player 1 on the left stick, keys and first gamepad).\n"
            "--headless plays one match with the computer driving every fighter and prints one JSON line.\n"
+           "--balance plays every weapon against every weapon for each seed and prints one JSON line per\n"
+           "pairing and a last line with each weapon's overall win rate.\n"
            "F11 or Alt+Enter toggles fullscreen.\n";
 }
 
 ParseResult ParseCommandLine(const std::vector<std::string>& args, const std::vector<std::string>& knownScenes,
-                             const std::vector<std::string>& knownMaps) {
+                             const std::vector<std::string>& knownMaps, const std::vector<int>& knownWeapons) {
     Options o;
     auto refuse = [](std::string message) { return ParseResult{std::nullopt, std::move(message)}; };
     for (size_t i = 0; i < args.size(); ++i) {
@@ -64,6 +68,26 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args, const std::ve
         auto needsValue = [&] { return refuse(a + " needs a value"); };
 
         if (a == "--headless") o.headless = true;
+        else if (a == "--balance") o.balance = true;
+        else if (a == "--weapon-1" || a == "--weapon-2") {
+            if (!hasValue) return needsValue();
+            ++i;
+            const auto v = WholeNumber(value, Options::kRandomWeapon, 2147483647LL);
+            const bool known = v && (*v == Options::kRandomWeapon || knownWeapons.empty() ||
+                                     std::find(knownWeapons.begin(), knownWeapons.end(), *v) != knownWeapons.end());
+            if (!known) return refuse(a + " must be a weapon id of the catalog or -9999, not " + Quoted(value));
+            (a == "--weapon-1" ? o.weapon1 : o.weapon2) = static_cast<int>(*v);
+        } else if (a == "--seeds") {
+            if (!hasValue) return needsValue();
+            ++i;
+            const size_t dots = value.find("..");
+            const auto first = dots == std::string::npos ? std::nullopt : WholeNumber(value.substr(0, dots), 0, 4294967295LL);
+            const auto last = dots == std::string::npos ? std::nullopt : WholeNumber(value.substr(dots + 2), 0, 4294967295LL);
+            if (!first || !last || *last < *first)
+                return refuse("--seeds must be a range A..B of whole numbers with A <= B, not " + Quoted(value));
+            o.seedFirst = static_cast<std::uint32_t>(*first);
+            o.seedLast = static_cast<std::uint32_t>(*last);
+        }
         else if (a == "--window") o.window = true;
         else if (a == "--fullscreen") o.fullscreen = true;
         else if (a == "--help" || a == "-h") o.help = true;
@@ -118,6 +142,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args, const std::ve
     }
     if (o.headless && (o.window || !o.screenshot.empty()))
         return refuse("--headless cannot open a window (--window, --screenshot)");
+    if (o.balance && !o.headless) return refuse("--balance runs headless only (add --headless)");
     return ParseResult{o, ""};
 }
 

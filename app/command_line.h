@@ -26,6 +26,13 @@ struct Options {
     bool fullscreen = false;
     std::string dataDir;     // empty: the user's data folder
     std::string adsFail;     // the built-in advertising service fails these steps ("init,load,open")
+    // Catalog ids of the two fighters' weapons; −9999: a random owned one.
+    int weapon1 = kRandomWeapon, weapon2 = kRandomWeapon;
+    // --balance: every weapon against every weapon, one headless match per seed in seedFirst..seedLast.
+    bool balance = false;
+    std::uint32_t seedFirst = 1, seedLast = 1;
+
+    static constexpr int kRandomWeapon = -9999;
 };
 
 struct ParseResult {
@@ -39,9 +46,10 @@ inline constexpr int kMaxSize = 16384;
 inline constexpr long long kMaxFrames = 1000000000;
 
 // `args` without the program name. `knownScenes` and `knownMaps` are the names --scene and --map
-// accept.
+// accept, `knownWeapons` the catalog ids --weapon-1 and --weapon-2 accept besides −9999 (empty:
+// any whole number).
 ParseResult ParseCommandLine(const std::vector<std::string>& args, const std::vector<std::string>& knownScenes,
-                             const std::vector<std::string>& knownMaps);
+                             const std::vector<std::string>& knownMaps, const std::vector<int>& knownWeapons = {});
 
 // The text --help prints.
 std::string Usage();

@@ -10,11 +10,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/balance.h"
 #include "app/command_line.h"
+#include "app/headless_match.h"
 #include "content/catalogs/catalog_content.h"
 #include "content/content.h"
 #include "content/game_scene/game_scene.h"
 #include "content/game_scene/match_watcher.h"
+#include "content/weapons/weapon_templates.h"
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
@@ -34,8 +37,7 @@ using app::Options;
 // Members stay in the order they are written.
 using json = nlohmann::ordered_json;
 
-constexpr double kFrameSeconds = 1.0 / 60.0; // the fixed frame time of headless runs and screenshots
-constexpr double kAfterEndSeconds = 1.0;     // a headless match runs on this long after its end (the reward)
+using app::kFrameSeconds;
 constexpr const char* kRenderTestScene = "render-test";
 
 bool HasDisplay() {
@@ -46,24 +48,11 @@ bool HasDisplay() {
 
 void PrintLine(const json& line) { std::printf("%s\n", line.dump().c_str()); }
 
-// Seconds to the millisecond, so a line reads 12.345 and not 12.345000267.
-double Seconds(double s) { return std::round(s * 1000.0) / 1000.0; }
-
-game::GameMode ToGameMode(app::MatchMode m) {
-    switch (m) {
-    case app::MatchMode::TwoPlayer: return game::GameMode::TWO_PLAYER;
-    case app::MatchMode::Survival: return game::GameMode::SURVIVAL;
-    case app::MatchMode::OnePlayer: break;
-    }
-    return game::GameMode::ONE_PLAYER;
-}
-
-// Builds what the options ask for: the named scene, or the game scene starting a match at once.
-bool BuildScene(engine::Scene& scene, const Options& o, bool computerDrivesEveryFighter) {
-    if (!o.scene.empty() && o.scene != content::kGameScene) return scene.Instantiate(o.scene) != nullptr;
-    if (!scene.Instantiate(content::kGameScene)) return false;
-    content::StartMatchAtOnce(scene, {ToGameMode(o.mode), o.mapId, computerDrivesEveryFighter});
-    return true;
+// The scenes --scene accepts: the game, the render test and the weapon showcases.
+std::vector<std::string> KnownScenes() {
+    std::vector<std::string> scenes = {content::kGameScene, kRenderTestScene};
+    for (const std::string& name : content::WeaponShowcaseScenes()) scenes.push_back(name);
+    return scenes;
 }
 
 int RunScreenshot(const Options& o) {
@@ -78,7 +67,7 @@ int RunScreenshot(const Options& o) {
         return 1;
     }
     engine::Scene scene;
-    if (!BuildScene(scene, o, false)) return 2;
+    if (!app::BuildScene(scene, o, false)) return 2;
     engine::WindowLoopOptions loop;
     loop.maxFrames = o.frames < 0 ? 3 : (o.frames == 0 ? 1 : o.frames);
     loop.fixedFrameSeconds = kFrameSeconds;
@@ -95,11 +84,11 @@ int RunScreenshot(const Options& o) {
 
 int RunWindow(const Options& o, std::unique_ptr<engine::Window> window) {
     engine::Scene scene;
-    if (!BuildScene(scene, o, false)) return 2;
+    if (!app::BuildScene(scene, o, false)) return 2;
     engine::WindowLoopOptions loop;
     loop.maxFrames = o.frames;
     const long long frames = engine::RunWindowed(scene, *window, loop);
-    PrintLine({{"frames", frames}, {"duration", Seconds(scene.time().time)}});
+    PrintLine({{"frames", frames}, {"duration", app::Seconds(scene.time().time)}});
     return 0;
 }
 
@@ -115,7 +104,7 @@ int RunHeadlessScene(const Options& o) {
     PrintLine({{"scene", o.scene},
                {"seed", o.seed},
                {"frames", frames},
-               {"duration", Seconds(scene.time().time)},
+               {"duration", app::Seconds(scene.time().time)},
                {"meshes", renderer->lastFrame().meshes},
                {"particles", renderer->lastFrame().particles},
                {"drawCalls", renderer->lastFrame().drawCalls}});
@@ -125,44 +114,15 @@ int RunHeadlessScene(const Options& o) {
 // One match with the computer driving every fighter, at the fixed frame time, until it has ended
 // (and paid its reward) or --seconds of game time have passed.
 int RunHeadlessMatch(const Options& o) {
-    engine::Scene scene;
-    scene.AddOwnedSystem<engine::NullRenderer>();
-    if (!BuildScene(scene, o, true)) return 2;
-    auto* watcher = scene.CreateGameObject("MatchWatcher")->AddComponent<content::MatchWatcher>();
-
-    std::optional<int> coinsAtStart;
-    engine::HeadlessLoopOptions loop;
-    loop.frameSeconds = kFrameSeconds;
-    loop.maxFrames = o.frames;
-    engine::RunHeadless(scene, loop, [&](engine::Scene& s) {
-        game::GameManager* gm = game::GameManager::Instance();
-        if (gm && gm->gameData() && !coinsAtStart) coinsAtStart = gm->gameData()->coinAmount;
-        const content::MatchReport& r = watcher->report();
-        if (r.ended) return s.time().time < r.endTime + kAfterEndSeconds;
-        return s.time().time < o.seconds;
-    });
-    scene.SendApplicationQuit(); // saves the record if anything is left unsaved
-
-    const content::MatchReport& r = watcher->report();
-    game::GameManager* gm = game::GameManager::Instance();
-    const int coins = gm && gm->gameData() ? gm->gameData()->coinAmount : 0;
-    PrintLine({{"mode", o.modeName},
-               {"seed", o.seed},
-               {"winner", r.winner ? json(*r.winner) : json(nullptr)},
-               {"duration_s", Seconds(r.ended ? r.endTime : scene.time().time)},
-               {"end_reason", r.ended ? r.endReason : "time"},
-               {"survival_score", gm ? gm->survivalScore() : 0},
-               {"waves", gm ? gm->zombieWaveCount : 0},
-               {"zombies", r.zombiesSpawned},
-               {"coins_paid", coins - coinsAtStart.value_or(coins)},
-               {"hits", r.hits},
-               {"closest_approach", r.closestApproach ? json(std::round(*r.closestApproach * 100.0) / 100.0) : json(nullptr)},
-               {"nan", r.nan}});
+    const std::optional<json> line = app::PlayHeadlessMatch(o);
+    if (!line) return 2;
+    PrintLine(*line);
     return 0;
 }
 
 int RunHeadlessMode(const Options& o) {
     engine::AudioDevice::OpenNull(); // a headless run makes no sound, so no sound is made
+    if (o.balance) return app::RunBalance(o);
     return o.scene.empty() || o.scene == content::kGameScene ? RunHeadlessMatch(o) : RunHeadlessScene(o);
 }
 
@@ -171,7 +131,7 @@ int RunHeadlessMode(const Options& o) {
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     const app::ParseResult parsed =
-        app::ParseCommandLine(args, {content::kGameScene, kRenderTestScene}, content::MapIds());
+        app::ParseCommandLine(args, KnownScenes(), content::MapIds(), content::WeaponIds());
     if (!parsed.options) {
         std::fprintf(stderr, "brawlora: %s\n", parsed.error.c_str());
         return 2;

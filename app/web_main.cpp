@@ -1,11 +1,13 @@
 // Brawlora's entry point in the browser: the game on the page's canvas. The page (web/index.html)
-// passes options in its address: ?scene=NAME, ?seed=N, and ?steprate=N (measure physics steps
+// passes options in its address: ?mode=one-player|two-player|survival, ?computer=1 (the computer
+// drives every fighter), ?map=ID, ?scene=NAME, ?seed=N, and ?steprate=N (measure physics steps
 // per second of N running fighters instead of playing, see app/step_rate.h).
 //
 // The page hears progress through Module.brawloraEvent(kind, json): "firstFrame" once the first
 // frame is drawn, "stepRate" with a measurement, "error" when the game cannot start.
-// brawlora_probe() returns the fighters' state and where the sticks are as JSON, for the browser
-// test and the curious.
+// brawlora_probe() returns the match (state, mode, coins of the progress record), the last frame's
+// draw calls (0 while the renderer cannot draw), the fighters' state and where the sticks are as
+// JSON, for the browser test and the curious.
 #include <emscripten/emscripten.h>
 
 #include <cstdio>
@@ -20,11 +22,14 @@
 #include "engine/core/random.h"
 #include "engine/core/scene.h"
 #include "engine/platform/window.h"
+#include "engine/render/gl_renderer.h"
 #include "engine/render/screen.h"
 #include "engine/ui/joystick.h"
 #include "game/fighter/body_part.h"
 #include "game/fighter/movement_controller.h"
 #include "game/fighter/player.h"
+#include "game/gameflow/game_data.h"
+#include "game/gameflow/game_manager.h"
 
 namespace {
 
@@ -64,10 +69,19 @@ std::string JsonString(const std::string& s) {
 
 extern "C" EMSCRIPTEN_KEEPALIVE const char* brawlora_probe() {
     static std::string json;
-    char head[96];
-    std::snprintf(head, sizeof head, "{\"frames\":%llu,\"time\":%.3f,\"fighters\":[",
-                  g_scene ? g_scene->time().frameCount : 0ull, g_scene ? g_scene->time().time : 0.0);
+    char head[128];
+    const engine::GLRenderer* renderer = g_scene ? g_scene->GetSystem<engine::GLRenderer>() : nullptr;
+    std::snprintf(head, sizeof head, "{\"frames\":%llu,\"time\":%.3f,\"drawCalls\":%d,\"fighters\":[",
+                  g_scene ? g_scene->time().frameCount : 0ull, g_scene ? g_scene->time().time : 0.0,
+                  renderer && renderer->ok() ? renderer->lastFrame().drawCalls : 0);
     json = head;
+    if (const game::GameManager* manager = game::GameManager::Instance()) {
+        const game::GameData* data = manager->gameData();
+        std::snprintf(head, sizeof head, "\"state\":%d,\"mode\":%d,\"coins\":%d,",
+                      static_cast<int>(manager->gameState), static_cast<int>(manager->gameMode),
+                      data ? data->coinAmount : -1);
+        json.insert(1, head);
+    }
     if (g_scene) {
         bool first = true;
         for (game::Player* p : g_scene->FindObjectsOfType<game::Player>()) {
@@ -126,8 +140,17 @@ int main() {
         Report("error", "{\"message\":" + JsonString("no scene named " + scene) + "}");
         return 2;
     }
-    // Until the screens lead to a match, the game scene starts a one-player match at once.
-    if (scene == content::kGameScene) content::StartMatchAtOnce(*g_scene, {});
+    // Until the screens lead to a match, the game scene starts a match at once.
+    if (scene == content::kGameScene) {
+        content::MatchOptions match;
+        const std::string mode = option("mode", "one-player");
+        match.mode = mode == "two-player" ? game::GameMode::TWO_PLAYER
+                   : mode == "survival"   ? game::GameMode::SURVIVAL
+                                          : game::GameMode::ONE_PLAYER;
+        match.mapId = option("map", "");
+        match.computerDrivesEveryFighter = option("computer", "0") == "1";
+        content::StartMatchAtOnce(*g_scene, match);
+    }
     static bool firstFrameReported = false;
     engine::RunWindowed(*g_scene, *window.release(), {}, [](engine::Scene&) {
         if (!firstFrameReported) {

@@ -4,7 +4,7 @@
 # so each library folder only guards its find_package with `if(NOT TARGET ...)`:
 #   PkgConfig::BULLET, pugixml::pugixml  compiled from Debian's source packages into
 #                                       BRAWLORA_WEB_PREFIX by the build script;
-#   nlohmann_json::nlohmann_json, glm, stb, the Khronos GL header: the host's header-only copies;
+#   nlohmann_json::nlohmann_json, glm, stb, cereal, the Khronos GL header: the host's header-only copies;
 #   OpenAL: emscripten's own (-lopenal), stb_vorbis compiled as C from Debian's header.
 # SDL2 and OpenSSL have no place here: engine/platform has a web back end on html5.h and the save
 # encoder uses its own PBKDF2 and the browser's random source.
@@ -16,12 +16,13 @@ set(BRAWLORA_WEB_SITE "${CMAKE_SOURCE_DIR}/build-web" CACHE PATH "Where the stat
 
 # The page's virtual file system holds the shipped content here (the font, preloaded).
 set(BRAWLORA_CONTENT_DIR "/content" CACHE PATH "Shipped content folder" FORCE)
+set(BRAWLORA_WEB_FONT "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf" CACHE FILEPATH "The font the page ships")
 
 # Header-only libraries from the host, one folder each, so none of the host's C library headers
 # can shadow emscripten's.
 set(web_include "${CMAKE_BINARY_DIR}/web-include")
 file(MAKE_DIRECTORY "${web_include}/GL")
-foreach(dir glm nlohmann stb)
+foreach(dir glm nlohmann stb cereal)
   if(NOT EXISTS "/usr/include/${dir}")
     message(FATAL_ERROR "/usr/include/${dir} is missing (scripts/build-web.sh installs it)")
   endif()
@@ -33,10 +34,12 @@ include_directories(BEFORE SYSTEM "${CMAKE_SOURCE_DIR}/web/compat")
 include_directories(SYSTEM "${web_include}")
 
 # The game reports bad saves and settings with exceptions; emscripten turns them off by default.
-add_compile_options(-fexceptions)
+# WebAssembly's own exception handling (every current browser) costs nothing until a throw, where
+# emscripten's JavaScript-based exceptions slowed the physics by about a fifth.
+add_compile_options(-fwasm-exceptions)
 # clang 14 warns on every coroutine about the std::experimental names web/compat maps into std.
 add_compile_options(-Wno-deprecated-experimental-coroutine)
-add_link_options(-fexceptions)
+add_link_options(-fwasm-exceptions)
 
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED GLOBAL)
 

@@ -33,7 +33,7 @@ apt_run() {
 }
 
 # The compiler, the tool that unpacks source packages, and the headers the native build uses too.
-packages=(emscripten dpkg-dev python3 libglm-dev nlohmann-json3-dev libstb-dev libgl-dev fonts-dejavu-core)
+packages=(emscripten dpkg-dev python3 fonttools libglm-dev nlohmann-json3-dev libstb-dev libcereal-dev libgl-dev fonts-dejavu-core)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -99,9 +99,17 @@ if [ ! -f "$prefix/lib/libpugixml.a" ]; then
 fi
 
 # --- the game ---------------------------------------------------------------------------------
+# The renderer draws codepoints 32-255 only (engine/render/font.cpp): the page ships just those
+# glyphs of DejaVu Sans, without hinting (stb_truetype does not read it): 16 KB instead of 740.
+font="$cache/DejaVuSans-latin1.ttf"
+system_font=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
+if [ ! -f "$font" ] || [ "$system_font" -nt "$font" ]; then
+  pyftsubset "$system_font" --unicodes=U+0020-00FF --no-hinting --layout-features='' --output-file="$font"
+fi
+
 log "compiling the game"
 emcmake cmake -S "$root" -B "$cache/game" -DCMAKE_BUILD_TYPE=Release -DBRAWLORA_WEB_PREFIX="$prefix" \
-  -DBRAWLORA_WEB_SITE="$site" >/dev/null
+  -DBRAWLORA_WEB_SITE="$site" -DBRAWLORA_WEB_FONT="$font" >/dev/null
 cmake --build "$cache/game" -j"$jobs" --target brawlora_web_site
 
 bytes() { stat -c %s "$1"; }

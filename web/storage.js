@@ -46,6 +46,13 @@ Module['preRun'].push(function () {
       if (context && context.audioCtx && context.audioCtx.state === 'suspended') context.audioCtx.resume();
     }
   }
+  // The audio contexts' states ("suspended", "running"), for the browser test and the curious.
+  Module['brawloraAudioStates'] = function () {
+    var states = [];
+    if (typeof AL !== 'undefined' && AL.contexts)
+      for (var id in AL.contexts) if (AL.contexts[id] && AL.contexts[id].audioCtx) states.push(AL.contexts[id].audioCtx.state);
+    return states;
+  };
   ['touchstart', 'touchend', 'mousedown', 'keydown'].forEach(function (type) {
     addEventListener(type, resumeAudio, { capture: true, passive: true });
   });

@@ -41,6 +41,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
+#include "game/combat/tag_controller.h"
 #include "engine/physics/configurable_joint.h"
 #include "engine/physics/physics.h"
 #include "engine/render/mesh_renderer.h"
@@ -513,6 +514,7 @@ GameObject* BuildArena(Scene& scene) {
     GameObject* ground = Child(scene, "Ground", root, Vec3(0, -1, 0));
     ground->SetTag("Ground");
     ground->AddComponent<engine::BoxCollider>()->SetSize(Vec3(240, 2, 40));
+    ground->AddComponent<game::TagController>()->defaultTags = {"ground"};  // arrows stick in it
     Visual(scene, "GroundMesh", ground, engine::Primitives::Box(Vec3(240, 2, 40)), engine::Color(0.42f, 0.62f, 0.3f));
     for (float x : {-110.0f, 110.0f}) {
         GameObject* wall = Child(scene, x < 0 ? "WallLeft" : "WallRight", root, Vec3(x, 20, 0));

@@ -32,6 +32,10 @@ public:
         if (game::MapManager* maps = game::MapManager::Instance())
             for (const game::MapDefinitionPtr& m : maps->mapDefinitions())
                 if (m && m->ID == options.mapId) gm->StoreSelectedMapFromUI(m);
+        if (game::WeaponManager* weapons = game::WeaponManager::Instance()) {
+            weapons->selectedWeapon_1 = options.weapon1;
+            weapons->selectedWeapon_2 = options.weapon2;
+        }
         gm->HideAllPanel();
         gm->StartGame();
     }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "game/gameflow/game_manager.h"
+#include "game/gameflow/item_definitions.h"
 
 namespace engine {
 class Scene;
@@ -20,6 +21,8 @@ struct MatchOptions {
     game::GameMode mode = game::GameMode::ONE_PLAYER;
     std::string mapId;                       // empty: a random owned map
     bool computerDrivesEveryFighter = false; // headless matches: player 1 too
+    // The weapon catalog ids chosen for players 1 and 2 (−9999: a random owned weapon).
+    int weapon1 = game::WeaponDefinition::kRandomWeaponId, weapon2 = game::WeaponDefinition::kRandomWeaponId;
 };
 
 // In a freshly built game scene: skips the main menu and starts a match of `options` in the first

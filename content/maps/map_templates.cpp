@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/core/scene.h"
+#include "game/combat/tag_controller.h"
 #include "engine/physics/physics.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
@@ -100,6 +101,7 @@ void AddGround(Scene& scene, GameObject* root, const Theme& t) {
     ground->SetTag("Ground");
     ground->transform().SetLocalPosition(Vec3(0, kMapGroundTop - kGroundHeight / 2, (kGroundNearZ + kGroundFarZ) / 2));
     ground->AddComponent<engine::BoxCollider>()->SetSize(size);
+    ground->AddComponent<game::TagController>()->defaultTags = {"ground"};  // arrows stick in it
     // The sides in the earth's colour, a thin top layer in the ground's.
     Part(scene, "GroundBody", ground, engine::Primitives::Box(size - Vec3(0.02f, 0.3f, 0.02f)), t.groundSide, Vec3(0, -0.15f, 0));
     Part(scene, "GroundTop", ground, engine::Primitives::Box(Vec3(size.x, 0.3f, size.z)), t.groundTop,

@@ -114,25 +114,32 @@ GameObject* BuildSpecial(Scene& scene, int weaponId, float gap, float fireAt, fl
     return root;
 }
 
+struct Special {
+    int id;
+    float gap, fireAt, aimY;
+};
+// The shooter runs at the target and fires at 0.6 s (the torch simply runs into it); the
+// screenshots are taken a few frames later.
+constexpr Special kSpecials[] = {{3, 9, 0.6f, 0}, {4, 9, 0.6f, 0}, {6, 9, 0.6f, 0}, {7, 11, 0.6f, 0},
+                                 {8, 9, 0.6f, 0}, {9, 7, 0.6f, 0}, {10, 3, -1, 0}};
+
+std::string SpecialSceneName(int id) { return "weapon-special-" + WeaponTemplateOf(id).substr(std::string("Weapon.").size()); }
+
 } // namespace
+
+std::vector<std::string> WeaponShowcaseScenes() {
+    std::vector<std::string> names = {"weapon-showcase", "weapon-showcase-clubs", "weapon-showcase-blades", "weapon-showcase-guns"};
+    for (const Special& s : kSpecials) names.push_back(SpecialSceneName(s.id));
+    return names;
+}
 
 void RegisterWeaponShowcase() {
     engine::Templates::Register("weapon-showcase", [](Scene& s) { return BuildShowcase(s, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0}); });
     engine::Templates::Register("weapon-showcase-clubs", [](Scene& s) { return BuildShowcase(s, {1, 2, 10, 9}); });
     engine::Templates::Register("weapon-showcase-blades", [](Scene& s) { return BuildShowcase(s, {3, 4, 5, 6}); });
     engine::Templates::Register("weapon-showcase-guns", [](Scene& s) { return BuildShowcase(s, {7, 8, 0}); });
-    struct Special {
-        int id;
-        float gap, fireAt, aimY;
-    };
-    // The shooter runs at the target and fires at 0.6 s (the torch simply runs into it); the
-    // screenshots are taken a few frames later.
-    const Special specials[] = {{3, 9, 0.6f, 0}, {4, 9, 0.6f, 0}, {6, 9, 0.6f, 0}, {7, 11, 0.6f, 0},
-                                {8, 9, 0.6f, 0}, {9, 7, 0.6f, 0}, {10, 3, -1, 0}};
-    for (const Special& s : specials) {
-        const std::string name = "weapon-special-" + WeaponTemplateOf(s.id).substr(std::string("Weapon.").size());
-        engine::Templates::Register(name, [s](Scene& scene) { return BuildSpecial(scene, s.id, s.gap, s.fireAt, s.aimY); });
-    }
+    for (const Special& s : kSpecials)
+        engine::Templates::Register(SpecialSceneName(s.id), [s](Scene& scene) { return BuildSpecial(scene, s.id, s.gap, s.fireAt, s.aimY); });
 }
 
 } // namespace content

@@ -2,6 +2,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
+#include "game/combat/weapons/weapon.h"
 #include "game/fighter/player.h"
 
 namespace content {
@@ -18,6 +19,18 @@ std::string WeaponTemplateOf(int id) {
     for (const WeaponEntry& w : PlayerWeapons())
         if (w.id == id) return std::string("Weapon.") + w.name;
     return {};
+}
+
+std::vector<int> WeaponIds() {
+    std::vector<int> ids;
+    for (const WeaponEntry& w : PlayerWeapons()) ids.push_back(w.id);
+    return ids;
+}
+
+std::optional<int> HeldWeaponId(const game::Player& fighter) {
+    engine::GameObject* weapon = fighter.activeWeaponGO.get();
+    auto* w = weapon ? weapon->GetComponent<game::Weapon>() : nullptr;
+    return w ? std::optional<int>(w->ID()) : std::nullopt;
 }
 
 engine::GameObject* ArmFighter(game::Player& fighter, int id) { return ArmFighter(fighter, WeaponTemplateOf(id), id); }

@@ -10,7 +10,9 @@ namespace engine {
 // disk, renames it over `path` and flushes the folder, so a crash, a power cut or a failed write
 // leaves either the previous file or the new one, whole. Temporary files that an earlier,
 // interrupted write of the same `path` left behind are removed first. Creates missing parent
-// folders. Returns false (with `error` filled in) on failure; the old file is then untouched.
+// folders. Returns false (with `error` filled in) on failure; the old file is then untouched,
+// except when only the final flush of the folder failed: the new file is then in place but may not
+// survive a power cut.
 bool WriteFileAtomic(const std::string& path, const std::string& bytes, std::string* error = nullptr);
 
 // Whether `fileName` (a name, no folder) is a temporary file of WriteFileAtomic.

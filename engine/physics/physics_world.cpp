@@ -1048,8 +1048,12 @@ struct Delivery {
     Collision collision;
 };
 
+// The collider's body. Right after a step the world is as Sync left it, so a collider in a
+// body's compound names its body itself; others (triggers on bodies) look it up.
+Rigidbody* BodyOf(const Collider::Impl& c) { return c.body ? c.body : c.owner->attachedRigidbody(); }
+
 Vec3 BodyVelocity(const Collider::Impl& c, bool beforeStep) {
-    const Rigidbody* body = c.owner->attachedRigidbody();
+    const Rigidbody* body = BodyOf(c);
     if (!body || !body->impl()->inWorld) return Vec3(0);
     if (beforeStep && !body->isKinematic()) return FromBt(body->impl()->velocityBeforeStep);
     return body->velocity();
@@ -1108,7 +1112,7 @@ void PhysicsWorld::Impl::Notify() {
             if (!t.trigger) {
                 Collision& c = d.collision;
                 c.collider = other->owner;
-                c.rigidbody = other->owner->attachedRigidbody();
+                c.rigidbody = BodyOf(*other);
                 c.gameObject = &other->owner->gameObject();
                 c.transform = &other->owner->transform();
                 c.relativeVelocity = BodyVelocity(*other, firstContact) - BodyVelocity(*self, firstContact);

@@ -12,9 +12,6 @@
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
-#define GL_GLEXT_PROTOTYPES
-#include <GL/glcorearb.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -28,6 +25,9 @@
 #include "engine/platform/web_input.h"
 #include "engine/platform/window.h"
 #include "engine/render/gl_renderer.h"
+// The renderer's list of GL functions; with prototypes, so each name links to WebGL's function.
+#define GL_GLEXT_PROTOTYPES
+#include "engine/render/gl_api.h"
 
 namespace engine {
 
@@ -36,26 +36,11 @@ namespace {
 constexpr const char* kCanvas = "#canvas";
 
 // The renderer loads its GL entry points by name; in WebGL they are linked statically, so the
-// loader hands out the addresses of the functions it knows.
-#define BRAWLORA_WEB_GL_FUNCTIONS(X)                                                                \
-    X(GetString) X(GetIntegerv) X(GetError) X(Viewport) X(Clear) X(ClearColor) X(Enable) X(Disable) \
-    X(BlendFunc) X(DepthMask) X(DepthFunc) X(PolygonOffset) X(CreateShader) X(ShaderSource)         \
-    X(CompileShader) X(GetShaderiv) X(GetShaderInfoLog) X(CreateProgram) X(AttachShader)            \
-    X(LinkProgram) X(GetProgramiv) X(GetProgramInfoLog) X(DeleteShader) X(DeleteProgram)            \
-    X(UseProgram) X(GetUniformLocation) X(Uniform1i) X(Uniform1f) X(Uniform3fv) X(Uniform4fv)        \
-    X(UniformMatrix3fv) X(UniformMatrix4fv) X(GenVertexArrays) X(BindVertexArray)                   \
-    X(DeleteVertexArrays) X(GenBuffers) X(BindBuffer) X(BufferData) X(DeleteBuffers)                \
-    X(EnableVertexAttribArray) X(VertexAttribPointer) X(VertexAttrib4f) X(DrawElements)             \
-    X(DrawArrays) X(GenTextures) X(BindTexture) X(TexImage2D) X(TexParameteri) X(DeleteTextures)    \
-    X(ActiveTexture) X(PixelStorei) X(GenFramebuffers) X(BindFramebuffer) X(FramebufferRenderbuffer) \
-    X(CheckFramebufferStatus) X(DeleteFramebuffers) X(GenRenderbuffers) X(BindRenderbuffer)         \
-    X(RenderbufferStorageMultisample) X(DeleteRenderbuffers) X(BlitFramebuffer) X(ReadPixels)       \
-    X(ReadBuffer) X(Finish)
-
+// loader hands out the addresses of the functions on the renderer's own list.
 void* WebGLProc(const char* name) {
     struct Entry { const char* name; void* address; };
-#define BRAWLORA_WEB_GL_ENTRY(fn) {"gl" #fn, reinterpret_cast<void*>(&gl##fn)},
-    static const Entry entries[] = {BRAWLORA_WEB_GL_FUNCTIONS(BRAWLORA_WEB_GL_ENTRY)};
+#define BRAWLORA_WEB_GL_ENTRY(type, fn) {"gl" #fn, reinterpret_cast<void*>(&gl##fn)},
+    static const Entry entries[] = {BRAWLORA_GL_FUNCTIONS(BRAWLORA_WEB_GL_ENTRY)};
 #undef BRAWLORA_WEB_GL_ENTRY
     for (const Entry& e : entries)
         if (std::strcmp(e.name, name) == 0) return e.address;

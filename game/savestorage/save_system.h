@@ -16,9 +16,10 @@
 //    whole); Load returns the default value and still raises its events;
 //  - file-system failures and stored text that does not decode: SaveIOError / SaveDecodeError
 //    reach the caller, and no event is raised for a failed save.
-// Files are replaced atomically (temporary file beside it, flushed, renamed), so a crash or a full
-// disk mid-save leaves the previous save loadable; the events fire only once the new file is in
-// place.
+// Files are replaced atomically (temporary file beside it, flushed, renamed, the folder flushed),
+// so a crash, a power cut or a full disk mid-save leaves the previous save loadable; the events
+// fire only once the new file is in place. The temporary file a killed save leaves is removed by
+// the next save of that file.
 #include <concepts>
 #include <cstdint>
 #include <filesystem>

@@ -74,3 +74,26 @@ TEST(CommandLine, RefusesBadValuesWithAMessageNamingTheOptionAndTheValue) {
         EXPECT_EQ(r.error, c.message);
     }
 }
+
+TEST(CommandLine, WeaponsAndTheBalanceRunTakeCatalogIdsAndASeedRange) {
+    const std::vector<int> weapons = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    auto parse = [&](std::vector<std::string> args) { return ParseCommandLine(args, kScenes, kMaps, weapons); };
+    const auto r = parse({"--headless", "--balance", "--seeds", "1..5", "--weapon-1", "7", "--weapon-2", "-9999"});
+    ASSERT_TRUE(r.options) << r.error;
+    EXPECT_TRUE(r.options->balance);
+    EXPECT_EQ(r.options->seedFirst, 1u);
+    EXPECT_EQ(r.options->seedLast, 5u);
+    EXPECT_EQ(r.options->weapon1, 7);
+    EXPECT_EQ(r.options->weapon2, app::Options::kRandomWeapon);
+    EXPECT_EQ(parse({}).options->weapon1, app::Options::kRandomWeapon);
+    struct Case {
+        std::vector<std::string> args;
+        const char* error;
+    };
+    for (const Case& c : {Case{{"--weapon-1", "11"}, "--weapon-1 must be a weapon id of the catalog or -9999, not \"11\""},
+                          Case{{"--weapon-2", "bat"}, "--weapon-2 must be a weapon id of the catalog or -9999, not \"bat\""},
+                          Case{{"--headless", "--balance", "--seeds", "5..1"}, "--seeds must be a range A..B of whole numbers with A <= B, not \"5..1\""},
+                          Case{{"--headless", "--balance", "--seeds", "3"}, "--seeds must be a range A..B of whole numbers with A <= B, not \"3\""},
+                          Case{{"--balance"}, "--balance runs headless only (add --headless)"}})
+        EXPECT_EQ(parse(c.args).error, c.error);
+}

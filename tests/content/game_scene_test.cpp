@@ -157,3 +157,11 @@ TEST_F(OnePlayerSceneTest, TheFirstDefeatEndsTheMatchStopsTheCameraAndTheCompute
     EXPECT_TRUE(gm->players().empty());
     EXPECT_EQ(scene.FindObjectsOfType<game::Player>().size(), 0u);
 }
+
+TEST_F(OnePlayerSceneTest, EitherKeySetDrivesTheOnlyHumanFighter) {
+    const float start = HipX(p1);
+    Input::KeyChange(Key::Right, true); // the second player's keys, while the computer holds that seat
+    Frames(90);
+    Input::KeyChange(Key::Right, false);
+    EXPECT_GT(HipX(p1) - start, 1.5f);
+}

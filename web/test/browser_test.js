@@ -1,7 +1,8 @@
 // The browser build in a real browser: Debian's Chromium, headless, WebGL 2 on SwiftShader, driven
 // through the DevTools protocol (playwright-core). Serves build-web/ on a loopback port of its own.
 //
-//   node web/test/browser_test.js --site build-web --out DIR [--only NAME] [--steprate]
+//   node web/test/browser_test.js --site build-web --out DIR [--only NAME]
+//   node web/test/browser_test.js --site build-web --steprate [--native build/app/brawlora-step-rate]
 //
 // Exits 0 when every check passes, 1 on a failure, 77 (skipped) when the web build is absent or
 // Chromium cannot start here. Screenshots go to DIR.
@@ -107,8 +108,9 @@ async function testFirstFrameAndScreenshots(browser, base) {
     const context = await newPhone(browser, size);
     const { page, messages } = await openGame(context, base);
     const state = await page.evaluate(() => window.brawlora);
-    check(!!state.firstFrame, `${size}: the page loads and draws its first frame`,
-      state.firstFrame ? `after ${Math.round(state.firstFrameMs)} ms` : messages.slice(-5).join(' | '));
+    const drawn = state.firstFrame && (await probe(page)).drawCalls > 0;
+    check(drawn, `${size}: the page loads and draws its first frame`,
+      drawn ? `after ${Math.round(state.firstFrameMs)} ms` : messages.slice(-5).join(' | '));
     if (state.firstFrame) {
       const shot = path.join(out, `phone-${size}.png`);
       await page.waitForTimeout(1500);
@@ -129,46 +131,158 @@ async function testFirstFrameAndScreenshots(browser, base) {
 }
 
 async function testTouchesMoveBothFighters(browser, base) {
-  const context = await newPhone(browser, '2532x1170');
-  const { page } = await openGame(context, base);
+  const context = await newLightPhone(browser);
+  const { page } = await openGame(context, base, '?mode=two-player');
   await page.waitForTimeout(1000); // the fighters land and stand
   const before = await probe(page);
-  // The left stick steers player 1, the right one player 2: push them towards each other.
-  const ratio = phones['2532x1170'].deviceScaleFactor;
+  // The left stick steers player 1, the right one player 2: push them towards each other. They
+  // meet and fight within seconds, so the furthest each got in its direction is what counts.
+  const ratio = await page.evaluate(() => devicePixelRatio); // the probe speaks canvas pixels
   const sticks = before.sticks.map((s) => [s.x / ratio, s.y / ratio]).sort((a, b) => a[0] - b[0]);
   check(sticks.length === 2, 'the game shows two sticks', JSON.stringify(before.sticks));
   const [left, right] = sticks;
+  const fighter = (state, name) => state.fighters.find((f) => f.name === name) || { x: NaN };
+  const start = { p1: fighter(before, 'Player 1').x, p2: fighter(before, 'Player 2').x };
+  const furthest = { p1: 0, p2: 0 };
   const fingers = await touch(page);
   await fingers.send('touchStart', [left, right]);
-  for (let i = 1; i <= 10; i++) {
-    await fingers.send('touchMove', [[left[0] + 6 * i, left[1]], [right[0] - 6 * i, right[1]]]);
-    await page.waitForTimeout(30);
-  }
-  for (let i = 0; i < 40; i++) {
-    await fingers.send('touchMove', [[left[0] + 60 + (i % 2), left[1]], [right[0] - 60 - (i % 2), right[1]]]);
+  for (let i = 1; i <= 40; i++) {
+    const push = Math.min(60, 6 * i) + (i % 2); // out to 60 px, then held with a tremor
+    await fingers.send('touchMove', [[left[0] + push, left[1]], [right[0] - push, right[1]]]);
     await page.waitForTimeout(40);
+    const now = await probe(page);
+    furthest.p1 = Math.max(furthest.p1, fighter(now, 'Player 1').x - start.p1);
+    furthest.p2 = Math.max(furthest.p2, start.p2 - fighter(now, 'Player 2').x);
+    if (i === 20) await page.screenshot({ path: path.join(out, 'two-fingers.png') });
   }
-  await page.screenshot({ path: path.join(out, 'two-fingers.png') });
   await fingers.send('touchEnd', []);
-  const after = await probe(page);
-  const x = (s, i) => (s.fighters[i] ? s.fighters[i].x : NaN);
-  const moved = [0, 1].map((i) => x(after, i) - x(before, i));
-  // Which fighter is player 1 is the scene's business; one ran right and the other left.
-  const sorted = [...moved].sort((a, b) => a - b);
-  check(before.fighters.length >= 2 && sorted[0] < -0.5 && sorted[1] > 0.5,
-    'touches on the two sticks run both fighters, one each way', `moved ${moved.map((m) => m.toFixed(2)).join(', ')} m`);
+  check(furthest.p1 > 0.5 && furthest.p2 > 0.5, 'touches on the two sticks run player 1 right and player 2 left at once',
+    `furthest ${furthest.p1.toFixed(2)} m and ${furthest.p2.toFixed(2)} m`);
   await context.close();
 }
 
+// A light phone (device pixel ratio 1) for the checks that need no sharp screenshot: SwiftShader
+// draws it several times faster.
+async function newLightPhone(browser) {
+  return browser.newContext({ viewport: { width: 844, height: 390 }, isMobile: true, hasTouch: true });
+}
+
+async function testAudioWakesOnTouchAndHiddenPagePauses(browser, base) {
+  // playwright's own evaluate calls count as a user gesture, which would wake the audio: until the
+  // tap, the page is only watched through the DevTools protocol without one.
+  const context = await newLightPhone(browser);
+  const page = await context.newPage();
+  const cdp = await context.newCDPSession(page);
+  const watch = async (expression) =>
+    (await cdp.send('Runtime.evaluate', { expression, returnByValue: true, userGesture: false })).result.value;
+  await page.goto(`${base}/index.html`);
+  for (let i = 0; i < 600 && !(await watch('!!(window.brawlora && window.brawlora.firstFrame)')); i++) await page.waitForTimeout(100);
+  await page.waitForTimeout(500);
+  const before = await watch('Module.brawloraAudioStates()');
+  const tap = (type) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: type === 'touchEnd' ? [] : [{ x: 422, y: 100 }] });
+  await tap('touchStart');
+  await tap('touchEnd');
+  await page.waitForTimeout(300);
+  const after = await watch('Module.brawloraAudioStates()');
+  check(before.length > 0 && before.every((s) => s === 'suspended') && after.every((s) => s === 'running'),
+    'audio waits for the first touch, then plays', `before ${before.join(',')}, after ${after.join(',')}`);
+
+  // The page hidden (another tab, the home button): time stands still until it is shown again.
+  const setHidden = (hidden) => page.evaluate((h) => {
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+  await setHidden(true);
+  await page.waitForTimeout(300);
+  const hiddenAt = (await probe(page)).time;
+  await page.waitForTimeout(1000);
+  const stillHidden = (await probe(page)).time;
+  await setHidden(false);
+  await page.waitForTimeout(1000);
+  const shown = (await probe(page)).time;
+  check(stillHidden === hiddenAt && shown > stillHidden + 0.3, 'a hidden page pauses the game and showing it resumes',
+    `game time ${hiddenAt} -> ${stillHidden} hidden, ${shown} shown`);
+  await context.close();
+}
+
+async function testKeyboardAndGamepadsRunTheFighters(browser, base) {
+  const context = await newLightPhone(browser);
+  const { page } = await openGame(context, base, '?mode=two-player');
+  await page.waitForTimeout(1000);
+  // Two standard gamepads through the Gamepad API: the first idle, the second's stick held left.
+  await page.evaluate(() => {
+    const pad = (index, x) => ({
+      id: `Test pad ${index} (STANDARD GAMEPAD)`, index, connected: true, mapping: 'standard', timestamp: performance.now(),
+      axes: [x, 0, 0, 0], buttons: Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 })),
+    });
+    navigator.getGamepads = () => [pad(0, 0), pad(1, -1)];
+  });
+  const before = await probe(page);
+  await page.keyboard.down('KeyD'); // player 1's stick to the right
+  await page.waitForTimeout(2000);
+  await page.keyboard.up('KeyD');
+  const after = await probe(page);
+  const moved = [0, 1].map((i) => after.fighters[i].x - before.fighters[i].x);
+  check(moved[0] > 0.5 && moved[1] < -0.5, 'the D key runs player 1 right and the second gamepad runs player 2 left',
+    `moved ${moved.map((m) => m.toFixed(2)).join(', ')} m`);
+  await context.close();
+}
+
+const kEndState = 3; // GameManager::GameState::END
+
+async function testAMatchEndsAndItsRewardSurvivesAReload(browser, base) {
+  const context = await newLightPhone(browser);
+  const query = '?mode=two-player&computer=1&seed=2';
+  const { page } = await openGame(context, base, query);
+  const start = await probe(page);
+  await page.waitForFunction((end) => JSON.parse(Module.ccall('brawlora_probe', 'string', [], [])).state === end,
+    kEndState, { timeout: 240000, polling: 500 }).catch(() => {});
+  const ended = await probe(page);
+  check(ended.state === kEndState, 'a two-player match is played to its end',
+    `after ${ended.time.toFixed(1)} s of game time; fighters ${ended.fighters.map((f) => `${f.name} ${f.health}`).join(', ')}`);
+  // The reward is paid half a second after the end, then stored.
+  await page.waitForFunction((coins) => JSON.parse(Module.ccall('brawlora_probe', 'string', [], [])).coins !== coins &&
+    Module.brawloraPersisted(), start.coins, { timeout: 30000, polling: 200 }).catch(() => {});
+  const paid = await probe(page);
+  await page.screenshot({ path: path.join(out, 'match-end.png') });
+  check(paid.coins > start.coins, 'the winner\'s reward is added to the progress record', `${start.coins} -> ${paid.coins} coins`);
+
+  await page.reload();
+  await page.waitForFunction(() => window.brawlora && window.brawlora.firstFrame, null, { timeout: 60000 });
+  const reloaded = await probe(page);
+  await page.close();
+  const { page: again } = await openGame(context, base); // the tab closed, the game opened anew
+  const reopened = await probe(again);
+  check(reloaded.coins === paid.coins && reopened.coins === paid.coins, 'the progress record survives a reload and a closed tab',
+    `${reloaded.coins} after the reload, ${reopened.coins} in a new tab`);
+  await context.close();
+}
+
+// Physics steps per second of 2 and 50 running fighters, in the page and (with --native PATH to
+// brawlora-step-rate) natively, in turns so both see the same machine load; prints the medians.
 async function testStepRate(browser, base) {
+  const native = option('--native', '');
+  const rounds = parseInt(option('--rounds', '3'), 10);
+  const seconds = option('--seconds', '5');
   const context = await browser.newContext({ viewport: { width: 640, height: 360 } });
+  const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
   for (const fighters of [2, 50]) {
-    const page = await context.newPage();
-    await page.goto(`${base}/index.html?steprate=${fighters}&seconds=5`);
-    await page.waitForFunction(() => window.brawlora && window.brawlora.stepRate, null, { timeout: 120000 });
-    const rate = await page.evaluate(() => window.brawlora.stepRate);
-    console.log(`stepRate ${JSON.stringify(rate)}`);
-    await page.close();
+    const web = [], host = [];
+    for (let round = 0; round < rounds; round++) {
+      const page = await context.newPage();
+      await page.goto(`${base}/index.html?steprate=${fighters}&seconds=${seconds}`);
+      await page.waitForFunction(() => window.brawlora && window.brawlora.stepRate, null, { timeout: 120000 });
+      web.push((await page.evaluate(() => window.brawlora.stepRate)).stepsPerSecond);
+      await page.close();
+      if (native) {
+        const line = execFileSync(native, [String(fighters), '--seconds', seconds], { encoding: 'utf8' });
+        host.push(JSON.parse(line.trim()).stepsPerSecond);
+      }
+    }
+    const summary = { fighters, browser: median(web), browserRuns: web };
+    if (native) Object.assign(summary, { native: median(host), nativeRuns: host, ratio: +(median(web) / median(host)).toFixed(3) });
+    console.log(`stepRate ${JSON.stringify(summary)}`);
   }
   await context.close();
 }
@@ -192,7 +306,8 @@ async function main() {
     if (measureStepRate) {
       await testStepRate(browser, base);
     } else {
-      const tests = { testFirstFrameAndScreenshots, testTouchesMoveBothFighters };
+      const tests = { testFirstFrameAndScreenshots, testTouchesMoveBothFighters, testAudioWakesOnTouchAndHiddenPagePauses,
+        testKeyboardAndGamepadsRunTheFighters, testAMatchEndsAndItsRewardSurvivesAReload };
       for (const [name, run] of Object.entries(tests))
         if (!only || name.includes(only)) await run(browser, base);
     }

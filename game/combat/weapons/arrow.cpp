@@ -45,6 +45,7 @@ void Arrow::SetUp(engine::GameObject* parentObject, Player* player, const engine
 void Arrow::Shoot(const engine::Vec3& direction) {
     if (isShooted) return;
     gameObject().SetActive(true);
+    if (engine::Collider* c = col.get()) c->SetEnabled(true);
     if (engine::Rigidbody* body = rb.get()) {
         body->SetIsKinematic(false);
         body->SetUseGravity(true);
@@ -80,6 +81,9 @@ void Arrow::OnTriggerEnter(engine::Collider& other) {
     // stretch the arrow).
     engine::Transform& t = other.transform();
     transform().SetParent(glm::length(t.localScale()) == 1.0f ? &t : t.parent(), true);
+    // A stuck arrow ignores every contact: its collider leaves the physics until the next launch,
+    // so a field of stuck arrows costs no contact tests.
+    if (engine::Collider* c = col.get()) c->SetEnabled(false);
 }
 
 void Arrow::OnHitEnemyBodyPart(BodyPart* bodyPart) {

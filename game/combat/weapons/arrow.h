@@ -42,6 +42,8 @@ public:
     // Activates and launches the arrow along `direction`; nothing while already shot.
     void Shoot(const engine::Vec3& direction);
     void ReturnToPool();
+    // Sticks into an enemy body part (hurting it) or into "ground"; anything else is passed.
+    void OnTriggerEnter(engine::Collider& other) override;
 
 protected:
     virtual void OnHitEnemyBodyPart(BodyPart* bodyPart);
@@ -50,7 +52,6 @@ protected:
     void OnDestroy() override;
     void FixedUpdate() override;
     void Update() override;
-    void OnTriggerEnter(engine::Collider& other) override;
 
 private:
     engine::Vec3 flightDirection_{0};

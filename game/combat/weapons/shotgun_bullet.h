@@ -30,13 +30,14 @@ public:
     // The first call stores the shotgun and the owner; later calls change nothing.
     void SetUp(engine::GameObject* parentObject, Player* player) override;
     void Shoot(const engine::Vec3& direction) override;
+    // An enemy body part takes the hit; anything else is passed through.
+    void OnTriggerEnter(engine::Collider& other) override;
 
 protected:
     virtual void OnHitEnemyBodyPart(BodyPart* bodyPart);
 
     void Awake() override;
     void OnEnable() override;
-    void OnTriggerEnter(engine::Collider& other) override;
 
 private:
     void BackToPool();

@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "game/gameflow/game_manager.h"
 #include "game/presentation/audio_manager.h"
 #include "game/presentation/camera_controller.h"
 #include "game/presentation/vfx_manager.h"
@@ -37,8 +38,11 @@ void SpawnVfx(const std::string& vfxName, const engine::Vec3& position) {
 namespace {
 
 // The rig is the game manager's camera controller; the scene's own rig stands in for it in scenes
-// without a game manager.
-CameraController* CameraRig(const engine::Scene& scene) { return CameraController::Of(scene); }
+// without a game manager (tools, showcases).
+CameraController* CameraRig(const engine::Scene& scene) {
+    if (GameManager* gm = GameManager::Instance()) return gm->cameraController.get();
+    return CameraController::Of(scene);
+}
 
 } // namespace
 

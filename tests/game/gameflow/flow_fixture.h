@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
@@ -22,6 +23,7 @@
 #include "game/gameflow/game_manager.h"
 #include "game/gameflow/map.h"
 #include "game/savestorage/save_system.h"
+#include "game/ui/match_panels.h"
 #include "game/ui/panel.h"
 
 namespace flowtest {
@@ -34,6 +36,15 @@ public:
         ++shown;
         GenericPanel::Show(std::move(onCompleted));
     }
+};
+
+// Records the coin-reward pop-ups it was asked to show.
+class PopupPanel : public game::GenericPanel, public game::ICurrencyPopups {
+public:
+    std::vector<std::string> shown;
+    void ShowCoinPopup(int amount) override { shown.push_back("coin " + std::to_string(amount)); }
+    void ShowGemPopup(int amount) override { shown.push_back("gem " + std::to_string(amount)); }
+    void ShowSpentCoinPopup(int amount) override { shown.push_back("spent " + std::to_string(amount)); }
 };
 
 inline engine::SkyMaterial TestSky(float r) {
@@ -110,7 +121,8 @@ protected:
         maps = scene->CreateGameObject("MapManager")->AddComponent<game::MapManager>();
         maps->_MapDefinitions = {MapDef("a", "flow/MapA"), MapDef("b", "flow/MapB"), MapDef("locked", "flow/MapB")};
         maps->defaultUnlockedMapIds = {"a", "b"};
-        for (auto* field : {&gm->mainMenuPanel, &gm->playingGamePanel, &gm->endGamePanel, &gm->coinRewardPanel}) {
+        gm->coinRewardPanel = engine::Handle<game::GenericPanel>(scene->CreateGameObject("CoinRewardPanel")->AddComponent<PopupPanel>());
+        for (auto* field : {&gm->mainMenuPanel, &gm->playingGamePanel, &gm->endGamePanel}) {
             auto* panel = scene->CreateGameObject("Panel")->AddComponent<CountingPanel>();
             *field = engine::Handle<game::GenericPanel>(panel);
         }

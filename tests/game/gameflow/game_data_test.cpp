@@ -148,6 +148,10 @@ TEST_F(FlowTest, CurrenciesSaturateAndNeverGoNegative) {
     r.gemAmount = big;
     r.AddGem(1);
     EXPECT_EQ(r.gemAmount, big);
+    // Every operation shows its pop-up with the amount asked for, 0 included.
+    const auto& popups = static_cast<flowtest::PopupPanel*>(gm->coinRewardPanel.get())->shown;
+    EXPECT_EQ(popups, (std::vector<std::string>{"coin 5", "coin 0", "coin 5", "coin -50", "spent 50", "spent 10",
+                                                "spent -2147483648", "gem 1"}));
 }
 
 TEST_F(FlowTest, UnlockingTwiceKeepsOneEntryAndNeitherSavesNorRaises) {

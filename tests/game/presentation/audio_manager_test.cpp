@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <future>
 
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
@@ -239,6 +240,29 @@ TEST_F(AudioManagerTest, EffectsPlayAsOverlappingOneShotsAtTheirVolume) {
 
     m->PlaySound("Click");
     EXPECT_EQ(log.Count(LogLevel::Info, "AudioManager PlaySound() CLICK"), 1);
+}
+
+// Clips still being synthesised: the manager plays them without reading them, so nothing waits
+// for the synthesis (and on the null device nothing asks for it).
+TEST_F(AudioManagerTest, ClipsStillBeingMadePlayWithoutWaiting) {
+    AudioManager* m = MakeManager();
+    std::promise<std::vector<std::int16_t>> track, hit;
+    int asked = 0;
+    auto pending = [&](const char* name, std::promise<std::vector<std::int16_t>>& p) {
+        return std::make_shared<SoundClip>(SoundClip{name, AudioClip::Pending(name, 1, 1000, p.get_future(), [&] { ++asked; })});
+    };
+    m->clips = {pending("FightingMusic_1", track), pending("Hit", hit)};
+    m->PlayMusic("FightingMusic_1");
+    m->PlaySound("Hit");
+    m->PlayMusic("FightingMusic_1"); // the same track: compared, not read
+    Run(0.5f);
+    EXPECT_EQ(asked, 0);
+    EXPECT_TRUE(music->isPlaying());
+    EXPECT_EQ(sfx->playingOneShots(), 1);
+    hit.set_value(std::vector<std::int16_t>(100, 1)); // 0.1 s, already over
+    Run(0.1f);
+    EXPECT_EQ(sfx->playingOneShots(), 0);
+    EXPECT_TRUE(music->isPlaying());
 }
 
 TEST_F(AudioManagerTest, WeaponClipsComeAndGoByEntry) {

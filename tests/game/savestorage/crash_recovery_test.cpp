@@ -16,6 +16,7 @@
 
 #include "engine/core/files.h"
 #include "engine/core/log.h"
+#include "engine/core/time.h"
 #include "game/savestorage/save_system.h"
 
 using namespace game;
@@ -46,6 +47,8 @@ TEST(CrashRecovery, AKilledSaveLeavesTheOldOrTheNewRecordAndTheNextSaveCleansUp)
     fs::remove_all(folder);
     fs::create_directories(folder);
     const std::string file = (folder / "SAVE_DATA_KEY").string();
+    engine::Application::SetFileAccessSupported(true);
+    SaveSystem::ResetSettings(); // whatever an earlier test of this program set
     ASSERT_TRUE(SaveSystem::Save(file, Make(0)));
 
     // Kills land at random moments across one save, however fast this machine saves: the child
