@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/log.h"
+#include "content/camera/camera_rig.h"
 #include "engine/core/time.h"
 #include "game/combat/tag_controller.h"
 #include "game/fighter/input_controller.h"
+#include "game/presentation/camera_controller.h"
 #include "game/presentation/vfx_manager.h"
 #include "game/combat/weapons/baseball_bat.h"
 #include "game/combat/weapons/hammer.h"
@@ -84,13 +86,38 @@ TEST(MeleeWeapon, KnockBackIsFortyToFiftyNineOnTheChestAlongXOnlyAwayFromTheWeap
     EXPECT_GT(highest, 54) << "the random part reaches up";
 }
 
-TEST(MeleeWeapon, SlowMotionFollowsTwentySixHitsInAHundred) {
-    // The draw: a whole number 0..99, slow motion when it is at most 25.
-    Random::InitState(11);
+TEST(MeleeWeapon, TwentySixHitsInAHundredStartTheCameraRigsHalfSecondSlowMotion) {
+    WeaponArena a;
+    a.scene.Instantiate(content::kCameraRigTemplate);
+    auto* bat = a.Arm<BaseballBat>(a.p1, "Weapon.BaseballBat");
+    a.Run(0.1f);
+    CameraController* rig = CameraController::Of(a.scene);
+    ASSERT_NE(rig, nullptr);
+    Collider* thigh = WeaponArena::ColliderOf(WeaponArena::Part(a.p2, kThigh));
+    constexpr int kHits = 1000;
     int slow = 0;
-    constexpr int kDraws = 10000;
-    for (int i = 0; i < kDraws; ++i) slow += Random::Range(0, 100) <= MeleeWeapon::kSlowMotionMaxDraw;
-    EXPECT_NEAR(slow / static_cast<double>(kDraws), 0.26, 0.015);
+    for (int i = 0; i < kHits; ++i) {
+        bat->justDamagedToEnemyByContact = false;
+        a.p2->TakeDamage(HealthModifier(10, ModifierOperationType::Additive, {}, false, {}));  // stays alive
+        WeaponArena::Touch(*bat, thigh);
+        if (rig->isSlowMotion) {
+            ++slow;
+            EXPECT_FLOAT_EQ(Time::timeScale(), rig->slowMotionTimeScale);
+            rig->ResetCamerasToDefault();
+        }
+    }
+    EXPECT_NEAR(slow / static_cast<double>(kHits), 0.26, 0.04);
+    // The slow motion of one hit lasts half a second of game time: a second of frames at half speed.
+    for (int i = 0; i < 200 && !rig->isSlowMotion; ++i) {
+        bat->justDamagedToEnemyByContact = false;
+        WeaponArena::Touch(*bat, thigh);
+    }
+    ASSERT_TRUE(rig->isSlowMotion);
+    a.Run(0.95f);
+    EXPECT_TRUE(rig->isSlowMotion);
+    a.Run(0.1f);
+    EXPECT_FALSE(rig->isSlowMotion);
+    EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);
 }
 
 TEST(MeleeWeapon, TheChargeCompletesAfterTenSecondsOfActiveTimeAndShowsTheIndicator) {
