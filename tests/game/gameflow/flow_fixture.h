@@ -23,6 +23,7 @@
 #include "game/gameflow/game_manager.h"
 #include "game/gameflow/map.h"
 #include "game/savestorage/save_system.h"
+#include "engine/ui/joystick.h"
 #include "game/ui/match_panels.h"
 #include "game/ui/panel.h"
 
@@ -45,6 +46,18 @@ public:
     void ShowCoinPopup(int amount) override { shown.push_back("coin " + std::to_string(amount)); }
     void ShowGemPopup(int amount) override { shown.push_back("gem " + std::to_string(amount)); }
     void ShowSpentCoinPopup(int amount) override { shown.push_back("spent " + std::to_string(amount)); }
+};
+
+// The in-match screen's two sticks.
+class SticksPanel : public CountingPanel, public game::IMatchSticks {
+public:
+    engine::Handle<engine::Joystick> left, right;
+    engine::Joystick* leftJoystick() const override { return left.get(); }
+    engine::Joystick* rightJoystick() const override { return right.get(); }
+    void HideAllJoysticks() override {
+        left->Hide();
+        right->Hide();
+    }
 };
 
 inline engine::SkyMaterial TestSky(float r) {
@@ -122,7 +135,11 @@ protected:
         maps->_MapDefinitions = {MapDef("a", "flow/MapA"), MapDef("b", "flow/MapB"), MapDef("locked", "flow/MapB")};
         maps->defaultUnlockedMapIds = {"a", "b"};
         gm->coinRewardPanel = engine::Handle<game::GenericPanel>(scene->CreateGameObject("CoinRewardPanel")->AddComponent<PopupPanel>());
-        for (auto* field : {&gm->mainMenuPanel, &gm->playingGamePanel, &gm->endGamePanel}) {
+        auto* sticks = scene->CreateGameObject("PlayingGamePanel")->AddComponent<SticksPanel>();
+        sticks->left = scene->CreateGameObject("LeftJoystick")->AddComponent<engine::Joystick>();
+        sticks->right = scene->CreateGameObject("RightJoystick")->AddComponent<engine::Joystick>();
+        gm->playingGamePanel = engine::Handle<game::GenericPanel>(sticks);
+        for (auto* field : {&gm->mainMenuPanel, &gm->endGamePanel}) {
             auto* panel = scene->CreateGameObject("Panel")->AddComponent<CountingPanel>();
             *field = engine::Handle<game::GenericPanel>(panel);
         }

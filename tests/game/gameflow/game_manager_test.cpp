@@ -5,7 +5,10 @@
 
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
+#include "engine/ui/joystick.h"
+#include "game/fighter/input_controller.h"
 #include "game/fighter/movement_controller.h"
+#include "game/ui/match_panels.h"
 #include "tests/game/gameflow/flow_fixture.h"
 
 using namespace engine;
@@ -48,6 +51,18 @@ TEST_F(FlowTest, OneAndTwoPlayerMatchesPlaceBothFightersByTheJoystickLayout) {
         EXPECT_EQ(p1->transform().position(), Vec3(c.p1x, 5, 0)) << c.layout;
         EXPECT_EQ(p2->transform().position(), Vec3(-c.p1x, 5, 0)) << c.layout;
         EXPECT_EQ(gm->gameState, State::PLAYING);
+        // Player 1 holds the stick of its half; the computer opponent is handed the other one,
+        // hidden, and does not listen to it.
+        auto* sticks = dynamic_cast<IMatchSticks*>(gm->playingGamePanel.get());
+        Joystick* own = c.p1x < 0 ? sticks->leftJoystick() : sticks->rightJoystick();
+        Joystick* other = c.p1x < 0 ? sticks->rightJoystick() : sticks->leftJoystick();
+        EXPECT_EQ(p1->inputController->joystick(), own) << c.layout;
+        EXPECT_EQ(p2->inputController->joystick(), other) << c.layout;
+        EXPECT_TRUE(own->gameObject().activeSelf());
+        const bool computer = c.mode == GameMode::ONE_PLAYER;
+        EXPECT_EQ(p2->inputController->enableJoystickControl, !computer) << c.layout;
+        EXPECT_EQ(p2->aiController->enableControl, computer) << c.layout;
+        EXPECT_EQ(other->gameObject().activeSelf(), !computer) << c.layout;
     }
 }
 
