@@ -1,10 +1,12 @@
 // Brawlora's entry point in the browser: the game on the page's canvas. The page (web/index.html)
 // passes options in its address: ?mode=one-player|two-player|survival, ?computer=1 (the computer
-// drives every fighter), ?map=ID, ?scene=NAME, ?seed=N, and ?steprate=N (measure physics steps
-// per second of N running fighters instead of playing, see app/step_rate.h).
+// drives every fighter), ?map=ID, ?scene=NAME, ?seed=N; instead of playing, ?steprate=N measures
+// physics steps per second of N running fighters (app/step_rate.h) and ?headless=1 plays the
+// seeded headless match of the native `brawlora --headless` (app/headless_match.h) for comparison.
 //
 // The page hears progress through Module.brawloraEvent(kind, json): "firstFrame" once the first
-// frame is drawn, "stepRate" with a measurement, "error" when the game cannot start.
+// frame is drawn, "stepRate" and "headlessMatch" with their lines, "error" when the game cannot
+// start.
 // brawlora_probe() returns the match (state, mode, coins of the progress record), the last frame's
 // draw calls (0 while the renderer cannot draw), the fighters' state and where the sticks are as
 // JSON, for the browser test and the curious.
@@ -16,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "app/headless_match.h"
 #include "app/step_rate.h"
 #include "content/content.h"
 #include "content/game_scene/game_scene.h"
@@ -128,6 +131,24 @@ int main() {
         return 0;
     }
 
+    const std::string mode = option("mode", "one-player");
+    if (option("headless", "0") == "1") {
+        app::Options o;
+        o.headless = true;
+        o.modeName = mode;
+        o.mode = mode == "two-player" ? app::MatchMode::TwoPlayer
+               : mode == "survival"   ? app::MatchMode::Survival
+                                      : app::MatchMode::OnePlayer;
+        o.seed = static_cast<std::uint32_t>(std::strtoul(option("seed", "1").c_str(), nullptr, 10));
+        o.seconds = std::strtod(option("seconds", "300").c_str(), nullptr);
+        o.mapId = option("map", "");
+        const auto line = app::PlayHeadlessMatch(o);
+        const std::string json = line ? line->dump() : "{\"error\":\"no match\"}";
+        std::printf("%s\n", json.c_str());
+        Report("headlessMatch", json);
+        return 0;
+    }
+
     // Window, scene and frame hook outlive main: RunWindowed hands the loop to the browser.
     std::unique_ptr<engine::Window> window = engine::Window::Open();
     if (!window) {
@@ -143,7 +164,6 @@ int main() {
     // Until the screens lead to a match, the game scene starts a match at once.
     if (scene == content::kGameScene) {
         content::MatchOptions match;
-        const std::string mode = option("mode", "one-player");
         match.mode = mode == "two-player" ? game::GameMode::TWO_PLAYER
                    : mode == "survival"   ? game::GameMode::SURVIVAL
                                           : game::GameMode::ONE_PLAYER;

@@ -32,8 +32,11 @@ apt_run() {
   fi
 }
 
-# The compiler, the tool that unpacks source packages, and the headers the native build uses too.
-packages=(emscripten dpkg-dev python3 fonttools libglm-dev nlohmann-json3-dev libstb-dev libcereal-dev libgl-dev fonts-dejavu-core)
+# The compiler, the tool that unpacks source packages, the headers the native build uses too, and
+# the browser the test suite plays the build in.
+packages=(emscripten dpkg-dev python3 fonttools libglm-dev nlohmann-json3-dev libstb-dev libcereal-dev libgl-dev
+          fonts-dejavu-core chromium)
+command -v npm >/dev/null 2>&1 || packages+=(npm)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -111,6 +114,16 @@ log "compiling the game"
 emcmake cmake -S "$root" -B "$cache/game" -DCMAKE_BUILD_TYPE=Release -DBRAWLORA_WEB_PREFIX="$prefix" \
   -DBRAWLORA_WEB_SITE="$site" -DBRAWLORA_WEB_FONT="$font" >/dev/null
 cmake --build "$cache/game" -j"$jobs" --target brawlora_web_site
+
+# The browser test's driver (web/test/browser_test.js): playwright-core from npm at the locked
+# version. It drives Debian's Chromium and downloads no browser of its own.
+node_dir="$cache/node"
+if [ ! -d "$node_dir/node_modules/playwright-core" ] || ! cmp -s "$root/web/test/package-lock.json" "$node_dir/package-lock.json"; then
+  log "installing the browser test's driver"
+  mkdir -p "$node_dir"
+  cp "$root/web/test/package.json" "$root/web/test/package-lock.json" "$node_dir/"
+  (cd "$node_dir" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+fi
 
 bytes() { stat -c %s "$1"; }
 gz_bytes() { gzip -9 -c "$1" | wc -c; }

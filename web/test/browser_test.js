@@ -3,6 +3,7 @@
 //
 //   node web/test/browser_test.js --site build-web --out DIR [--only NAME]
 //   node web/test/browser_test.js --site build-web --steprate [--native build/app/brawlora-step-rate]
+//   node web/test/browser_test.js --site build-web --seeded [--native build/app/brawlora] [--seeds 1,2,3]
 //
 // Exits 0 when every check passes, 1 on a failure, 77 (skipped) when the web build is absent or
 // Chromium cannot start here. Screenshots go to DIR.
@@ -126,8 +127,36 @@ async function testFirstFrameAndScreenshots(browser, base) {
       check(scroll[0] === 0 && scroll[1] === 'none' && scroll[2] === 'none', `${size}: no scrolling, selection or zooming`,
         scroll.join(', '));
     }
+    if (size === '2532x1170') {
+      // Turned upright, then back: the canvas follows the window.
+      await page.setViewportSize({ width: 390, height: 844 });
+      await page.waitForTimeout(1000);
+      const upright = await page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
+      check(upright[0] === 1170 && upright[1] === 2532, 'the canvas follows a resize', `canvas ${upright.join('x')}`);
+    }
     await context.close();
   }
+}
+
+async function testABrowserWithoutWebGL2IsToldSo(browser, base) {
+  const context = await newLightPhone(browser);
+  await context.addInitScript(() => {
+    const getContext = HTMLCanvasElement.prototype.getContext;
+    HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+      return kind === 'webgl2' ? null : getContext.call(this, kind, ...rest);
+    };
+  });
+  const page = await context.newPage();
+  await page.goto(`${base}/index.html`);
+  await page.waitForTimeout(1000);
+  const shown = await page.evaluate(() => {
+    const box = document.getElementById('error');
+    return box.classList.contains('shown') ? box.textContent : '';
+  });
+  await page.screenshot({ path: path.join(out, 'no-webgl2.png') });
+  check(shown.includes('WebGL 2') && !(await page.evaluate(() => typeof Module !== 'undefined' && !!Module.ccall)),
+    'without WebGL 2 the page says so and does not start the game', shown.slice(0, 60));
+  await context.close();
 }
 
 async function testTouchesMoveBothFighters(browser, base) {
@@ -234,7 +263,7 @@ const kEndState = 3; // GameManager::GameState::END
 async function testAMatchEndsAndItsRewardSurvivesAReload(browser, base) {
   const context = await newLightPhone(browser);
   const query = '?mode=two-player&computer=1&seed=2';
-  const { page } = await openGame(context, base, query);
+  const { page, messages } = await openGame(context, base, query);
   const start = await probe(page);
   await page.waitForFunction((end) => JSON.parse(Module.ccall('brawlora_probe', 'string', [], [])).state === end,
     kEndState, { timeout: 240000, polling: 500 }).catch(() => {});
@@ -247,6 +276,9 @@ async function testAMatchEndsAndItsRewardSurvivesAReload(browser, base) {
   const paid = await probe(page);
   await page.screenshot({ path: path.join(out, 'match-end.png') });
   check(paid.coins > start.coins, 'the winner\'s reward is added to the progress record', `${start.coins} -> ${paid.coins} coins`);
+  const saveErrors = messages.filter((m) => /could not be (written|saved)|cannot /.test(m));
+  check(messages.some((m) => m.includes('Saved Game Data')) && saveErrors.length === 0,
+    'the record is written atomically in the browser\'s file system', saveErrors.join(' | '));
 
   await page.reload();
   await page.waitForFunction(() => window.brawlora && window.brawlora.firstFrame, null, { timeout: 60000 });
@@ -287,6 +319,28 @@ async function testStepRate(browser, base) {
   await context.close();
 }
 
+// Seeded headless matches in the page and (with --native PATH to brawlora) natively, side by side.
+async function compareSeededMatches(browser, base) {
+  const native = option('--native', '');
+  const mode = option('--mode', 'two-player');
+  const seeds = option('--seeds', '1,2,3').split(',');
+  const context = await browser.newContext({ viewport: { width: 640, height: 360 } });
+  for (const seed of seeds) {
+    const page = await context.newPage();
+    await page.goto(`${base}/index.html?headless=1&mode=${mode}&seed=${seed}`);
+    await page.waitForFunction(() => window.brawlora && window.brawlora.headlessMatch, null, { timeout: 280000 });
+    console.log(`browser seed ${seed}: ${JSON.stringify(await page.evaluate(() => window.brawlora.headlessMatch))}`);
+    await page.close();
+    if (native) {
+      const data = fs.mkdtempSync(path.join(require('os').tmpdir(), 'brawlora-seeded-'));
+      const line = execFileSync(native, ['--headless', '--mode', mode, '--seed', seed, '--data-dir', data], { encoding: 'utf8' });
+      console.log(`native  seed ${seed}: ${line.trim()}`);
+      fs.rmSync(data, { recursive: true, force: true });
+    }
+  }
+  await context.close();
+}
+
 async function main() {
   fs.mkdirSync(out, { recursive: true });
   // playwright adds --headless itself (headless: true).
@@ -305,8 +359,10 @@ async function main() {
   try {
     if (measureStepRate) {
       await testStepRate(browser, base);
+    } else if (args.includes('--seeded')) {
+      await compareSeededMatches(browser, base);
     } else {
-      const tests = { testFirstFrameAndScreenshots, testTouchesMoveBothFighters, testAudioWakesOnTouchAndHiddenPagePauses,
+      const tests = { testFirstFrameAndScreenshots, testABrowserWithoutWebGL2IsToldSo, testTouchesMoveBothFighters, testAudioWakesOnTouchAndHiddenPagePauses,
         testKeyboardAndGamepadsRunTheFighters, testAMatchEndsAndItsRewardSurvivesAReload };
       for (const [name, run] of Object.entries(tests))
         if (!only || name.includes(only)) await run(browser, base);
