@@ -18,6 +18,8 @@
 #include <memory>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "app/headless_match.h"
 #include "app/step_rate.h"
 #include "content/content.h"
@@ -59,60 +61,42 @@ void Report(const char* kind, const std::string& json) {
 
 engine::Scene* g_scene = nullptr; // the running scene; lives as long as the page
 
-std::string JsonString(const std::string& s) {
-    std::string out = "\"";
-    for (const char c : s) {
-        if (c == '"' || c == '\\') out += '\\';
-        if (static_cast<unsigned char>(c) >= 0x20) out += c;
-    }
-    return out + "\"";
-}
+std::string ErrorJson(const std::string& message) { return nlohmann::json{{"message", message}}.dump(); }
 
 } // namespace
 
 extern "C" EMSCRIPTEN_KEEPALIVE const char* brawlora_probe() {
-    static std::string json;
-    char head[128];
-    const engine::GLRenderer* renderer = g_scene ? g_scene->GetSystem<engine::GLRenderer>() : nullptr;
-    std::snprintf(head, sizeof head, "{\"frames\":%llu,\"time\":%.3f,\"drawCalls\":%d,\"fighters\":[",
-                  g_scene ? g_scene->time().frameCount : 0ull, g_scene ? g_scene->time().time : 0.0,
-                  renderer && renderer->ok() ? renderer->lastFrame().drawCalls : 0);
-    json = head;
+    using nlohmann::ordered_json;
+    ordered_json probe = ordered_json::object();
     if (const game::GameManager* manager = game::GameManager::Instance()) {
-        const game::GameData* data = manager->gameData();
-        std::snprintf(head, sizeof head, "\"state\":%d,\"mode\":%d,\"coins\":%d,",
-                      static_cast<int>(manager->gameState), static_cast<int>(manager->gameMode),
-                      data ? data->coinAmount : -1);
-        json.insert(1, head);
+        probe["state"] = static_cast<int>(manager->gameState);
+        probe["mode"] = static_cast<int>(manager->gameMode);
+        probe["coins"] = manager->gameData() ? manager->gameData()->coinAmount : -1;
     }
+    const engine::GLRenderer* renderer = g_scene ? g_scene->GetSystem<engine::GLRenderer>() : nullptr;
+    probe["frames"] = g_scene ? g_scene->time().frameCount : 0;
+    probe["time"] = g_scene ? g_scene->time().time : 0.0;
+    probe["drawCalls"] = renderer && renderer->ok() ? renderer->lastFrame().drawCalls : 0;
+    probe["fighters"] = ordered_json::array();
+    probe["sticks"] = ordered_json::array();
     if (g_scene) {
-        bool first = true;
-        for (game::Player* p : g_scene->FindObjectsOfType<game::Player>()) {
+        for (const game::Player* p : g_scene->FindObjectsOfType<game::Player>()) {
             const game::MovementController* mc = p->movementController.get();
             const game::BodyPart* hip = mc ? mc->hip() : nullptr;
             const engine::Vec3 at = hip ? hip->transform().position() : p->transform().position();
-            char buf[160];
-            std::snprintf(buf, sizeof buf, ",\"x\":%.3f,\"y\":%.3f,\"health\":%d,\"defeated\":%s}", at.x, at.y,
-                          static_cast<int>(p->health()), p->isDefeated() ? "true" : "false");
-            json += (first ? "{\"name\":" : ",{\"name\":") + JsonString(p->gameObject().name()) + buf;
-            first = false;
+            probe["fighters"].push_back({{"name", p->gameObject().name()}, {"x", at.x}, {"y", at.y},
+                                         {"health", p->health()}, {"defeated", p->isDefeated()}});
         }
-    }
-    // The on-screen sticks' centres in canvas pixels (origin top left), where a finger takes them.
-    json += "],\"sticks\":[";
-    if (g_scene) {
-        bool first = true;
+        // The on-screen sticks' centres in canvas pixels (origin top left), where a finger takes them.
         for (const engine::Joystick* j : g_scene->FindObjectsOfType<engine::Joystick>()) {
-            const engine::Vec2 at = engine::Screen::ReferenceToScreen(
-                {j->center.x, engine::Screen::referenceSize().y - j->center.y});
-            char buf[96];
-            std::snprintf(buf, sizeof buf, "%s{\"x\":%.1f,\"y\":%.1f}", first ? "" : ",", at.x, at.y);
-            json += buf;
-            first = false;
+            const engine::Vec2 at =
+                engine::Screen::ReferenceToScreen({j->center.x, engine::Screen::referenceSize().y - j->center.y});
+            probe["sticks"].push_back({{"x", at.x}, {"y", at.y}});
         }
     }
-    json += "]}";
-    return json.c_str();
+    static std::string text;
+    text = probe.dump();
+    return text.c_str();
 }
 
 int main() {
@@ -143,7 +127,7 @@ int main() {
         o.seconds = std::strtod(option("seconds", "300").c_str(), nullptr);
         o.mapId = option("map", "");
         const auto line = app::PlayHeadlessMatch(o);
-        const std::string json = line ? line->dump() : "{\"error\":\"no match\"}";
+        const std::string json = line ? line->dump() : ErrorJson("the match could not be built");
         std::printf("%s\n", json.c_str());
         Report("headlessMatch", json);
         return 0;
@@ -152,13 +136,13 @@ int main() {
     // Window, scene and frame hook outlive main: RunWindowed hands the loop to the browser.
     std::unique_ptr<engine::Window> window = engine::Window::Open();
     if (!window) {
-        Report("error", "{\"message\":\"WebGL 2 is not available\"}");
+        Report("error", ErrorJson("WebGL 2 is not available"));
         return 1;
     }
     g_scene = new engine::Scene();
     const std::string scene = option("scene", "game");
     if (!engine::Templates::Has(scene) || !g_scene->Instantiate(scene)) {
-        Report("error", "{\"message\":" + JsonString("no scene named " + scene) + "}");
+        Report("error", ErrorJson("no scene named " + scene));
         return 2;
     }
     // Until the screens lead to a match, the game scene starts a match at once.
