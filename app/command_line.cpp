@@ -45,12 +45,16 @@ bool Known(const std::vector<std::string>& names, const std::string& name) {
 std::string Usage() {
     return "usage: brawlora [--window | --headless] [--mode one-player|two-player|survival] [--seed N]\n"
            "                [--seconds S] [--map ID] [--data-dir DIR] [--frames N] [--width W --height H]\n"
-           "                [--fullscreen] [--scene NAME]\n"
+           "                [--fullscreen] [--scene NAME] [--show-fps]\n"
            "                [--ads-fail init|load|open[,...]]  (the built-in advertising service fails that step)\n"
            "                [--weapon-1 ID] [--weapon-2 ID]  (catalog ids 1..10; -9999: a random owned weapon)\n"
            "       brawlora --headless --balance --seeds A..B [--data-dir DIR]\n"
            "       brawlora --screenshot FILE.png [--frames N] [--mode M] [--seed N] [--map ID] [--scene NAME]\n"
-           "The window plays a match of --mode (player 1 on the left stick, keys and first gamepad).\n"
+           "The window opens on the main menu (the consent screen first, until it is accepted); with --mode\n"
+           "(or --map, --weapon-1, --weapon-2) it starts that match at once. Player 1: W/A/S/D, Space\n"
+           "releases while pushed out, first gamepad; player 2: the arrows and Return, second gamepad.\n"
+           "Escape or Start pauses and goes back; in the menus the arrows or d-pad move the focus and\n"
+           "Return or A chooses.\n"
            "--headless plays one match with the computer driving every fighter and prints one JSON line.\n"
            "--balance plays every weapon against every weapon for each seed and prints one JSON line per\n"
            "pairing and a last line with each weapon's overall win rate.\n"
@@ -77,6 +81,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args, const std::ve
                                      std::find(knownWeapons.begin(), knownWeapons.end(), *v) != knownWeapons.end());
             if (!known) return refuse(a + " must be a weapon id of the catalog or -9999, not " + Quoted(value));
             (a == "--weapon-1" ? o.weapon1 : o.weapon2) = static_cast<int>(*v);
+            o.matchAtOnce = true;
         } else if (a == "--seeds") {
             if (!hasValue) return needsValue();
             ++i;
@@ -90,6 +95,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args, const std::ve
         }
         else if (a == "--window") o.window = true;
         else if (a == "--fullscreen") o.fullscreen = true;
+        else if (a == "--show-fps") o.showFps = true;
         else if (a == "--help" || a == "-h") o.help = true;
         else if (a == "--mode" || a == "--seed" || a == "--seconds" || a == "--scene" || a == "--map" ||
                  a == "--screenshot" || a == "--frames" || a == "--width" || a == "--height" || a == "--data-dir" ||
@@ -102,6 +108,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args, const std::ve
                 else if (value == "survival") o.mode = MatchMode::Survival;
                 else return refuse("--mode must be one-player, two-player or survival, not " + Quoted(value));
                 o.modeName = value;
+                o.matchAtOnce = true;
             } else if (a == "--seed") {
                 const auto v = WholeNumber(value, 0, 4294967295LL);
                 if (!v) return refuse("--seed must be a whole number from 0 to 4294967295, not " + Quoted(value));
@@ -124,6 +131,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args, const std::ve
             } else if (a == "--map") {
                 if (!Known(knownMaps, value)) return refuse("no map named " + Quoted(value) + " (known: " + Join(knownMaps) + ")");
                 o.mapId = value;
+                o.matchAtOnce = true;
             } else if (a == "--screenshot") {
                 if (value.empty()) return refuse("--screenshot needs a file name");
                 o.screenshot = value;

@@ -26,6 +26,8 @@ struct Options {
     bool fullscreen = false;
     std::string dataDir;     // empty: the user's data folder
     std::string adsFail;     // the built-in advertising service fails these steps ("init,load,open")
+    bool matchAtOnce = false; // --mode or --map given: the window skips the menus and starts that match
+    bool showFps = false;     // the frames-per-second display in matches
     // Catalog ids of the two fighters' weapons; −9999: a random owned one.
     int weapon1 = kRandomWeapon, weapon2 = kRandomWeapon;
     // --balance: every weapon against every weapon, one headless match per seed in seedFirst..seedLast.

@@ -10,6 +10,7 @@
 #include "engine/render/renderer.h"
 #include "game/fighter/player.h"
 #include "game/gameflow/game_manager.h"
+#include "game/ui/hud.h"
 
 namespace app {
 
@@ -38,9 +39,13 @@ json WeaponOf(const engine::Scene& scene, game::PlayerId id) {
 
 double Seconds(double s) { return std::round(s * 1000.0) / 1000.0; }
 
-bool BuildScene(engine::Scene& scene, const Options& o, bool computerDrivesEveryFighter) {
+bool BuildScene(engine::Scene& scene, const Options& o, bool computerDrivesEveryFighter, bool menus) {
     if (!o.scene.empty() && o.scene != content::kGameScene) return scene.Instantiate(o.scene) != nullptr;
     if (!scene.Instantiate(content::kGameScene)) return false;
+    if (o.showFps)
+        for (const auto& object : scene.objects())
+            if (object->GetComponent<game::FPSCounter>()) object->SetActive(true);
+    if (menus) return true;
     content::MatchOptions match{ToGameMode(o.mode), o.mapId, computerDrivesEveryFighter};
     match.weapon1 = o.weapon1;
     match.weapon2 = o.weapon2;

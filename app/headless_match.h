@@ -20,8 +20,9 @@ inline constexpr double kAfterEndSeconds = 1.0;      // a headless match runs on
 // Seconds to the millisecond, so a line reads 12.345 and not 12.345000267.
 double Seconds(double s);
 
-// Builds what the options ask for: the named scene, or the game scene starting a match at once.
-bool BuildScene(engine::Scene& scene, const Options& o, bool computerDrivesEveryFighter);
+// Builds what the options ask for: the named scene, or the game scene starting a match at once
+// unless `menus` (then the game opens on its main menu).
+bool BuildScene(engine::Scene& scene, const Options& o, bool computerDrivesEveryFighter, bool menus = false);
 
 // Plays the match of `o` (seeded by the caller) and returns its line; none when the scene cannot
 // be built. Members: mode, seed, winner, duration_s, end_reason, survival_score, waves, zombies,

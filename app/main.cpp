@@ -25,6 +25,7 @@
 #include "engine/core/scene.h"
 #include "engine/core/settings.h"
 #include "engine/platform/headless_loop.h"
+#include "engine/platform/url_opener.h"
 #include "engine/platform/window.h"
 #include "engine/render/gl_renderer.h"
 #include "engine/render/renderer.h"
@@ -39,6 +40,7 @@ using json = nlohmann::ordered_json;
 
 using app::kFrameSeconds;
 constexpr const char* kRenderTestScene = "render-test";
+constexpr const char* kUiGalleryScene = "ui-gallery";
 
 bool HasDisplay() {
     for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY"})
@@ -50,7 +52,7 @@ void PrintLine(const json& line) { std::printf("%s\n", line.dump().c_str()); }
 
 // The scenes --scene accepts: the game, the render test and the weapon showcases.
 std::vector<std::string> KnownScenes() {
-    std::vector<std::string> scenes = {content::kGameScene, kRenderTestScene};
+    std::vector<std::string> scenes = {content::kGameScene, kRenderTestScene, kUiGalleryScene};
     for (const std::string& name : content::WeaponShowcaseScenes()) scenes.push_back(name);
     return scenes;
 }
@@ -83,8 +85,9 @@ int RunScreenshot(const Options& o) {
 }
 
 int RunWindow(const Options& o, std::unique_ptr<engine::Window> window) {
+    engine::Application::SetUrlOpener(engine::OpenUrlWithDesktopOpener);
     engine::Scene scene;
-    if (!app::BuildScene(scene, o, false)) return 2;
+    if (!app::BuildScene(scene, o, false, !o.matchAtOnce)) return 2;
     engine::WindowLoopOptions loop;
     loop.maxFrames = o.frames;
     const long long frames = engine::RunWindowed(scene, *window, loop);

@@ -4,10 +4,11 @@
 #include "content/camera/camera_rig.h"
 #include "content/catalogs/catalog_content.h"
 #include "content/fighter/fighter_template.h"
-#include "content/game_scene/match_sticks.h"
 #include "content/maps/map_templates.h"
+#include "content/ui/game_ui.h"
 #include "engine/core/scene.h"
 #include "engine/physics/physics.h"
+#include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
 #include "game/combat/fall_detector.h"
 #include "game/gameflow/catalogs.h"
@@ -89,7 +90,10 @@ GameObject* BuildGameScene(Scene& scene) {
     AddFallVolume(scene, r);
     // Where computer fighters walk while they have no enemy (the survivor in a survival match).
     scene.Instantiate(kFakeEnemyTemplate, Vec3(0, kFighterHipRestHeight, 0), Identity(), r);
-    gm->playingGamePanel = Handle<game::GenericPanel>(AddMatchSticksPanel(scene, r));
+    // Every screen; the customization screen's previews stand in front of the main camera.
+    game::CameraController* rig = gm->cameraController.get();
+    Transform* camera = rig && rig->frontCam ? &rig->frontCam->transform() : r;
+    AddGameUi(scene, *r, *camera, *gm);
     return root;
 }
 

@@ -1,6 +1,7 @@
 #include "engine/core/random.h"
 
 #include <random>
+#include <sstream>
 
 namespace engine {
 namespace {
@@ -11,6 +12,18 @@ std::mt19937& Engine() {
 } // namespace
 
 void Random::InitState(std::uint32_t seed) { Engine().seed(seed); }
+
+std::string Random::State() {
+    std::ostringstream out;
+    out << Engine();
+    return out.str();
+}
+
+void Random::SetState(const std::string& state) {
+    std::istringstream in(state);
+    std::mt19937 restored;
+    if (in >> restored) Engine() = restored;
+}
 
 int Random::Range(int lo, int hi) {
     if (hi <= lo) return lo;

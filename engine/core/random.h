@@ -1,6 +1,7 @@
 #pragma once
 // The one engine-wide seedable random source.
 #include <cstdint>
+#include <string>
 
 #include "engine/core/math.h"
 
@@ -18,6 +19,11 @@ public:
     // Uniform point inside the unit sphere.
     static Vec3 InsideUnitSphere();
     static Vec2 InsideUnitCircle();
+
+    // The generator's whole state as text, and putting it back: work that must not change the
+    // game's sequence of draws (building a model only to draw its icon) runs between the two.
+    static std::string State();
+    static void SetState(const std::string& state);
 };
 
 } // namespace engine

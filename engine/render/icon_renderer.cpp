@@ -64,11 +64,22 @@ TexturePtr RenderIcon(const GameObject& root, const IconOptions& o) {
     std::vector<Color> pixels(static_cast<size_t>(w) * h, o.background);
     if (!tris.empty()) {
         Vec2 lo(1e30f), hi(-1e30f);
-        for (const Triangle& t : tris)
-            for (const Vec3& p : t.p) {
-                lo = glm::min(lo, Vec2(p));
-                hi = glm::max(hi, Vec2(p));
+        const bool framed = o.frameMin.x < o.frameMax.x && o.frameMin.y < o.frameMax.y && o.frameMin.z < o.frameMax.z;
+        if (framed) {
+            for (int corner = 0; corner < 8; ++corner) {
+                const Vec3 p((corner & 1) ? o.frameMax.x : o.frameMin.x, (corner & 2) ? o.frameMax.y : o.frameMin.y,
+                             (corner & 4) ? o.frameMax.z : o.frameMin.z);
+                const Vec2 v(glm::dot(p, right), glm::dot(p, up));
+                lo = glm::min(lo, v);
+                hi = glm::max(hi, v);
             }
+        } else {
+            for (const Triangle& t : tris)
+                for (const Vec3& p : t.p) {
+                    lo = glm::min(lo, Vec2(p));
+                    hi = glm::max(hi, Vec2(p));
+                }
+        }
         const Vec2 extent = glm::max(hi - lo, Vec2(1e-6f));
         const float usable = 1.0f - 2.0f * std::clamp(o.margin, 0.0f, 0.45f);
         const float scale = std::min(w * usable / extent.x, h * usable / extent.y);

@@ -20,6 +20,9 @@ struct IconOptions {
     float margin = 0.08f;                   // free border, as a share of the picture
     Color background = Color::Clear();
     int supersample = 2;                    // pixels per picture pixel and axis, averaged
+    // When frameMin < frameMax (every axis), the view frames this world box instead of the whole
+    // model; what lies outside it is cut off (a map's middle, not its far ground).
+    Vec3 frameMin{0}, frameMax{0};
 };
 
 // A picture of the meshes below `root` (its own included). With no mesh, the background only.

@@ -120,6 +120,8 @@ void Animator::Update() {
     if (!pending_.empty()) {
         const std::string trigger = pending_.front();
         pending_.erase(pending_.begin());
+        // A clip cut short leaves its bones at rest before the next one starts.
+        if (!current_.empty() && clips_.count(current_)) ApplyRest(clips_[current_]);
         current_ = triggers_[trigger];
         time_ = 0;
         if (!clips_.count(current_)) {

@@ -52,6 +52,7 @@ public:
     // Unknown triggers log one warning and do nothing.
     void SetTrigger(const std::string& trigger);
     void ResetTrigger(const std::string& trigger);
+    bool HasTrigger(const std::string& trigger) const { return triggers_.count(trigger) != 0; }
 
     bool isPlaying() const { return !current_.empty(); }
     const std::string& currentClip() const { return current_; }

@@ -53,10 +53,10 @@ void Canvas::Layout() {
     Screen::SetMatchWidthOrHeight(matchWidthOrHeight);
     order_.clear();
     const Rect screen = screenRect();
-    for (Transform* child : transform().children()) LayoutTree(*child, safeArea(), 1.0f, 1.0f, screen, true);
+    for (Transform* child : transform().children()) LayoutTree(*child, safeArea(), 1.0f, 1.0f, screen);
 }
 
-void Canvas::LayoutTree(Transform& t, const Rect& parent, float parentScale, float parentAlpha, const Rect& clip, bool top) {
+void Canvas::LayoutTree(Transform& t, const Rect& parent, float parentScale, float parentAlpha, const Rect& clip) {
     GameObject& go = t.gameObject();
     if (!go.activeInHierarchy()) return;
     Widget* w = go.GetComponent<Widget>();
@@ -64,7 +64,7 @@ void Canvas::LayoutTree(Transform& t, const Rect& parent, float parentScale, flo
     float scale = parentScale, alpha = parentAlpha;
     Rect childClip = clip;
     if (w && w->enabled()) {
-        const Rect p = top && w->ignoreSafeArea ? screenRect() : parent;
+        const Rect p = w->ignoreSafeArea ? screenRect() : parent;
         const Vec3 lp = t.localPosition();
         const float ls = t.localScale().x;
         const Vec2 boxMin(p.x + w->anchorMin.x * p.width, p.y + w->anchorMin.y * p.height);
@@ -82,7 +82,7 @@ void Canvas::LayoutTree(Transform& t, const Rect& parent, float parentScale, flo
         order_.push_back(w);
         w->ArrangeChildren();
     }
-    for (Transform* child : t.children()) LayoutTree(*child, own, scale, alpha, childClip, false);
+    for (Transform* child : t.children()) LayoutTree(*child, own, scale, alpha, childClip);
 }
 
 void Canvas::Collect(Transform& t, std::vector<Widget*>& out) {

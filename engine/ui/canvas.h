@@ -76,7 +76,7 @@ private:
         bool dragging = false;
     };
     void Collect(Transform& t, std::vector<Widget*>& out);
-    void LayoutTree(Transform& t, const Rect& parent, float parentScale, float parentAlpha, const Rect& clip, bool top);
+    void LayoutTree(Transform& t, const Rect& parent, float parentScale, float parentAlpha, const Rect& clip);
     void DrawTree(Transform& t);
     void RoutePointers();
     void RouteKeys();

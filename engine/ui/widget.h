@@ -42,8 +42,8 @@ public:
     bool modal = false;
     // Children are clipped to this widget's rectangle (and so are their pointer hits).
     bool clipChildren = false;
-    // A direct child of the canvas laid out on the whole screen instead of the safe area
-    // (full-screen backgrounds and dimmers).
+    // Laid out on the whole screen instead of inside its parent (full-screen backgrounds and
+    // dimmers, which must also cover the safe area's margins).
     bool ignoreSafeArea = false;
 
     // Layout shorthands.

@@ -9,6 +9,7 @@
 #include "engine/core/object.h"
 
 namespace engine {
+class Button;
 class GameObject;
 }
 
@@ -26,6 +27,7 @@ class GenericPanel : public engine::Component, public IPanel {
 public:
     std::string _Id;                               // authored; nothing reads it
     engine::Handle<engine::GameObject> content;    // root of what the panel shows
+    engine::Handle<engine::Button> closeButton;    // optional: hides the panel when clicked
 
     const std::string& ID() const { return _Id; }
     bool isShown() const { return _IsShown; }
@@ -37,6 +39,10 @@ public:
     void Hide(std::function<void()> onCompleted = nullptr) override;
 
 protected:
+    // Every panel starts hidden, whatever the authored scene says; the close button calls the
+    // most-derived Hide. Derived panels that override this run it first.
+    void Awake() override;
+
     bool _IsShown = false;
 };
 

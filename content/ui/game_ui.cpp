@@ -1,0 +1,623 @@
+#include "content/ui/game_ui.h"
+
+#include "content/ui/preview_mannequin.h"
+#include "content/ui/ui_kit.h"
+#include "engine/core/scene.h"
+#include "engine/core/transform.h"
+#include "engine/ui/animator.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/joystick_view.h"
+#include "engine/ui/scroll_view.h"
+#include "engine/ui/slider.h"
+#include "engine/ui/tweens.h"
+#include "game/gameflow/game_manager.h"
+#include "game/presentation/audio_manager.h"
+#include "game/ui/hud.h"
+#include "game/ui/keys.h"
+#include "game/ui/match_screens.h"
+#include "game/ui/menu_panels.h"
+#include "game/ui/player_customization_panel.h"
+#include "game/ui/preview_player.h"
+#include "game/ui/store_item_buttons.h"
+#include "game/ui/welcome_panel.h"
+
+namespace content {
+
+using namespace engine;
+using namespace content::ui;
+
+namespace {
+
+// The web pages the consent screen links to (authored).
+constexpr const char* kPrivacyUrl = "https://www.brawlora.com/privacy";
+constexpr const char* kTermsUrl = "https://www.brawlora.com/terms";
+
+// A panel component on an always-active object, its content (hidden at creation) below it.
+template <class P>
+P* NewPanel(Scene& scene, Transform& canvas, const std::string& name, GameObject*& content) {
+    GameObject* holder = scene.CreateGameObject(name, &canvas);
+    holder->AddComponent<Widget>()->Stretch();
+    content = scene.CreateGameObject("Content", &holder->transform());
+    content->AddComponent<Widget>()->Stretch();
+    P* panel = holder->AddComponent<P>();
+    panel->_Id = name;
+    panel->content = content;
+    return panel;
+}
+
+// The content pops in whenever the panel shows (unscaled: menus animate while paused too).
+void PopIn(GameObject& content) {
+    auto* animator = content.AddComponent<Animator>();
+    animator->unscaledTime = true;
+    animator->AddClip(tweens::Pop("Pop", 0.25f, 0.85f));
+    animator->AddTrigger("Show", "Pop");
+}
+
+Text* Title(Scene& scene, Transform& parent, const std::string& text, float y, float size = 76) {
+    auto* t = Label(scene, parent, text, size);
+    t->Place(Vec2(0.5f, 0), Vec2(0, y), Vec2(900, size * 1.3f), Vec2(0.5f, 0));
+    t->effect = Text::Outline(4, Color(0, 0, 0, 0.6f));
+    return t;
+}
+
+Button* CloseButton(Scene& scene, Transform& panel) {
+    Button* close = MakeButton(scene, panel, "Close", "X", palette::kRed, 52);
+    close->Place(Vec2(1, 0), Vec2(-22, 22), Vec2(92, 92), Vec2(1, 0));
+    return close;
+}
+
+// A pill with an icon and an amount; `label` receives the amount text.
+Image* Badge(Scene& scene, Transform& parent, const std::string& name, const TexturePtr& icon, Text*& label) {
+    Image* pill = Panel(scene, parent, name, Color(0, 0, 0, 0.45f), 40);
+    pill->raycastTarget = false;
+    auto* pic = Picture(scene, pill->transform(), "Icon", icon);
+    pic->Place(Vec2(0, 0.5f), Vec2(12, 0), Vec2(62, 62), Vec2(0, 0.5f));
+    label = Label(scene, pill->transform(), "0", 48);
+    label->Stretch(84, 0, 20, 0);
+    label->alignment = TextAlign::Left;
+    return pill;
+}
+
+// Coin and gem balances that follow the progress record.
+void Balances(Scene& scene, Transform& parent, const Vec2& anchor, const Vec2& at, Button** plusCoin, Button** plusGem) {
+    auto* row = Add<Widget>(scene, parent, "Balances");
+    row->Place(anchor, at, Vec2(560, 84), anchor);
+    Text* coins = nullptr;
+    Text* gems = nullptr;
+    Image* coin = Badge(scene, row->transform(), "Coins", icons::Coin(), coins);
+    coin->Place(Vec2(0, 0), Vec2(0), Vec2(270, 84), Vec2(0, 0));
+    coins->gameObject().AddComponent<game::CoinAmountUI>()->coinAmountText = coins;
+    Image* gem = Badge(scene, row->transform(), "Gems", icons::Gem(), gems);
+    gem->Place(Vec2(1, 0), Vec2(0), Vec2(270, 84), Vec2(1, 0));
+    gems->gameObject().AddComponent<game::GemAmountUI>()->amountText = gems;
+    for (auto [pill, out] : {std::pair{coin, plusCoin}, std::pair{gem, plusGem}}) {
+        if (!out) continue;
+        *out = MakeButton(scene, pill->transform(), "Add", "+", palette::kGreen, 52);
+        (*out)->Place(Vec2(1, 0.5f), Vec2(-8, 0), Vec2(68, 68), Vec2(1, 0.5f));
+        if (Text* t = LabelOf(**out)) t->Stretch(0, -6, 0, 0);
+    }
+}
+
+// ---- Main menu ----
+
+game::MainMenuPanel* BuildMainMenu(Scene& scene, Transform& canvas) {
+    GameObject* content = nullptr;
+    auto* menu = NewPanel<game::MainMenuPanel>(scene, canvas, "MainMenuPanel", content);
+    Transform& c = content->transform();
+    auto* shade = Add<Image>(scene, c, "Shade");
+    shade->Stretch();
+    shade->ignoreSafeArea = true;
+    shade->color = Color(0.05f, 0.08f, 0.2f, 0.35f);
+
+    auto* title = Label(scene, c, "BRAWLORA", 180, palette::kGold);
+    title->Place(Vec2(0.5f, 0), Vec2(0, 60), Vec2(1400, 220), Vec2(0.5f, 0));
+    title->effect = Text::Outline(9, Color(0.25f, 0.12f, 0.02f, 1));
+    title->effect.shadowOffset = Vec2(0, 12);
+    title->effect.shadowColor = Color(0, 0, 0, 0.45f);
+    auto* subtitle = Label(scene, c, "STICK FIGURE BRAWLS", 46);
+    subtitle->Place(Vec2(0.5f, 0), Vec2(0, 270), Vec2(1000, 60), Vec2(0.5f, 0));
+    subtitle->effect = Text::Outline(3);
+
+    struct Mode {
+        const char* name;
+        const char* label;
+        Color color;
+        Handle<Button> game::MainMenuPanel::*field;
+    };
+    const Mode modes[] = {{"OnePlayer", "1 PLAYER", palette::kOrange, &game::MainMenuPanel::onePlayerModeButton},
+                          {"TwoPlayers", "2 PLAYERS", palette::kBlue, &game::MainMenuPanel::twoPlayerModeButton},
+                          {"Survival", "SURVIVAL", palette::kPurple, &game::MainMenuPanel::survivalModeButton}};
+    float y = 390;
+    for (const Mode& m : modes) {
+        Button* b = MakeButton(scene, c, m.name, m.label, m.color, 64);
+        b->Place(Vec2(0.5f, 0), Vec2(0, y), Vec2(640, 126), Vec2(0.5f, 0));
+        menu->*m.field = b;
+        y += 150;
+    }
+    Balances(scene, c, Vec2(1, 0), Vec2(-30, 30), nullptr, nullptr);
+    Button* settings = MakeButton(scene, c, "Settings", "SETTINGS", palette::kGrey, 44);
+    settings->Place(Vec2(1, 1), Vec2(-30, -30), Vec2(290, 96), Vec2(1, 1));
+    menu->settingButton = settings;
+    Button* shop = MakeButton(scene, c, "Shop", "SHOP", palette::kGreen, 44);
+    shop->Place(Vec2(1, 1), Vec2(-340, -30), Vec2(250, 96), Vec2(1, 1));
+    menu->shopButton = shop;
+    Button* youtube = MakeButton(scene, c, "YouTube", "YouTube", palette::kRed, 40);
+    youtube->Place(Vec2(0, 1), Vec2(30, -30), Vec2(250, 86), Vec2(0, 1));
+    menu->youtubeButton = youtube;
+    Button* discord = MakeButton(scene, c, "Discord", "Discord", palette::kPurple, 40);
+    discord->Place(Vec2(0, 1), Vec2(300, -30), Vec2(250, 86), Vec2(0, 1));
+    menu->discordButton = discord;
+    return menu;
+}
+
+// ---- Settings ----
+
+game::SettingPanel* BuildSettings(Scene& scene, Transform& canvas) {
+    GameObject* content = nullptr;
+    auto* settings = NewPanel<game::SettingPanel>(scene, canvas, "SettingPanel", content);
+    Backdrop(scene, content->transform());
+    Image* panel = Panel(scene, content->transform(), "Window");
+    panel->Place(Vec2(0.5f, 0.5f), Vec2(0), Vec2(1040, 760));
+    PopIn(*content);
+    Transform& p = panel->transform();
+    Title(scene, p, "SETTINGS", 34);
+    settings->closeButton = CloseButton(scene, p);
+
+    auto row = [&](const char* text, float y) {
+        auto* l = Label(scene, p, text, 44);
+        l->Place(Vec2(0, 0), Vec2(70, y), Vec2(380, 80), Vec2(0, 0));
+        l->alignment = TextAlign::Left;
+    };
+    auto slider = [&](const char* name, float y) {
+        auto* s = Add<Slider>(scene, p, name);
+        s->Place(Vec2(1, 0), Vec2(-70, y + 5), Vec2(500, 70), Vec2(1, 0));
+        return s;
+    };
+    row("Sound effects", 190);
+    settings->sfxVolumeSlider = slider("SfxVolume", 190);
+    row("Music", 310);
+    settings->musicVolumeSlider = slider("MusicVolume", 310);
+    row("Joystick for player 1", 440);
+    for (bool rightSide : {false, true}) {
+        Button* b = MakeButton(scene, p, rightSide ? "RightHanded" : "LeftHanded", rightSide ? "RIGHT" : "LEFT", palette::kBlue, 46);
+        b->Place(Vec2(0.5f, 0), Vec2(rightSide ? 180 : -180, 560), Vec2(320, 110), Vec2(0.5f, 0));
+        if (Text* t = LabelOf(*b)) t->Stretch(60, 0, 0, 0);
+        auto* mark = Picture(scene, b->transform(), "Checkmark", icons::Check());
+        mark->Place(Vec2(0, 0.5f), Vec2(26, 0), Vec2(64, 64), Vec2(0, 0.5f));
+        (rightSide ? settings->rightHandedButton : settings->leftHandedButton) = b;
+        (rightSide ? settings->rightHandedCheckmark : settings->leftHandedCheckmark) = mark;
+    }
+    return settings;
+}
+
+// ---- Pause ----
+
+game::PausePanel* BuildPause(Scene& scene, Transform& canvas) {
+    GameObject* content = nullptr;
+    auto* pause = NewPanel<game::PausePanel>(scene, canvas, "PausePanel", content);
+    Backdrop(scene, content->transform());
+    Image* panel = Panel(scene, content->transform(), "Window");
+    panel->Place(Vec2(0.5f, 0.5f), Vec2(0), Vec2(720, 560));
+    PopIn(*content);
+    Title(scene, panel->transform(), "PAUSED", 40, 84);
+    Button* resume = MakeButton(scene, panel->transform(), "Resume", "RESUME", palette::kGreen, 56);
+    resume->Place(Vec2(0.5f, 0), Vec2(0, 200), Vec2(500, 120), Vec2(0.5f, 0));
+    Button* menu = MakeButton(scene, panel->transform(), "MainMenu", "MAIN MENU", palette::kBlue, 56);
+    menu->Place(Vec2(0.5f, 0), Vec2(0, 360), Vec2(500, 120), Vec2(0.5f, 0));
+    pause->resumeButton = resume;
+    pause->mainMenuButton = menu;
+    return pause;
+}
+
+// ---- Consent ----
+
+game::WelcomePanel* BuildWelcome(Scene& scene, Transform& canvas, GameObject*& contentOut) {
+    GameObject* content = nullptr;
+    auto* welcome = NewPanel<game::WelcomePanel>(scene, canvas, "WelcomePanel", content);
+    contentOut = content;
+    Backdrop(scene, content->transform())->color = Color(0.02f, 0.03f, 0.1f, 0.82f);
+    Image* panel = Panel(scene, content->transform(), "Window");
+    panel->Place(Vec2(0.5f, 0.5f), Vec2(0), Vec2(1280, 900));
+    Transform& p = panel->transform();
+    Title(scene, p, "Welcome to Brawlora!", 40, 80);
+    auto* body = Label(scene, p, "", 40);
+    body->Place(Vec2(0.5f, 0), Vec2(0, 170), Vec2(1120, 260), Vec2(0.5f, 0));
+    body->wrap = true;
+    body->alignment = TextAlign::Left;
+    body->verticalAlignment = VerticalAlign::Top;
+    body->text = std::string("Brawlora is free to play and shows advertisements. Before you start, please read our ") +
+                 "<link=\"" + kPrivacyUrl + "\">Privacy Policy</link> and our <link=\"" + kTermsUrl +
+                 "\">Terms of Use</link>. Tell us your age so that the advertisements suit you.";
+    body->gameObject().AddComponent<game::ClickableText>();
+
+    auto* ask = Label(scene, p, "How old are you?", 44);
+    ask->Place(Vec2(0.5f, 0), Vec2(-160, 470), Vec2(600, 80), Vec2(0.5f, 0));
+    auto* age = Label(scene, p, "18", 96, palette::kGold);
+    age->Place(Vec2(0.5f, 0), Vec2(260, 450), Vec2(220, 120), Vec2(0.5f, 0));
+    age->effect = Text::Outline(4);
+    auto* slider = Add<Slider>(scene, p, "AgeSlider");
+    slider->Place(Vec2(0.5f, 0), Vec2(0, 590), Vec2(900, 76), Vec2(0.5f, 0));
+    slider->minValue = 1;
+    slider->maxValue = 99;
+    slider->wholeNumbers = true;
+    slider->SetValueWithoutNotify(18);
+    Button* accept = MakeButton(scene, p, "Accept", "ACCEPT", palette::kGreen, 60);
+    accept->Place(Vec2(0.5f, 1), Vec2(0, -50), Vec2(520, 126), Vec2(0.5f, 1));
+    welcome->yearOldText = age;
+    welcome->yearOldSlider = slider;
+    welcome->acceptButton = accept;
+    return welcome;
+}
+
+// ---- In match ----
+
+Joystick* Pad(Scene& scene, Transform& parent, const char* name, bool rightSide) {
+    GameObject* go = scene.CreateGameObject(name, &parent);
+    auto* stick = go->AddComponent<Joystick>();
+    auto* view = go->AddComponent<JoystickView>();
+    view->Place(Vec2(rightSide ? 1.0f : 0.0f, 1), Vec2(rightSide ? -130.0f : 130.0f, -100), Vec2(340, 340),
+                Vec2(rightSide ? 1.0f : 0.0f, 1));
+    return stick;
+}
+
+game::PlayingGamePanel* BuildPlaying(Scene& scene, Transform& canvas) {
+    GameObject* content = nullptr;
+    auto* playing = NewPanel<game::PlayingGamePanel>(scene, canvas, "PlayingGamePanel", content);
+    Transform& c = content->transform();
+    playing->_leftJoystick = Pad(scene, c, "LeftJoystick", false);
+    playing->_rightJoystick = Pad(scene, c, "RightJoystick", true);
+    Button* pause = MakeButton(scene, c, "Pause", "", Color(0, 0, 0, 0.4f), 40);
+    pause->borderWidth = 0;
+    pause->cornerRadius = 55;
+    pause->navigable = false; // Escape and Start pause; the arrow keys steer a fighter
+    pause->Place(Vec2(0.5f, 0), Vec2(0, 26), Vec2(110, 110), Vec2(0.5f, 0));
+    Picture(scene, pause->transform(), "Icon", icons::Pause())->Stretch(26, 26, 26, 26);
+    playing->pauseButton = pause;
+
+    Image* box = Panel(scene, c, "ScoreBox", Color(0, 0, 0, 0.45f), 30);
+    box->raycastTarget = false;
+    box->Place(Vec2(0, 0), Vec2(30, 30), Vec2(300, 130), Vec2(0, 0));
+    auto* caption = Label(scene, box->transform(), "ZOMBIES", 32, Color(1, 1, 1, 0.85f));
+    caption->Place(Vec2(0.5f, 0), Vec2(0, 10), Vec2(280, 40), Vec2(0.5f, 0));
+    auto* score = Label(scene, box->transform(), "0", 72, palette::kGold);
+    score->Place(Vec2(0.5f, 1), Vec2(0, -6), Vec2(280, 80), Vec2(0.5f, 1));
+    score->effect = Text::Outline(3);
+    playing->survivalScoreText = score;
+
+    GameObject* fps = scene.CreateGameObject("FPSCounter", &c);
+    fps->AddComponent<game::FPSCounter>();
+    fps->SetActive(false); // a developer's display; --show-fps turns it on
+    playing->fpsCounter = fps;
+
+    // On the panel's own object, created with the scene: the keys reach the sticks before the
+    // fighters read them in the same frame.
+    auto* keys = playing->gameObject().AddComponent<game::JoystickKeys>();
+    keys->left = playing->_leftJoystick;
+    keys->right = playing->_rightJoystick;
+    return playing;
+}
+
+// ---- End of match ----
+
+game::EndGamePanel* BuildEnd(Scene& scene, Transform& canvas) {
+    GameObject* content = nullptr;
+    auto* end = NewPanel<game::EndGamePanel>(scene, canvas, "EndGamePanel", content);
+    Backdrop(scene, content->transform())->color = Color(0, 0, 0.05f, 0.4f);
+    Image* panel = Panel(scene, content->transform(), "Window");
+    panel->Place(Vec2(0.5f, 0.5f), Vec2(0), Vec2(960, 800));
+    PopIn(*content);
+    Transform& p = panel->transform();
+    Title(scene, p, "MATCH OVER", 36, 90);
+
+    auto* reward = Add<Widget>(scene, p, "Reward");
+    reward->Place(Vec2(0.5f, 0), Vec2(0, 170), Vec2(420, 110), Vec2(0.5f, 0));
+    Picture(scene, reward->transform(), "Coin", icons::Coin())->Place(Vec2(0, 0.5f), Vec2(40, 0), Vec2(96, 96), Vec2(0, 0.5f));
+    auto* amount = Label(scene, reward->transform(), "+0", 84, palette::kGold);
+    amount->Stretch(150, 0, 0, 0);
+    amount->alignment = TextAlign::Left;
+    amount->effect = Text::Outline(4);
+    end->endGameRewardAmounText = amount;
+
+    auto* scores = Add<Widget>(scene, p, "SurvivalScores");
+    scores->Place(Vec2(0.5f, 0), Vec2(0, 300), Vec2(800, 110), Vec2(0.5f, 0));
+    for (bool best : {false, true}) {
+        auto* cap = Label(scene, scores->transform(), best ? "BEST" : "SCORE", 34, Color(1, 1, 1, 0.8f));
+        cap->Place(Vec2(best ? 0.75f : 0.25f, 0), Vec2(0), Vec2(360, 40), Vec2(0.5f, 0));
+        auto* value = Label(scene, scores->transform(), "0", 64);
+        value->Place(Vec2(best ? 0.75f : 0.25f, 1), Vec2(0), Vec2(360, 70), Vec2(0.5f, 1));
+        (best ? end->bestScoreText : end->scoreText) = value;
+    }
+    end->survivalScoreGO = &scores->gameObject();
+
+    Button* watch = MakeButton(scene, p, "WatchAds", "", palette::kPurple, 44);
+    watch->Place(Vec2(0.5f, 0), Vec2(0, 440), Vec2(600, 110), Vec2(0.5f, 0));
+    Picture(scene, watch->transform(), "Play", icons::Play())->Place(Vec2(0, 0.5f), Vec2(30, 0), Vec2(60, 60), Vec2(0, 0.5f));
+    auto* watchText = Label(scene, watch->transform(), "WATCH AD", 44);
+    watchText->Stretch(100, 0, 230, 0);
+    Picture(scene, watch->transform(), "Coin", icons::Coin())->Place(Vec2(1, 0.5f), Vec2(-150, 0), Vec2(60, 60), Vec2(1, 0.5f));
+    auto* adsAmount = Label(scene, watch->transform(), "+0", 48, palette::kGold);
+    adsAmount->Place(Vec2(1, 0.5f), Vec2(-20, 0), Vec2(130, 90), Vec2(1, 0.5f));
+    adsAmount->alignment = TextAlign::Left;
+    end->watchAdsButton = watch;
+    end->adsRewardAmounText = adsAmount;
+
+    Button* replay = MakeButton(scene, p, "Replay", "REPLAY", palette::kOrange, 56);
+    replay->Place(Vec2(0.5f, 1), Vec2(-200, -50), Vec2(360, 120), Vec2(0.5f, 1));
+    Button* home = MakeButton(scene, p, "Home", "HOME", palette::kBlue, 56);
+    home->Place(Vec2(0.5f, 1), Vec2(200, -50), Vec2(360, 120), Vec2(0.5f, 1));
+    end->replayGameButton = replay;
+    end->homeGameButton = home;
+    return end;
+}
+
+// ---- Coin pop-ups ----
+
+game::CoinRewardPanel* BuildCoinPopups(Scene& scene, Transform& canvas) {
+    GameObject* content = nullptr;
+    auto* popups = NewPanel<game::CoinRewardPanel>(scene, canvas, "CoinRewardPanel", content);
+    auto* animator = popups->gameObject().AddComponent<Animator>();
+    struct Kind {
+        const char* name;
+        const char* trigger;
+        const TexturePtr* icon;
+        Color color;
+        Handle<Text> game::CoinRewardPanel::*field;
+    };
+    const Kind kinds[] = {
+        {"CoinPopup", "ShowCoinPopup", &icons::Coin(), palette::kGold, &game::CoinRewardPanel::coinRewardAmountText},
+        {"CoinConsumePopup", "ShowCoinConsumePopup", &icons::Coin(), palette::kRed, &game::CoinRewardPanel::coinConsumedAmountText},
+        {"GemPopup", "ShowGemPopup", &icons::Gem(), Color(0.5f, 0.9f, 1.0f), &game::CoinRewardPanel::gemAmountText}};
+    for (const Kind& k : kinds) {
+        Image* pill = Panel(scene, content->transform(), k.name, Color(0, 0, 0, 0.55f), 50);
+        pill->raycastTarget = false;
+        // Top right, clear of the balances, the pause button and the dialogs' titles.
+        pill->Place(Vec2(1, 0), Vec2(-40, 140), Vec2(400, 110), Vec2(1, 0));
+        pill->transform().SetLocalScale(Vec3(0)); // each shows only while its clip plays
+        Picture(scene, pill->transform(), "Icon", *k.icon)->Place(Vec2(0, 0.5f), Vec2(24, 0), Vec2(80, 80), Vec2(0, 0.5f));
+        auto* amount = Label(scene, pill->transform(), "+0", 72, k.color);
+        amount->Stretch(120, 0, 20, 0);
+        amount->effect = Text::Outline(4);
+        popups->*k.field = amount;
+        AnimationClip clip = tweens::PopAndRise(k.name, game::CoinRewardPanel::kPopupSeconds - 0.2f, 60);
+        clip.tracks[0].bone = std::string("Content/") + k.name;
+        animator->AddClip(std::move(clip));
+        animator->AddTrigger(k.trigger, k.name);
+    }
+    return popups;
+}
+
+// ---- Shop ----
+
+game::ShopPanel* BuildShop(Scene& scene, Transform& canvas) {
+    GameObject* content = nullptr;
+    auto* shop = NewPanel<game::ShopPanel>(scene, canvas, "ShopPanel", content);
+    Backdrop(scene, content->transform());
+    Image* panel = Panel(scene, content->transform(), "Window");
+    panel->Place(Vec2(0.5f, 0.5f), Vec2(0), Vec2(980, 700));
+    PopIn(*content);
+    Transform& p = panel->transform();
+    Title(scene, p, "SHOP", 34, 84);
+    shop->closeButton = CloseButton(scene, p);
+    Balances(scene, p, Vec2(0.5f, 0), Vec2(0, 160), nullptr, nullptr);
+    auto* pitch = Label(scene, p, "Watch a short video and earn coins to unlock weapons, hair styles and skins.", 38);
+    pitch->Place(Vec2(0.5f, 0), Vec2(0, 280), Vec2(820, 130), Vec2(0.5f, 0));
+    pitch->wrap = true;
+    auto* offer = Add<Widget>(scene, p, "WatchAdsOffer");
+    offer->Place(Vec2(0.5f, 1), Vec2(0, -70), Vec2(640, 150), Vec2(0.5f, 1));
+    Button* watch = MakeButton(scene, offer->transform(), "WatchAds", "", palette::kPurple, 48);
+    watch->Stretch();
+    Picture(scene, watch->transform(), "Play", icons::Play())->Place(Vec2(0, 0.5f), Vec2(34, 0), Vec2(70, 70), Vec2(0, 0.5f));
+    Label(scene, watch->transform(), "WATCH VIDEO", 50)->Stretch(110, 0, 230, 0);
+    Picture(scene, watch->transform(), "Coin", icons::Coin())->Place(Vec2(1, 0.5f), Vec2(-150, 0), Vec2(70, 70), Vec2(1, 0.5f));
+    auto* amount = Label(scene, watch->transform(), "20", 56, palette::kGold);
+    amount->Place(Vec2(1, 0.5f), Vec2(-20, 0), Vec2(130, 100), Vec2(1, 0.5f));
+    amount->alignment = TextAlign::Left;
+    shop->watchAdsGO = &offer->gameObject();
+    shop->watchAdsButton = watch;
+    shop->rewardAmount_watchAds = amount;
+    auto* none = Label(scene, p, "No video is ready yet - check back in a moment.", 32, Color(1, 1, 1, 0.6f));
+    none->Place(Vec2(0.5f, 1), Vec2(0, -20), Vec2(900, 44), Vec2(0.5f, 1));
+    return shop;
+}
+
+// ---- Customization ----
+
+struct ListParts {
+    GameObject* root;
+    GameObject* content;
+    Button* close;
+};
+
+ListParts ItemList(Scene& scene, Transform& half, const std::string& name, const std::string& title) {
+    Image* box = Panel(scene, half, name, Color(0.06f, 0.08f, 0.16f, 0.9f), 30);
+    box->Stretch(20, 130, 20, 330); // clear of the map selector and the fight button
+    auto* heading = Label(scene, box->transform(), title, 46);
+    heading->Place(Vec2(0, 0), Vec2(30, 14), Vec2(600, 70), Vec2(0, 0));
+    heading->alignment = TextAlign::Left;
+    Button* done = MakeButton(scene, box->transform(), "Close", "DONE", palette::kGreen, 38);
+    done->Place(Vec2(1, 0), Vec2(-16, 12), Vec2(180, 74), Vec2(1, 0));
+    auto* view = Add<ScrollView>(scene, box->transform(), "List");
+    view->Stretch(10, 96, 10, 10);
+    view->columns = 3;
+    view->cellSize = Vec2(0, 250);
+    view->spacing = 14;
+    view->padding = 10;
+    auto* items = Add<Widget>(scene, view->transform(), "Content");
+    view->content = items;
+    box->gameObject().SetActive(false);
+    return {&box->gameObject(), &items->gameObject(), done};
+}
+
+void BuildHalf(Scene& scene, Transform& content, game::PlayerCustomizationPanel::Half& h, bool rightSide) {
+    auto* half = Add<Widget>(scene, content, rightSide ? "Right" : "Left");
+    half->anchorMin = Vec2(rightSide ? 0.5f : 0.0f, 0);
+    half->anchorMax = Vec2(rightSide ? 1.0f : 0.5f, 1);
+    half->size = Vec2(0);
+    Transform& t = half->transform();
+    struct Opener {
+        const char* label;
+        Color color;
+        Handle<Button> game::PlayerCustomizationPanel::Half::*open;
+        Handle<Button> game::PlayerCustomizationPanel::Half::*close;
+        Handle<GameObject> game::PlayerCustomizationPanel::Half::*list;
+        Handle<GameObject> game::PlayerCustomizationPanel::Half::*listContent;
+        const char* title;
+    };
+    using H = game::PlayerCustomizationPanel::Half;
+    const Opener openers[] = {
+        {"WEAPON", palette::kOrange, &H::openWeaponListButton, &H::closeWeaponListButton, &H::weaponList, &H::weaponListContent, "Weapons"},
+        {"HAIR", palette::kBlue, &H::openHatListButton, &H::closeHatListButton, &H::hatList, &H::hatListContent, "Hair styles"},
+        {"SKIN", palette::kGreen, &H::openSkinListButton, &H::closeSkinListButton, &H::skinList, &H::skinListContent, "Skins"}};
+    float y = -150;
+    for (const Opener& o : openers) {
+        Button* open = MakeButton(scene, t, std::string("Open") + o.label, o.label, o.color, 42);
+        open->Place(Vec2(rightSide ? 1.0f : 0.0f, 0.5f), Vec2(rightSide ? -40.0f : 40.0f, y), Vec2(250, 104),
+                    Vec2(rightSide ? 1.0f : 0.0f, 0.5f));
+        y += 130;
+        const ListParts list = ItemList(scene, t, std::string(o.title) + "List", o.title);
+        h.*o.open = open;
+        h.*o.close = list.close;
+        h.*o.list = list.root;
+        h.*o.listContent = list.content;
+    }
+}
+
+game::PlayerCustomizationPanel* BuildCustomization(Scene& scene, Transform& canvas, Transform& camera) {
+    GameObject* content = nullptr;
+    auto* panel = NewPanel<game::PlayerCustomizationPanel>(scene, canvas, "PlayerCustomizationPanel", content);
+    Transform& c = content->transform();
+    panel->weaponSelectButtonPrefab = kWeaponItemButton;
+    panel->hairSelectButtonPrefab = kHairItemButton;
+    panel->skinSelectButtonPrefab = kSkinItemButton;
+
+    Button* home = MakeButton(scene, c, "Home", "HOME", palette::kBlue, 42);
+    home->Place(Vec2(0, 0), Vec2(30, 24), Vec2(220, 92), Vec2(0, 0));
+    panel->homeButton = home;
+    Button* plusCoin = nullptr;
+    Button* plusGem = nullptr;
+    Balances(scene, c, Vec2(0.5f, 0), Vec2(0, 28), &plusCoin, &plusGem);
+    panel->buyCoinButton = plusCoin;
+    panel->buyGemButton = plusGem;
+
+    BuildHalf(scene, c, panel->left, false);
+    BuildHalf(scene, c, panel->right, true);
+
+    auto* selector = Add<Widget>(scene, c, "MapSelection");
+    selector->Place(Vec2(0.5f, 1), Vec2(0, -158), Vec2(640, 150), Vec2(0.5f, 1));
+    Image* frame = Panel(scene, selector->transform(), "Frame", Color(0, 0, 0, 0.45f), 26);
+    frame->Stretch(110, 0, 110, 0);
+    frame->raycastTarget = false;
+    auto* thumb = Add<Image>(scene, frame->transform(), "MapIcon");
+    thumb->Place(Vec2(0, 0.5f), Vec2(12, 0), Vec2(224, 126), Vec2(0, 0.5f));
+    thumb->preserveAspect = true;
+    auto* mapName = Label(scene, frame->transform(), "", 40);
+    mapName->Stretch(244, 0, 10, 0);
+    mapName->shrinkToFit = true;
+    Button* prev = MakeButton(scene, selector->transform(), "PrevMap", "<", palette::kGrey, 64);
+    prev->Place(Vec2(0, 0.5f), Vec2(0), Vec2(96, 120), Vec2(0, 0.5f));
+    Button* next = MakeButton(scene, selector->transform(), "NextMap", ">", palette::kGrey, 64);
+    next->Place(Vec2(1, 0.5f), Vec2(0), Vec2(96, 120), Vec2(1, 0.5f));
+    panel->mapSelectionGO = &selector->gameObject();
+    panel->mapIcon = thumb;
+    panel->mapNameText = mapName;
+    panel->prevMapButton = prev;
+    panel->nextMapButton = next;
+
+    Button* fight = MakeButton(scene, c, "Fight", "FIGHT!", palette::kOrange, 70);
+    fight->Place(Vec2(0.5f, 1), Vec2(0, -24), Vec2(460, 124), Vec2(0.5f, 1));
+    panel->fightButton = fight;
+
+    PreviewStage stage = AddPreviewStage(scene, camera);
+    panel->previewPlayerContainer = stage.container;
+    panel->previewPlayer1 = stage.player1;
+    panel->previewPlayer2 = stage.player2;
+    panel->previewZombie = stage.zombie;
+    return panel;
+}
+
+// ---- Item buttons ----
+
+template <class B>
+GameObject* BuildItemButton(Scene& scene, const char* name, bool swatch) {
+    GameObject* root = scene.CreateGameObject(name);
+    auto* card = root->AddComponent<Button>();
+    card->color = palette::kCard;
+    card->cornerRadius = 22;
+    card->borderColor = Color(0.75f, 0.78f, 0.86f);
+    card->borderWidth = 4;
+    auto* item = root->AddComponent<B>();
+    Transform& t = root->transform();
+    auto* icon = Add<Image>(scene, t, "Icon");
+    icon->Stretch(22, 12, 22, 124);
+    icon->preserveAspect = true;
+    if (swatch) icon->cornerRadius = 30;
+    auto* label = Label(scene, t, "", 32, palette::kInk);
+    label->Place(Vec2(0.5f, 1), Vec2(0, -80), Vec2(-20, 42), Vec2(0.5f, 1));
+    label->anchorMin = Vec2(0, 1);
+    label->anchorMax = Vec2(1, 1);
+    label->effect = TextEffect{};
+    label->shrinkToFit = true;
+    auto* lock = Add<Image>(scene, t, "Lock");
+    lock->Place(Vec2(1, 0), Vec2(-10, 10), Vec2(58, 58), Vec2(1, 0));
+    lock->texture = icons::Lock();
+    Button* buy = MakeButton(scene, t, "Buy", "", palette::kGreen, 36);
+    buy->Place(Vec2(0.5f, 1), Vec2(0, -8), Vec2(0, 70), Vec2(0.5f, 1));
+    buy->anchorMin = Vec2(0, 1);
+    buy->anchorMax = Vec2(1, 1);
+    buy->size = Vec2(-20, 66);
+    buy->cornerRadius = 18;
+    Picture(scene, buy->transform(), "Coin", icons::Coin())->Place(Vec2(0, 0.5f), Vec2(14, 0), Vec2(46, 46), Vec2(0, 0.5f));
+    auto* price = Label(scene, buy->transform(), "0", 40);
+    price->Stretch(60, 0, 6, 0);
+    item->nameText = label;
+    item->iconImage = icon;
+    item->lockedIconImage = lock;
+    item->buyButton = buy;
+    item->priceText = price;
+    return root;
+}
+
+} // namespace
+
+void RegisterUiTemplates() {
+    RegisterPreviewTemplates();
+    if (!Templates::Has(kWeaponItemButton))
+        Templates::Register(kWeaponItemButton, [](Scene& s) { return BuildItemButton<game::WeaponSelectionButton>(s, "WeaponItem", false); });
+    if (!Templates::Has(kHairItemButton))
+        Templates::Register(kHairItemButton, [](Scene& s) {
+            GameObject* item = BuildItemButton<game::HairStyleSelectionButton>(s, "HairItem", false);
+            item->GetComponent<game::HairStyleSelectionButton>()->emptyIcon = BareHeadIcon(); // the entry for no hair
+            return item;
+        });
+    if (!Templates::Has(kSkinItemButton))
+        Templates::Register(kSkinItemButton, [](Scene& s) { return BuildItemButton<game::SkinSelectionButton>(s, "SkinItem", true); });
+}
+
+Canvas* AddGameUi(Scene& scene, Transform& parent, Transform& camera, game::GameManager& gm) {
+    RegisterUiTemplates();
+    GameObject* root = scene.CreateGameObject("Canvas", &parent);
+    auto* canvas = root->AddComponent<Canvas>();
+    Canvas::soundPlayer() = [](const std::string& sound) {
+        if (game::AudioManager* audio = game::AudioManager::Instance()) audio->PlaySound(sound);
+    };
+    Transform& c = root->transform();
+    // Drawing order is creation order: the match under the menus, dialogs over them, the pop-ups
+    // and the consent screen on top.
+    gm.playingGamePanel = BuildPlaying(scene, c);
+    gm.mainMenuPanel = BuildMainMenu(scene, c);
+    gm.playerCustomizationPanel = BuildCustomization(scene, c, camera);
+    gm.endGamePanel = BuildEnd(scene, c);
+    gm.shopPanel = BuildShop(scene, c);
+    gm.settingPanel = BuildSettings(scene, c);
+    gm.pausePanel = BuildPause(scene, c);
+    gm.coinRewardPanel = BuildCoinPopups(scene, c);
+    GameObject* consent = nullptr;
+    BuildWelcome(scene, c, consent);
+    auto* keys = root->AddComponent<game::PanelKeys>();
+    keys->canvas = canvas;
+    keys->consent = consent;
+    return canvas;
+}
+
+} // namespace content

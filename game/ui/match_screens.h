@@ -1,0 +1,111 @@
+#pragma once
+// The screens of a match and its rewards: the in-match screen (the sticks, the pause button, the
+// survival score), the end-of-match screen, the coin and gem pop-ups, the survival score board and
+// the shop's offer of a rewarded advertisement.
+#include "engine/core/object.h"
+#include "game/ui/match_panels.h"
+#include "game/ui/panel.h"
+
+namespace engine {
+class Animator;
+class Button;
+class Text;
+}
+
+namespace game {
+
+class PlayingGamePanel : public GenericPanel, public IMatchSticks {
+public:
+    engine::Handle<engine::Joystick> _leftJoystick, _rightJoystick;
+    engine::Handle<engine::Button> pauseButton;
+    engine::Handle<engine::Text> survivalScoreText; // its parent is the score box
+    engine::Handle<engine::GameObject> fpsCounter;  // authored reference; not switched here
+
+    engine::Joystick* leftJoystick() const override { return _leftJoystick.get(); }
+    engine::Joystick* rightJoystick() const override { return _rightJoystick.get(); }
+    void HideAllJoysticks() override;
+
+    // The score box shows in survival only.
+    void Show(std::function<void()> onCompleted = nullptr) override;
+    void UpdateScore();
+    // The pause button: the pause panel over the match, time scale 0.
+    void Pause();
+
+protected:
+    void Start() override;
+    void OnDisable() override;
+
+private:
+    bool subscribed_ = false;
+};
+
+class EndGamePanel : public GenericPanel {
+public:
+    engine::Handle<engine::Button> replayGameButton, homeGameButton;
+    engine::Handle<engine::Text> endGameRewardAmounText;
+    engine::Handle<engine::Button> watchAdsButton;
+    engine::Handle<engine::Text> adsRewardAmounText;
+    engine::Handle<engine::GameObject> survivalScoreGO;
+    engine::Handle<engine::Text> scoreText, bestScoreText;
+
+    void Show(std::function<void()> onCompleted = nullptr) override;
+    void UpdateUI();
+
+protected:
+    void Start() override;
+    void OnDisable() override;
+
+private:
+    bool subscribed_ = false;
+};
+
+class CoinRewardPanel : public GenericPanel, public ICurrencyPopups {
+public:
+    static constexpr float kPopupSeconds = 3.0f; // game time each pop-up stays
+
+    engine::Handle<engine::Animator> animator; // on the panel's own object, found on creation
+    engine::Handle<engine::Text> coinRewardAmountText, coinConsumedAmountText, gemAmountText;
+
+    void ShowCoinRewardPopup(int amount);
+    void ShowGemRewardPopup(int amount);
+    void ShowConsumedCoinPopup(int amount);
+
+    void ShowCoinPopup(int amount) override { ShowCoinRewardPopup(amount); }
+    void ShowGemPopup(int amount) override { ShowGemRewardPopup(amount); }
+    void ShowSpentCoinPopup(int amount) override { ShowConsumedCoinPopup(amount); }
+
+protected:
+    void Awake() override;
+
+private:
+    void Popup(const engine::Handle<engine::Text>& label, const std::string& text, const char* trigger, const char* sound);
+};
+
+class SurvivalScorePanel : public GenericPanel {
+public:
+    engine::Handle<engine::Text> currentScore, bestScore;
+    void UpdateUI();
+
+protected:
+    void Start() override;
+};
+
+class ShopPanel : public GenericPanel {
+public:
+    engine::Handle<engine::GameObject> watchAdsGO;
+    engine::Handle<engine::Button> watchAdsButton;
+    engine::Handle<engine::Text> rewardAmount_watchAds;
+
+    void Show(std::function<void()> onCompleted = nullptr) override;
+    void OnRewardAdLoadedEvent();
+    void OnRewardAdLoadFailedEvent();
+
+protected:
+    void Start() override;
+    void OnDisable() override;
+
+private:
+    bool subscribed_ = false;
+};
+
+} // namespace game

@@ -1,0 +1,105 @@
+#include "game/ui/menu_panels.h"
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/slider.h"
+#include "game/gameflow/game_manager.h"
+#include "game/presentation/audio_manager.h"
+
+namespace game {
+
+void PlayClick() {
+    if (AudioManager* audio = AudioManager::Instance()) audio->PlaySound("Click");
+}
+
+namespace {
+// Wires an optional button to an action followed by the click sound.
+template <class F>
+void Wire(const engine::Handle<engine::Button>& button, F action) {
+    if (engine::Button* b = button.get()) b->onClick += [action] {
+        action();
+        PlayClick();
+    };
+}
+} // namespace
+
+void MainMenuPanel::Start() {
+    Wire(onePlayerModeButton, [this] { HandlePlayerModeSelect(GameMode::ONE_PLAYER); });
+    Wire(twoPlayerModeButton, [this] { HandlePlayerModeSelect(GameMode::TWO_PLAYER); });
+    Wire(survivalModeButton, [this] { HandlePlayerModeSelect(GameMode::SURVIVAL); });
+    Wire(shopButton, [] {
+        if (GameManager* gm = GameManager::Instance()) gm->ShowShopPanel();
+    });
+    Wire(settingButton, [] {
+        if (GameManager* gm = GameManager::Instance()) gm->ShowSettingPanel();
+    });
+    Wire(youtubeButton, [this] { OpenYoutubeChanel(); });
+    Wire(discordButton, [this] { OpenDiscordServer(); });
+}
+
+void MainMenuPanel::HandlePlayerModeSelect(GameMode gameMode) {
+    GameManager* gm = GameManager::Instance();
+    if (!gm) return;
+    gm->gameMode = gameMode;
+    gm->HideAllPanel();
+    if (GenericPanel* customization = gm->playerCustomizationPanel.get()) customization->Show(nullptr);
+}
+
+void MainMenuPanel::OpenYoutubeChanel() { engine::Application::OpenURL(youtubeChannelUrl.c_str()); }
+
+void SettingPanel::Awake() {
+    GenericPanel::Awake();
+    if (engine::Slider* s = sfxVolumeSlider.get()) s->onValueChanged += [this](float v) { SetSfxVolume(v); };
+    if (engine::Slider* s = musicVolumeSlider.get()) s->onValueChanged += [this](float v) { SetMusicVolume(v); };
+    if (engine::Button* b = leftHandedButton.get()) b->onClick += [this] { OnJoystickControlClick("left"); };
+    if (engine::Button* b = rightHandedButton.get()) b->onClick += [this] { OnJoystickControlClick("right"); };
+}
+
+void SettingPanel::Show(std::function<void()> onCompleted) {
+    GenericPanel::Show(std::move(onCompleted));
+    UpdateUI();
+}
+
+void SettingPanel::UpdateUI() {
+    if (AudioManager* audio = AudioManager::Instance()) {
+        // The sliders show the stored volumes without setting them again.
+        if (engine::Slider* s = sfxVolumeSlider.get()) s->SetValueWithoutNotify(audio->sfxVolume());
+        if (engine::Slider* s = musicVolumeSlider.get()) s->SetValueWithoutNotify(audio->musicVolume());
+    }
+    const GameManager* gm = GameManager::Instance();
+    const bool right = gm && gm->joystickPositionUserConfig() == "right";
+    if (engine::Image* c = rightHandedCheckmark.get()) c->gameObject().SetActive(right);
+    if (engine::Image* c = leftHandedCheckmark.get()) c->gameObject().SetActive(!right);
+}
+
+void SettingPanel::SetSfxVolume(float value) {
+    if (AudioManager* audio = AudioManager::Instance()) audio->SetSfxVolume(value);
+}
+
+void SettingPanel::SetMusicVolume(float value) {
+    if (AudioManager* audio = AudioManager::Instance()) audio->SetMusicVolume(value);
+}
+
+void SettingPanel::OnJoystickControlClick(const std::string& position) {
+    if (GameManager* gm = GameManager::Instance()) gm->ChangeJoystickPositon(position);
+    UpdateUI();
+    PlayClick();
+}
+
+void PausePanel::Start() {
+    if (engine::Button* b = resumeButton.get()) b->onClick += [this] { Resume(); };
+    if (engine::Button* b = mainMenuButton.get()) b->onClick += [this] {
+        Resume();
+        if (GameManager* gm = GameManager::Instance()) gm->ShowMainMenu();
+    };
+}
+
+void PausePanel::Resume() {
+    engine::Time::SetTimeScale(1);
+    Hide(nullptr);
+}
+
+} // namespace game

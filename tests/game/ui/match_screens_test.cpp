@@ -1,0 +1,109 @@
+// The screens of a match and its rewards: score box, pop-ups, end screen, frame counter.
+#include "engine/ui/animator.h"
+#include "engine/ui/joystick.h"
+#include "engine/ui/text.h"
+#include "game/ui/hud.h"
+#include "game/ui/match_screens.h"
+#include "tests/game/ui/game_ui_fixture.h"
+
+using namespace engine;
+using namespace game;
+using uitest::GameUiTest;
+
+TEST(FPSCounter, HalfwayCountsGoToTheEvenNeighbour) {
+    const std::pair<float, const char*> cases[] = {{59.5f, "fps: 60"}, {60.5f, "fps: 60"}, {60.4f, "fps: 60"},
+                                                   {60.6f, "fps: 61"}, {61.5f, "fps: 62"}, {0.0f, "fps: 0"}};
+    for (auto [count, shown] : cases) EXPECT_EQ(FPSCounter::Format(count), shown) << count;
+}
+
+TEST_F(GameUiTest, TheSurvivalScoreBoxShowsOnlyInSurvivalAndCountsFromZero) {
+    Build();
+    auto* playing = PanelOf<PlayingGamePanel>(gm->playingGamePanel);
+    GameObject& box = playing->survivalScoreText->transform().parent()->gameObject();
+    for (GameMode mode : {GameMode::ONE_PLAYER, GameMode::TWO_PLAYER, GameMode::SURVIVAL}) {
+        gm->ShowMainMenu();
+        gm->gameMode = mode;
+        gm->HideAllPanel();
+        gm->StartGame();
+        Frame();
+        EXPECT_TRUE(playing->isShown());
+        EXPECT_EQ(box.activeSelf(), mode == GameMode::SURVIVAL) << static_cast<int>(mode);
+    }
+    EXPECT_EQ(playing->survivalScoreText->text, "0");
+    // The human's stick shows; the other stays hidden in survival.
+    EXPECT_TRUE(playing->leftJoystick()->gameObject().activeSelf());
+    EXPECT_FALSE(playing->rightJoystick()->gameObject().activeSelf());
+}
+
+TEST_F(GameUiTest, PopUpsShowTheirAmountAndAnEarlierPopUpsHideEndsALaterOne) {
+    Build();
+    auto* popups = PanelOf<CoinRewardPanel>(gm->coinRewardPanel);
+    ASSERT_NE(popups, nullptr);
+    gm->gameData()->AddCoin(0);
+    EXPECT_TRUE(popups->isShown()) << "a reward of 0 still shows";
+    EXPECT_EQ(popups->coinRewardAmountText->text, "+0");
+    Seconds(1.0f);
+    gm->gameData()->AddGem(2);
+    EXPECT_EQ(popups->gemAmountText->text, "+2");
+    Seconds(1.9f);
+    EXPECT_TRUE(popups->isShown());
+    Seconds(0.2f);
+    EXPECT_FALSE(popups->isShown()) << "the first call's hide ends the second pop-up 2 s after it appeared";
+
+    // The panel stands still while the game is paused.
+    gm->gameData()->coinAmount = 50;
+    gm->gameData()->ConsumeCoins(30);
+    EXPECT_EQ(popups->coinConsumedAmountText->text, "-30");
+    Time::SetTimeScale(0);
+    Seconds(5);
+    EXPECT_TRUE(popups->isShown());
+    Time::SetTimeScale(1);
+    Seconds(3.1f);
+    EXPECT_FALSE(popups->isShown());
+}
+
+TEST_F(GameUiTest, TheEndScreenShowsTheRewardsAndScoresAndItsWatchButtonGoesAfterOneTap) {
+    Build();
+    gm->gameMode = GameMode::SURVIVAL;
+    gm->HideAllPanel();
+    gm->StartGame();
+    Frame();
+    gm->gameData()->bestSurvivalScore = 7;
+    auto* end = PanelOf<EndGamePanel>(gm->endGamePanel);
+    end->Show();
+    EXPECT_TRUE(end->survivalScoreGO->activeSelf());
+    EXPECT_EQ(end->endGameRewardAmounText->text, "+" + std::to_string(gm->endGameRewardAmount));
+    EXPECT_EQ(end->adsRewardAmounText->text, "+" + std::to_string(gm->watchAdsEndGameRewardAmount));
+    EXPECT_EQ(end->bestScoreText->text, "7");
+    EXPECT_FALSE(end->watchAdsButton->gameObject().activeSelf()) << "no advertisement loaded";
+
+    // Offered, tapped, and no advertisement could open: the button is gone for this screen.
+    end->watchAdsButton->gameObject().SetActive(true);
+    Click(end->watchAdsButton.get());
+    EXPECT_FALSE(end->watchAdsButton->gameObject().activeSelf());
+
+    gm->gameMode = GameMode::ONE_PLAYER;
+    end->Show();
+    EXPECT_FALSE(end->survivalScoreGO->activeSelf());
+}
+
+TEST_F(GameUiTest, TheEndOfAMatchLeadsToTheEndScreenWhoseButtonsReplayOrGoHome) {
+    Build();
+    gm->gameMode = GameMode::ONE_PLAYER;
+    gm->HideAllPanel();
+    gm->StartGame();
+    Frame();
+    gm->EndGame();
+    Seconds(0.6f);
+    ASSERT_TRUE(Shown(gm->endGamePanel));
+    EXPECT_FALSE(Shown(gm->playingGamePanel));
+    auto* end = PanelOf<EndGamePanel>(gm->endGamePanel);
+    Click(end->replayGameButton.get());
+    EXPECT_TRUE(Shown(gm->playingGamePanel));
+    EXPECT_FALSE(Shown(gm->endGamePanel));
+    gm->EndGame();
+    Seconds(0.6f);
+    Click(end->homeGameButton.get());
+    EXPECT_TRUE(Shown(gm->mainMenuPanel));
+    EXPECT_EQ(gm->gameState, GameManager::GameState::MENU);
+}
