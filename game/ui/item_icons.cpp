@@ -46,6 +46,15 @@ engine::TexturePtr ItemIcons::OfTemplate(const std::string& templateName) {
     return Render(templateName, o, "item:" + templateName);
 }
 
+engine::TexturePtr ItemIcons::OfLongTemplate(const std::string& templateName) {
+    engine::IconOptions o;
+    o.width = o.height = 128;
+    o.viewDirection = engine::Vec3(0.25f, -0.2f, 1.0f);
+    o.up = engine::Vec3(-1, 1, 0); // the model's vertical shows at 45°
+    o.margin = 0.1f;
+    return Render(templateName, o, "long:" + templateName);
+}
+
 engine::TexturePtr ItemIcons::MapThumbnail(const std::string& templateName) {
     engine::IconOptions o;
     o.width = 320;

@@ -10,8 +10,10 @@ namespace game {
 class ItemIcons {
 public:
     // The icon of a template (a weapon, a hair style), seen from the front; none for an empty or
-    // unknown name.
+    // unknown name, or a template without meshes.
     static engine::TexturePtr OfTemplate(const std::string& templateName);
+    // A long thin model (a weapon) turned to lie across the icon's diagonal, so it fills it.
+    static engine::TexturePtr OfLongTemplate(const std::string& templateName);
     // A map's thumbnail: a wide view of its template from the fight's camera side.
     static engine::TexturePtr MapThumbnail(const std::string& templateName);
     static void Clear();

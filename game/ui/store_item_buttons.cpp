@@ -53,12 +53,12 @@ void GenericStoreItemButton::UpdateUI() {
     if (engine::Button* buy = buyButton.get()) buy->gameObject().SetActive(!_IsUnlocked);
 }
 
-void GenericStoreItemButton::ShowItem(const GenericItemDefinition& item, const std::string& modelTemplate) {
+void GenericStoreItemButton::ShowItem(const GenericItemDefinition& item, const engine::TexturePtr& modelIcon) {
     if (engine::Text* t = nameText.get()) t->text = item.itemName;
     if (engine::Text* t = priceText.get()) t->text = std::to_string(item.price);
     engine::Image* icon = iconImage.get();
     if (!icon) return;
-    icon->texture = item.icon ? item.icon : ItemIcons::OfTemplate(modelTemplate);
+    icon->texture = item.icon ? item.icon : modelIcon;
     if (!icon->texture) icon->texture = emptyIcon;
     icon->color.a = icon->texture ? 1.0f : 0.0f; // nothing to show: no white box
 }
@@ -71,7 +71,8 @@ void WeaponSelectionButton::SetUp(PlayerId playerId, WeaponDefinitionPtr definit
     const GameData* data = Record();
     _IsUnlocked = data && std::find(data->unlockedWeaponIds.begin(), data->unlockedWeaponIds.end(), definition->ID) !=
                               data->unlockedWeaponIds.end();
-    ShowItem(*definition, !definition->weaponPreviewPrefab.empty() ? definition->weaponPreviewPrefab : definition->prefab);
+    ShowItem(*definition, ItemIcons::OfLongTemplate(!definition->weaponPreviewPrefab.empty() ? definition->weaponPreviewPrefab
+                                                                                               : definition->prefab));
     definition_ = std::move(definition);
     UpdateUI();
     if (WeaponManager* weapons = WeaponManager::Instance(); weapons && !subscribed_) {
@@ -132,7 +133,7 @@ void HairStyleSelectionButton::SetUp(PlayerId playerId, HairStyleDefinitionPtr d
     if (!definition) return;
     _PlayerId = playerId;
     _IsUnlocked = isUnlocked;
-    ShowItem(*definition, definition->prefab);
+    ShowItem(*definition, ItemIcons::OfTemplate(definition->prefab));
     definition_ = std::move(definition);
     if (definition_->prefab.empty() && definition_->ID == HairStyleDefinition::kNoHairId) {
         _IsUnlocked = true; // the bare head is everyone's
@@ -175,7 +176,7 @@ void SkinSelectionButton::SetUp(PlayerId playerId, SkinDefinitionPtr definition,
     if (!definition) return;
     _PlayerId = playerId;
     _IsUnlocked = isUnlocked;
-    ShowItem(*definition, {});
+    ShowItem(*definition, nullptr);
     // A skin's icon is a swatch of its colour.
     if (engine::Image* icon = iconImage.get(); icon && !definition->icon) {
         icon->texture = nullptr;

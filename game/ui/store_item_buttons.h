@@ -39,7 +39,7 @@ protected:
     virtual void SelectItem() {}
     virtual void BuyItem() {}
     // Name, price and icon of an item; the icon drawn from the item's model when it has no picture.
-    void ShowItem(const GenericItemDefinition& item, const std::string& modelTemplate);
+    void ShowItem(const GenericItemDefinition& item, const std::shared_ptr<engine::Texture>& modelIcon);
 
     bool _IsUnlocked = false;
     PlayerId _PlayerId = PlayerId::PLAYER_1;
