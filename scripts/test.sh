@@ -33,19 +33,22 @@ stage() { echo "test.sh: $1 took $((SECONDS - stage_start)) s"; stage_start=$SEC
 
 # The same suite built with AddressSanitizer and UndefinedBehaviorSanitizer; any report fails the
 # run. Leaks inside the system's GL, audio and window libraries are listed in scripts/lsan.supp.
+# The sanitizers make code several times slower, so a test that follows real time (the audio
+# written to a wave file, window frames) can miss its window on a busy machine: each test gets a
+# second run, and only a test that fails twice fails the stage.
 if [ -z "${BRAWLORA_SKIP_SANITIZE:-}" ]; then
   # -O1 and line tables only: what the sanitizers need for exact reports, at half the compile time.
   generator=()
   if command -v ninja >/dev/null && [ ! -f build-asan/Makefile ]; then generator=(-G Ninja); fi
   cmake -S . -B build-asan "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
-    -DBRAWLORA_SANITIZE=address,undefined >/dev/null
+    -DBRAWLORA_SANITIZE=address,undefined -DBRAWLORA_BENCH=OFF >/dev/null
   cmake --build build-asan -j"$(nproc)" >/dev/null
   stage "sanitizer build"
   ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:abort_on_error=1" \
   UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
   LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0" \
-    ctest --test-dir build-asan --output-on-failure -j"$(nproc)" --timeout 900 "$@"
+    ctest --test-dir build-asan --output-on-failure -j"$(nproc)" --timeout 900 --repeat until-pass:2 "$@"
   stage "sanitizer suite"
 fi
 

@@ -31,9 +31,12 @@
 #include "content/fighter/fighter_template.h"
 
 #include "content/fighter/foot_grip.h"
+#include "content/fighter/stick_figure_look.h"
 
 #include <memory>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "engine/core/game_object.h"
@@ -399,6 +402,59 @@ GameObject* BuildFighter(Scene& scene, const Look& look) {
     stats->SetStatDatabase(db);
     root->AddComponent<game::InputController>();
     root->AddComponent<game::AIController>();
+
+    // Drawn joined whatever the joints do: the belly and each limb span the rest-pose joint positions
+    // of the segments on either side (the weapon hand and the feet stay on their own segments).
+    using MC = MovementController;
+    auto* figure = root->AddComponent<StickFigureLook>();
+    figure->hip = seg[MC::HIP];
+    // The rest-pose point where `child`'s joint sits, fixed in `space`.
+    auto jointIn = [&](int space, int child) { return StickFigureLook::PointIn(*seg[space], *seg[child], specs[child].joint.anchor); };
+    auto span = [&](GameObject* mesh, int from, Vec3 fromPoint, int to, Vec3 toPoint, float radius, float height, float side) {
+        figure->spans.push_back({mesh, seg[from], seg[to], fromPoint, toPoint, radius, height, side});
+    };
+    span(bellyVis, MC::HIP, jointIn(MC::HIP, MC::BELLY), MC::CHEST, specs[MC::CHEST].joint.anchor, 0.055f, 0.34f, 0);
+    // The body's +x is the fighter's left.
+    for (auto [arm, fore, armMesh, foreMesh, side] :
+         {std::tuple{MC::RIGHT_ARM, MC::RIGHT_FOREARM, rightArmVis, rightForeArmVis, -1.0f},
+          std::tuple{MC::LEFT_ARM, MC::LEFT_FOREARM, leftArmVis, leftForeArmVis, 1.0f}}) {
+        span(armMesh, MC::CHEST, jointIn(MC::CHEST, arm), arm, jointIn(arm, fore), kLimb, 0.36f, side);
+        span(foreMesh, arm, jointIn(arm, fore), fore, Vec3(0, -0.19f, 0), kLimb, 0.34f, side);
+    }
+    for (auto [thigh, shin, foot, thighMesh, shinMesh, side] :
+         {std::tuple{MC::RIGHT_THIGH, MC::RIGHT_SHIN, MC::RIGHT_FOOT, rightThighVis, rightShinVis, -1.0f},
+          std::tuple{MC::LEFT_THIGH, MC::LEFT_SHIN, MC::LEFT_FOOT, leftThighVis, leftShinVis, 1.0f}}) {
+        span(thighMesh, MC::HIP, jointIn(MC::HIP, thigh), thigh, jointIn(thigh, shin), kLimb, 0.52f, side);
+        span(shinMesh, thigh, jointIn(thigh, shin), foot, specs[foot].joint.anchor, kLimb, 0.5f, side);
+    }
+    for (auto [side, parts] : {std::pair{-1.0f, std::vector<GameObject*>{rightArmVis, rightForeArmVis, rightHand, rightThighVis,
+                                                                        rightShinVis, rightFootVis}},
+                               std::pair{1.0f, std::vector<GameObject*>{leftArmVis, leftForeArmVis, leftHand, leftThighVis,
+                                                                       leftShinVis, leftFootVis}}})
+        for (GameObject* p : parts) figure->sideParts.push_back({p->GetComponent<engine::MeshRenderer>(), side});
+    // Hits flash the segment that took them.
+    auto renderersOf = [](std::initializer_list<GameObject*> objects) {
+        std::vector<engine::Handle<engine::MeshRenderer>> out;
+        for (GameObject* o : objects) out.push_back(o->GetComponent<engine::MeshRenderer>());
+        return out;
+    };
+    const std::pair<int, std::vector<engine::Handle<engine::MeshRenderer>>> flashing[] = {
+        {MC::HIP, renderersOf({hipVis})},
+        {MC::BELLY, renderersOf({bellyVis})},
+        {MC::CHEST, renderersOf({chestVis, neck, headVis})},
+        {MC::RIGHT_ARM, renderersOf({rightArmVis})},
+        {MC::RIGHT_FOREARM, renderersOf({rightForeArmVis, rightHand})},
+        {MC::LEFT_ARM, renderersOf({leftArmVis})},
+        {MC::LEFT_FOREARM, renderersOf({leftForeArmVis, leftHand})},
+        {MC::RIGHT_THIGH, renderersOf({rightThighVis})},
+        {MC::RIGHT_SHIN, renderersOf({rightShinVis})},
+        {MC::RIGHT_FOOT, renderersOf({rightFootVis})},
+        {MC::LEFT_THIGH, renderersOf({leftThighVis})},
+        {MC::LEFT_SHIN, renderersOf({leftShinVis})},
+        {MC::LEFT_FOOT, renderersOf({leftFootVis})},
+    };
+    for (const auto& [i, renderers] : flashing)
+        figure->flashParts.push_back({seg[i]->GetComponent<game::BodyPart>(), renderers});
 
     auto* skin = root->AddComponent<game::SkinController>();
     skin->hipGO = hipVis;

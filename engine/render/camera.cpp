@@ -1,6 +1,7 @@
 #include "engine/render/camera.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
@@ -39,6 +40,13 @@ Vec3 Camera::WorldToScreenPoint(const Vec3& world, int w, int h) const {
     const float iw = clip.w != 0 ? 1.0f / clip.w : 0.0f;
     const float nx = clip.x * iw, ny = clip.y * iw;
     return Vec3((nx * 0.5f + 0.5f) * static_cast<float>(w), (0.5f - ny * 0.5f) * static_cast<float>(h), -view.z);
+}
+
+float Camera::PixelsPerUnitAt(const Vec3& world, int screenHeight) const {
+    const float distance = -(ViewMatrix() * Vec4(world, 1)).z;
+    if (distance <= 0) return 0;
+    const float viewHeight = 2.0f * distance * std::tan(glm::radians(fieldOfView) * 0.5f);
+    return static_cast<float>(screenHeight) / viewHeight;
 }
 
 void Camera::ScreenPointToRay(const Vec2& screen, int w, int h, Vec3& origin, Vec3& direction) const {

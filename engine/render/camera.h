@@ -32,6 +32,9 @@ public:
     // Screen pixels with the origin at the top left; z is the distance in front of the camera
     // (negative behind it).
     Vec3 WorldToScreenPoint(const Vec3& world, int screenWidth, int screenHeight) const;
+    // Screen pixels that one world unit at `world` (facing the camera) covers on a screen
+    // `screenHeight` pixels tall; 0 behind the camera.
+    float PixelsPerUnitAt(const Vec3& world, int screenHeight) const;
     // The world-space ray through a screen pixel (origin top left): origin on the near plane.
     void ScreenPointToRay(const Vec2& screen, int screenWidth, int screenHeight, Vec3& origin, Vec3& direction) const;
 

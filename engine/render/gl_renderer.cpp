@@ -58,12 +58,25 @@ uniform vec3 uLightColor;
 uniform vec3 uAmbSky;
 uniform vec3 uAmbEquator;
 uniform vec3 uAmbGround;
+uniform vec3 uFillDir;    // the way the fill light travels
+uniform vec3 uFillColor;
+uniform vec4 uOverlay;    // mixed over the result by its alpha
 void main() {
     vec3 n = normalize(vNormal);
     vec4 base = uColor * vColor;
+    // Hemisphere ambient, dimmed on faces turned away from the key so that a face in shadow still
+    // reads apart from its neighbour, the key light, and a weaker fill from the other side.
     vec3 ambient = n.y >= 0.0 ? mix(uAmbEquator, uAmbSky, n.y) : mix(uAmbEquator, uAmbGround, -n.y);
-    vec3 lit = base.rgb * (ambient + uLightColor * max(dot(n, -uLightDir), 0.0));
-    fragColor = vec4(mix(base.rgb, lit, uLit), base.a);
+    float key = dot(n, -uLightDir);
+    ambient *= 0.85 + 0.15 * key;
+    vec3 light = ambient + uLightColor * max(key, 0.0) + uFillColor * max(dot(n, -uFillDir), 0.0);
+    vec3 lit = base.rgb * light;
+    // A soft shoulder above 0.8 (on the brightest channel, keeping the hue), so two bright faces
+    // never clip to the same colour.
+    float peak = max(lit.r, max(lit.g, lit.b));
+    if (peak > 0.8) lit *= (0.8 + 0.2 * (1.0 - exp((0.8 - peak) / 0.2))) / peak;
+    vec3 shaded = mix(base.rgb, lit, uLit);
+    fragColor = vec4(mix(shaded, uOverlay.rgb, uOverlay.a), base.a);
 })";
 const char* kSkyVS = R"(
 out vec2 vNdc;
@@ -157,7 +170,7 @@ struct GLRenderer::Impl {
 
     // Lit uniforms.
     GLint uModel = -1, uViewProj = -1, uNormalMat = -1, uColor = -1, uLit = -1, uLightDir = -1, uLightColor = -1,
-          uAmbSky = -1, uAmbEquator = -1, uAmbGround = -1;
+          uAmbSky = -1, uAmbEquator = -1, uAmbGround = -1, uFillDir = -1, uFillColor = -1, uOverlay = -1;
 
     GLuint Compile(const char* vs, const char* fs, const char* name);
     void CreateTargets();
@@ -401,6 +414,14 @@ void GLRenderer::Impl::DrawMeshes(const RenderQueue& q, const Mat4& viewProj, bo
     gl.Uniform3fv(uAmbSky, 1, glm::value_ptr(sky));
     gl.Uniform3fv(uAmbEquator, 1, glm::value_ptr(eq));
     gl.Uniform3fv(uAmbGround, 1, glm::value_ptr(ground));
+    // The fill comes from the key's other side across the view (the scene is watched along z),
+    // low, at 0.4 of the key's strength, so the face the key misses is not left to the ambient.
+    Vec3 fillDir(-lightDir.x, 0, lightDir.z);
+    fillDir = glm::length(fillDir) > 1e-4f ? Normalized(fillDir) : Vec3(1, 0, 0);
+    fillDir = Normalized(fillDir + Vec3(0, -0.35f, 0));
+    const Vec3 fillColor = lightColor * 0.4f;
+    gl.Uniform3fv(uFillDir, 1, glm::value_ptr(fillDir));
+    gl.Uniform3fv(uFillColor, 1, glm::value_ptr(fillColor));
     for (MeshRenderer* m : q.meshes) {
         const Material& mat = m->material();
         if ((mat.color.a < 0.999f) != transparent) continue;
@@ -412,6 +433,7 @@ void GLRenderer::Impl::DrawMeshes(const RenderQueue& q, const Mat4& viewProj, bo
         gl.UniformMatrix3fv(uNormalMat, 1, GL_FALSE, glm::value_ptr(normalMat));
         gl.Uniform4fv(uColor, 1, &mat.color.r);
         gl.Uniform1f(uLit, mat.lit ? 1.0f : 0.0f);
+        gl.Uniform4fv(uOverlay, 1, &mat.overlay.r);
         gl.BindVertexArray(g->vao);
         gl.DrawElements(GL_TRIANGLES, g->count, GL_UNSIGNED_INT, nullptr);
         ++drawCalls;
@@ -477,7 +499,10 @@ void GLRenderer::Impl::DrawEffects(const RenderQueue& q, const Camera& camera, c
         UseFont(font);
         std::vector<Font::Quad> quads;
         const Vec2 block = font->Layout(label->text, label->characterSize, label->alignment, quads);
-        const Mat4 m = label->transform().localToWorldMatrix();
+        Mat4 m = label->transform().localToWorldMatrix();
+        const float lineHeight = label->characterSize * label->transform().lossyScale().y;
+        const float pixels = lineHeight * camera.PixelsPerUnitAt(label->transform().position(), height);
+        if (pixels > 0 && pixels < label->minPixelHeight) m = m * glm::scale(Mat4(1), Vec3(label->minPixelHeight / pixels));
         auto at = [&](float x, float y) { return Vec3(m * Vec4(x, block.y * 0.5f - y, 0, 1)); };
         for (const Font::Quad& g : quads)
             AddQuad(at(g.p0.x, g.p0.y), at(g.p1.x, g.p0.y), at(g.p1.x, g.p1.y), at(g.p0.x, g.p1.y), label->color,
@@ -599,6 +624,9 @@ GLRenderer::GLRenderer(ProcLoader loader, bool gles, int width, int height, int 
     i.uAmbSky = i.gl.GetUniformLocation(i.lit, "uAmbSky");
     i.uAmbEquator = i.gl.GetUniformLocation(i.lit, "uAmbEquator");
     i.uAmbGround = i.gl.GetUniformLocation(i.lit, "uAmbGround");
+    i.uFillDir = i.gl.GetUniformLocation(i.lit, "uFillDir");
+    i.uFillColor = i.gl.GetUniformLocation(i.lit, "uFillColor");
+    i.uOverlay = i.gl.GetUniformLocation(i.lit, "uOverlay");
 
     i.gl.GenVertexArrays(1, &i.skyVao);
     i.gl.GenVertexArrays(1, &i.spriteVao);

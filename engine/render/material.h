@@ -10,6 +10,8 @@ struct Material {
     Color color = Color::White();
     // Lit surfaces take the directional light and the hemisphere ambient; unlit ones show `color`.
     bool lit = true;
+    // Mixed over the surface's final colour by its alpha (hit flashes, depth haze); clear by default.
+    Color overlay{0, 0, 0, 0};
 };
 
 // The sky: a vertical gradient seen behind everything.

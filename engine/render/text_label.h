@@ -14,6 +14,9 @@ public:
     std::string text;
     Color color = Color::White();
     float characterSize = 0.5f; // line height in metres (times the object's scale)
+    // The smallest line height on screen, in pixels: a label further away or on a smaller screen
+    // is drawn larger about its origin rather than smaller than this.
+    float minPixelHeight = 14.0f;
     TextAlign alignment = TextAlign::Center;
     // Vertically the block is centred on the object's origin.
     FontPtr font; // none: the default font

@@ -1,9 +1,14 @@
 #include "game/combat/health_bar_ui.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/game_object.h"
+#include "engine/core/scene.h"
 #include "engine/core/transform.h"
 #if BRAWLORA_HAS_RENDER
 #include "engine/render/camera.h"
+#include "engine/render/screen.h"
 #include "engine/render/text_label.h"
 #endif
 #include "game/combat/idamageable.h"
@@ -20,6 +25,8 @@ void HealthBarUI::Awake() {
 }
 
 void HealthBarUI::OnEnable() {
+    scene().Registered<HealthBarUI>().push_back(this);
+    m_Placed = false;
     IDamageable* d = damageable();
     if (!d || m_SubscribedLifecycle) return;
     d->initialized.Add(this, &HealthBarUI::OnDamageableInitialized);
@@ -30,6 +37,8 @@ void HealthBarUI::OnEnable() {
 }
 
 void HealthBarUI::OnDisable() {
+    auto& bars = scene().Registered<HealthBarUI>();
+    bars.erase(std::remove(bars.begin(), bars.end(), this), bars.end());
     // Withdraw everything, so a bar that is switched off or destroyed before its character is
     // never called again.
     WithdrawHealthSubscriptions();
@@ -46,14 +55,54 @@ void HealthBarUI::Start() { Show(); }
 void HealthBarUI::LateUpdate() {
     engine::GameObject* target = followTarget.get();
     if (!target) return;
-    transform().SetPosition(target->transform().position() + offset);
     // Face the camera: turned like it, the bar and its text are read from the front whatever the
     // head does. Without a camera the fight is watched along +z.
     engine::Quat facing = engine::Identity();
 #if BRAWLORA_HAS_RENDER
     if (engine::Camera* camera = engine::Camera::Active(scene())) facing = camera->transform().rotation();
 #endif
-    transform().SetRotation(facing);
+    const engine::Vec3 position = target->transform().position() + offset;
+    m_ScreenScale = ReadableScale(position);
+    if (engine::GameObject* c = content.get()) c->transform().SetLocalScale(engine::Vec3(m_ScreenScale));
+    transform().SetPositionAndRotation(Stacked(position, facing), facing);
+    m_Placed = true;
+}
+
+float HealthBarUI::ReadableScale(const engine::Vec3& position) const {
+#if BRAWLORA_HAS_RENDER
+    const engine::TextLabel* label = healthTextLabel.get();
+    const engine::Camera* camera = engine::Camera::Active(const_cast<engine::Scene&>(scene()));
+    if (!label || !camera) return 1;
+    const float pixels = label->characterSize * camera->PixelsPerUnitAt(position, engine::Screen::height());
+    if (pixels > 0 && pixels < label->minPixelHeight) return label->minPixelHeight / pixels;
+#else
+    (void)position;
+#endif
+    return 1;
+}
+
+engine::Vec3 HealthBarUI::Stacked(engine::Vec3 position, const engine::Quat& facing) const {
+    // In the plane the camera sees: right and up of the facing.
+    const engine::Vec3 right = facing * engine::Vec3(1, 0, 0), up = facing * engine::Vec3(0, 1, 0);
+    const auto& bars = const_cast<engine::Scene&>(scene()).Registered<HealthBarUI>();
+    const auto self = std::find(bars.begin(), bars.end(), this);
+    // Each pass moves the bar above one bar it covers; the bars before it are already apart.
+    for (std::size_t pass = 0; pass < bars.size(); ++pass) {
+        bool moved = false;
+        for (auto it = bars.begin(); it != self; ++it) {
+            const HealthBarUI* other = *it;
+            if (!other->m_Placed || !other->content || !other->content->activeInHierarchy()) continue;
+            const engine::Vec3 d = position - other->transform().position();
+            const float width = 0.5f * (footprint.x * m_ScreenScale + other->footprint.x * other->m_ScreenScale);
+            const float height = 0.5f * (footprint.y * m_ScreenScale + other->footprint.y * other->m_ScreenScale);
+            const float dx = glm::dot(d, right), dy = glm::dot(d, up);
+            if (std::abs(dx) >= width || std::abs(dy) >= height) continue;
+            position += up * (height - dy);
+            moved = true;
+        }
+        if (!moved) break;
+    }
+    return position;
 }
 
 void HealthBarUI::Show() {

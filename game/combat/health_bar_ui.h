@@ -29,6 +29,10 @@ public:
     // Where the bar floats: this transform's position plus `offset` (none: the bar stays put).
     engine::Handle<engine::GameObject> followTarget;
     engine::Vec3 offset{0, 0.6f, 0};
+    // What the bar covers (width, height in world units, text included), so that bars of
+    // characters close together are stacked instead of overlapping: a bar moves up above every
+    // bar enabled before it that it would cover. Both grow with the bar's screen scale.
+    engine::Vec2 footprint{0.9f, 0.45f};
     // The visual: the filled part of the bar, scaled along x by the fill (its pivot at the bar's
     // left end), and the text label (either may be none).
     engine::Handle<engine::GameObject> bar;
@@ -48,6 +52,10 @@ public:
     void LateUpdate() override;
     void OnDisable() override;
 
+    // The bar's scale this frame: above 1 when the text label would otherwise be drawn below its
+    // readable pixel height (a far camera or a small screen).
+    float screenScale() const { return m_ScreenScale; }
+
 private:
     IDamageable* damageable() const;
     void OnDamageableInitialized();
@@ -55,12 +63,16 @@ private:
     void OnDamageableDefeated(IDamageable& defeated);
     void Refresh();
     void WithdrawHealthSubscriptions();
+    float ReadableScale(const engine::Vec3& position) const;
+    engine::Vec3 Stacked(engine::Vec3 position, const engine::Quat& facing) const;
 
     engine::Handle<IDamageable> m_Damageable;
     bool m_SubscribedLifecycle = false;
     bool m_SubscribedHealth = false;
     float m_FillAmount = 0;
     std::string m_HealthText;
+    float m_ScreenScale = 1;
+    bool m_Placed = false;   // placed at least once since it was enabled
 };
 
 } // namespace game

@@ -175,6 +175,9 @@ json Run(const LabOptions& options) {
     Vec2 fuzzStick(0);
     double fuzzNext = 0;
     long long measuredFrames = 0, measuredStanding = 0;
+    // Running: which thigh's knee is further ahead in the running direction (+1 right, −1 left),
+    // and how often that changes (with a margin, so a thigh wobbling level counts nothing).
+    int thighAhead = 0, strides = 0;
 
     auto frame = [&](engine::Scene&) -> bool {
         // Requests for this frame (before the tick, as the input controller raises them in its update).
@@ -223,6 +226,12 @@ json Run(const LabOptions& options) {
             if (frames > 30) {
                 ++measuredFrames;
                 if (standing) ++measuredStanding;
+                const float forward = sc == "run-right" ? 1.0f : -1.0f;
+                const float lead = forward * (s.mc->bodyParts[MovementController::RIGHT_THIGH]->transform().position().x -
+                                              s.mc->bodyParts[MovementController::LEFT_THIGH]->transform().position().x);
+                const int ahead = lead > 0.05f ? 1 : (lead < -0.05f ? -1 : thighAhead);
+                if (thighAhead != 0 && ahead != thighAhead) ++strides;
+                thighAhead = ahead;
             }
         }
         if (sc == "stand" && frames == 1) startHip = s.hip();
@@ -292,6 +301,7 @@ json Run(const LabOptions& options) {
         out["hip_dx"] = Round(hip.x - startHip.x);
         out["facing"] = s.mc->facing == game::Facing::RIGHT ? "RIGHT" : "LEFT";
         out["standing_fraction"] = Round(double(measuredStanding) / std::max<long long>(1, measuredFrames));
+        out["strides"] = strides;
     } else if (sc == "jump") {
         out["max_hip_rise"] = Round(maxRise);
         out["second_jump"] = jumpsAtSecond >= 0 && s.jumps > jumpsAtSecond;

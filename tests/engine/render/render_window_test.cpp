@@ -2,9 +2,11 @@
 // where its camera says, and the screenshot command writes what the window shows.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "content/render_test/render_test_scene.h"
 #include "engine/core/scene.h"
@@ -92,6 +94,26 @@ TEST_F(RenderWindow, RenderTestSceneShowsGroundPrimitivesAndSkyWhereTheCameraPut
     EXPECT_GT(top.b, top.r + 60);
     EXPECT_GT(top.b - top.r, nearHorizon.b - nearHorizon.r + 20);
     EXPECT_GT(nearHorizon.r, top.r + 40);
+}
+
+TEST_F(RenderWindow, TheThreeFacesOfTheBoxThatShowAreThreeDifferentShades) {
+    Scene scene;
+    ASSERT_TRUE(scene.Instantiate("render-test"));
+    Render(scene, 3);
+    const Transform& box = scene.Find("RenderTest/BlueBox")->transform();
+    const Vec3 eye = Camera::Active(scene)->transform().position();
+    // The centre of every face turned to the camera.
+    std::vector<Rgb> faces;
+    for (Vec3 n : {Vec3(1, 0, 0), Vec3(-1, 0, 0), Vec3(0, 1, 0), Vec3(0, -1, 0), Vec3(0, 0, 1), Vec3(0, 0, -1)}) {
+        const Vec3 centre = box.TransformPoint(n * 0.5f);
+        if (glm::dot(box.TransformDirection(n), Normalized(eye - centre)) < 0.2f) continue;
+        faces.push_back(AtWorld(scene, centre));
+        EXPECT_EQ(Hue(faces.back()), "blue");
+    }
+    ASSERT_EQ(faces.size(), 3u);
+    auto apart = [](Rgb a, Rgb b) { return std::hypot(float(a.r - b.r), float(a.g - b.g), float(a.b - b.b)); };
+    for (size_t a = 0; a < faces.size(); ++a)
+        for (size_t b = a + 1; b < faces.size(); ++b) EXPECT_GT(apart(faces[a], faces[b]), 30) << a << " " << b;
 }
 
 TEST_F(RenderWindow, RecolouredInstanceDrawsInItsOwnColourOnly) {

@@ -3,6 +3,8 @@
 // to the save. Set BRAWLORA_SHOT_DIR to keep the screenshots.
 #include <gtest/gtest.h>
 
+#include <SDL2/SDL.h>
+
 #include <cstdlib>
 
 #include "content/content.h"
@@ -16,7 +18,10 @@
 #include "game/ads/ads_manager.h"
 #include "game/ads/local_ads_service.h"
 #include "game/gameflow/game_manager.h"
+#include "engine/ui/button.h"
+#include "engine/ui/text.h"
 #include "game/savestorage/save_system.h"
+#include "game/ui/match_screens.h"
 #include "tests/game/ads/temp_user_data.h"
 
 using namespace engine;
@@ -63,6 +68,26 @@ protected:
     void Keep(const std::string& name) {
         if (const char* d = std::getenv("BRAWLORA_SHOT_DIR")) window->renderer().SaveScreenshot(std::string(d) + "/" + name);
     }
+    // A left click at a point of the reference canvas, through the window's own event queue.
+    void Click(const Vec2& reference) {
+        const Vec2 px = Screen::ReferenceToScreen(reference);
+        SDL_Event e{};
+        e.type = SDL_MOUSEBUTTONDOWN;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = SDL_PRESSED;
+        e.button.x = static_cast<int>(px.x);
+        e.button.y = static_cast<int>(px.y);
+        SDL_PushEvent(&e);
+        Frames(2);
+        e.type = SDL_MOUSEBUTTONUP;
+        e.button.state = SDL_RELEASED;
+        SDL_PushEvent(&e);
+        Frames(2);
+    }
+    void ClickClose() {
+        const Rect r = LocalAdsService::CloseButtonRect();
+        Click({r.x + r.width / 2, r.y + r.height / 2});
+    }
     int SavedCoins() {
         return game::SaveSystem::Load<game::StoredGameData>(GameManager::GAME_DATA_KEY).coinAmount;
     }
@@ -81,23 +106,49 @@ TEST_F(AdsInTheGameWindow, WatchingTheEndOfMatchAdvertisementToItsEndAddsTheCoin
     ASSERT_TRUE(ads->IsRewardedAdsLoaded());
     ASSERT_EQ(gm->gameState, GameManager::GameState::PLAYING);
     gm->EndGame();
-    Frames(30); // the end reward is paid 0.5 s later
+    Frames(30); // the end reward is paid 0.5 s later, with the end screen
     const int before = gm->gameData()->coinAmount;
     const int offered = gm->watchAdsEndGameRewardAmount;
+    auto* end = dynamic_cast<game::EndGamePanel*>(gm->endGamePanel.get());
+    ASSERT_TRUE(end && end->watchAdsButton && end->adsRewardAmounText);
+    ASSERT_TRUE(end->watchAdsButton->gameObject().activeInHierarchy()) << "offered while one is loaded";
+    EXPECT_EQ(end->adsRewardAmounText->text, "+" + std::to_string(offered));
     Keep("game_1_match_end.png");
 
-    ads->ShowRewardedAds(AdsManager::RewardedAdsType::END_GAME);
-    Frames(10);
+    Click(end->watchAdsButton->rect().center());
+    Frames(8);
     ASSERT_TRUE(service->isShowing());
     Keep("game_2_promotion.png");
     Frames(static_cast<int>(service->rewardedCountdownSeconds * 30) + 5);
     Keep("game_3_earned.png");
-    service->PressClose();
+    ClickClose();
     Frames(20);
     Keep("game_4_paid.png");
     EXPECT_FALSE(service->isShowing());
     EXPECT_EQ(gm->gameData()->coinAmount, before + offered);
     EXPECT_EQ(SavedCoins(), before + offered);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AdsInTheGameWindow, AFailedInitialisationLeavesTheGamePlayableWithTheWatchButtonHidden) {
+    LocalAdsService::SetDefaultFailures({.initialization = true});
+    BuildGame();
+    LocalAdsService::SetDefaultFailures({});
+    Frames(45);
+    EXPECT_FALSE(ads->IsRewardedAdsLoaded());
+    gm->EndGame();
+    Frames(30);
+    auto* end = dynamic_cast<game::EndGamePanel*>(gm->endGamePanel.get());
+    ASSERT_TRUE(end && end->watchAdsButton && end->replayGameButton);
+    EXPECT_TRUE(end->replayGameButton->gameObject().activeInHierarchy());
+    EXPECT_FALSE(end->watchAdsButton->gameObject().activeInHierarchy());
+    Keep("game_5_no_ads_end.png");
+    Click(end->replayGameButton->rect().center());
+    Frames(5);
+    EXPECT_EQ(gm->gameState, GameManager::GameState::PLAYING) << "replay starts the next match";
 }
 
 } // namespace
