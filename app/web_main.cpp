@@ -1,6 +1,7 @@
 // Brawlora's entry point in the browser: the game on the page's canvas. The page (web/index.html)
-// passes options in its address: ?mode=one-player|two-player|survival, ?computer=1 (the computer
-// drives every fighter), ?map=ID, ?scene=NAME, ?seed=N; instead of playing, ?steprate=N measures
+// passes options in its address. Those of the native command line: ?mode=one-player|two-player|
+// survival and ?map=ID (a match at once, no menus), ?seed=N, ?scene=NAME, ?weapon-1=ID, ?weapon-2=ID;
+// the page's own: ?computer=1 (a match with the computer driving every fighter); instead of playing, ?steprate=N measures
 // physics steps per second of N running fighters (app/step_rate.h) and ?headless=1 plays the
 // seeded headless match of the native `brawlora --headless` (app/headless_match.h) for comparison.
 //
@@ -17,17 +18,23 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "app/command_line.h"
 #include "app/headless_match.h"
 #include "app/step_rate.h"
+#include "content/catalogs/catalog_content.h"
 #include "content/content.h"
 #include "content/game_scene/game_scene.h"
+#include "content/weapons/weapon_templates.h"
 #include "engine/core/random.h"
 #include "engine/core/scene.h"
 #include "engine/platform/window.h"
 #include "engine/render/gl_renderer.h"
 #include "engine/render/screen.h"
-#include "engine/ui/joystick.h"
+#include "engine/ui/joystick_view.h"
 #include "game/fighter/body_part.h"
 #include "game/fighter/movement_controller.h"
 #include "game/fighter/player.h"
@@ -59,70 +66,76 @@ void Report(const char* kind, const std::string& json) {
 
 engine::Scene* g_scene = nullptr; // the running scene; lives as long as the page
 
-std::string JsonString(const std::string& s) {
-    std::string out = "\"";
-    for (const char c : s) {
-        if (c == '"' || c == '\\') out += '\\';
-        if (static_cast<unsigned char>(c) >= 0x20) out += c;
-    }
-    return out + "\"";
-}
+std::string ErrorJson(const std::string& message) { return nlohmann::json{{"message", message}}.dump(); }
 
 } // namespace
 
 extern "C" EMSCRIPTEN_KEEPALIVE const char* brawlora_probe() {
-    static std::string json;
-    char head[128];
-    const engine::GLRenderer* renderer = g_scene ? g_scene->GetSystem<engine::GLRenderer>() : nullptr;
-    std::snprintf(head, sizeof head, "{\"frames\":%llu,\"time\":%.3f,\"drawCalls\":%d,\"fighters\":[",
-                  g_scene ? g_scene->time().frameCount : 0ull, g_scene ? g_scene->time().time : 0.0,
-                  renderer && renderer->ok() ? renderer->lastFrame().drawCalls : 0);
-    json = head;
+    using nlohmann::ordered_json;
+    ordered_json probe = ordered_json::object();
     if (const game::GameManager* manager = game::GameManager::Instance()) {
-        const game::GameData* data = manager->gameData();
-        std::snprintf(head, sizeof head, "\"state\":%d,\"mode\":%d,\"coins\":%d,",
-                      static_cast<int>(manager->gameState), static_cast<int>(manager->gameMode),
-                      data ? data->coinAmount : -1);
-        json.insert(1, head);
+        probe["state"] = static_cast<int>(manager->gameState);
+        probe["mode"] = static_cast<int>(manager->gameMode);
+        probe["coins"] = manager->gameData() ? manager->gameData()->coinAmount : -1;
     }
+    const engine::GLRenderer* renderer = g_scene ? g_scene->GetSystem<engine::GLRenderer>() : nullptr;
+    probe["frames"] = g_scene ? g_scene->time().frameCount : 0;
+    probe["time"] = g_scene ? g_scene->time().time : 0.0;
+    probe["drawCalls"] = renderer && renderer->ok() ? renderer->lastFrame().drawCalls : 0;
+    probe["fighters"] = ordered_json::array();
+    probe["sticks"] = ordered_json::array();
     if (g_scene) {
-        bool first = true;
-        for (game::Player* p : g_scene->FindObjectsOfType<game::Player>()) {
+        for (const game::Player* p : g_scene->FindObjectsOfType<game::Player>()) {
             const game::MovementController* mc = p->movementController.get();
             const game::BodyPart* hip = mc ? mc->hip() : nullptr;
             const engine::Vec3 at = hip ? hip->transform().position() : p->transform().position();
-            char buf[160];
-            std::snprintf(buf, sizeof buf, ",\"x\":%.3f,\"y\":%.3f,\"health\":%d,\"defeated\":%s}", at.x, at.y,
-                          static_cast<int>(p->health()), p->isDefeated() ? "true" : "false");
-            json += (first ? "{\"name\":" : ",{\"name\":") + JsonString(p->gameObject().name()) + buf;
-            first = false;
+            probe["fighters"].push_back({{"name", p->gameObject().name()}, {"x", at.x}, {"y", at.y},
+                                         {"health", p->health()}, {"defeated", p->isDefeated()}});
+        }
+        // The shown sticks' pads: centres in canvas pixels (origin top left), where a finger takes them.
+        for (const engine::JoystickView* pad : g_scene->FindObjectsOfType<engine::JoystickView>()) {
+            const engine::Vec2 at = engine::Screen::ReferenceToScreen(pad->rect().center());
+            probe["sticks"].push_back({{"x", at.x}, {"y", at.y}});
         }
     }
-    // The on-screen sticks' centres in canvas pixels (origin top left), where a finger takes them.
-    json += "],\"sticks\":[";
-    if (g_scene) {
-        bool first = true;
-        for (const engine::Joystick* j : g_scene->FindObjectsOfType<engine::Joystick>()) {
-            const engine::Vec2 at = engine::Screen::ReferenceToScreen(
-                {j->center.x, engine::Screen::referenceSize().y - j->center.y});
-            char buf[96];
-            std::snprintf(buf, sizeof buf, "%s{\"x\":%.1f,\"y\":%.1f}", first ? "" : ",", at.x, at.y);
-            json += buf;
-            first = false;
+    static std::string text;
+    text = probe.dump();
+    return text.c_str();
+}
+
+// The page address's query as the native program's command line, for the options both share:
+// ?mode=two-player&seed=3 reads as --mode two-player --seed 3.
+std::vector<std::string> SharedArguments(const std::map<std::string, std::string>& query) {
+    static const char* const shared[] = {"mode", "seed", "seconds", "map", "scene", "weapon-1", "weapon-2"};
+    std::vector<std::string> args;
+    for (const char* name : shared)
+        if (auto it = query.find(name); it != query.end()) {
+            args.push_back(std::string("--") + name);
+            args.push_back(it->second);
         }
-    }
-    json += "]}";
-    return json.c_str();
+    return args;
+}
+
+bool OpenInNewTab(const char* url) {
+    EM_ASM({ window.open(UTF8ToString($0), "_blank", "noopener"); }, url);
+    return true;
 }
 
 int main() {
-    const auto options = QueryOptions();
+    const auto query = QueryOptions();
     auto option = [&](const char* name, const char* fallback) {
-        auto it = options.find(name);
-        return it == options.end() ? std::string(fallback) : it->second;
+        auto it = query.find(name);
+        return it == query.end() ? std::string(fallback) : it->second;
     };
-    engine::Random::InitState(static_cast<std::uint32_t>(std::strtoul(option("seed", "1").c_str(), nullptr, 10)));
     content::RegisterAllContent();
+    const app::ParseResult parsed = app::ParseCommandLine(SharedArguments(query), engine::Templates::Names(),
+                                                          content::MapIds(), content::WeaponIds());
+    if (!parsed.options) {
+        Report("error", ErrorJson(parsed.error));
+        return 2;
+    }
+    app::Options o = *parsed.options;
+    engine::Random::InitState(o.seed);
 
     if (const int fighters = std::atoi(option("steprate", "0").c_str()); fighters > 0) {
         const app::StepRate rate = app::MeasureStepRate(fighters, std::strtod(option("seconds", "5").c_str(), nullptr));
@@ -130,20 +143,10 @@ int main() {
         Report("stepRate", rate.Json());
         return 0;
     }
-
-    const std::string mode = option("mode", "one-player");
     if (option("headless", "0") == "1") {
-        app::Options o;
         o.headless = true;
-        o.modeName = mode;
-        o.mode = mode == "two-player" ? app::MatchMode::TwoPlayer
-               : mode == "survival"   ? app::MatchMode::Survival
-                                      : app::MatchMode::OnePlayer;
-        o.seed = static_cast<std::uint32_t>(std::strtoul(option("seed", "1").c_str(), nullptr, 10));
-        o.seconds = std::strtod(option("seconds", "300").c_str(), nullptr);
-        o.mapId = option("map", "");
         const auto line = app::PlayHeadlessMatch(o);
-        const std::string json = line ? line->dump() : "{\"error\":\"no match\"}";
+        const std::string json = line ? line->dump() : ErrorJson("the match could not be built");
         std::printf("%s\n", json.c_str());
         Report("headlessMatch", json);
         return 0;
@@ -152,24 +155,16 @@ int main() {
     // Window, scene and frame hook outlive main: RunWindowed hands the loop to the browser.
     std::unique_ptr<engine::Window> window = engine::Window::Open();
     if (!window) {
-        Report("error", "{\"message\":\"WebGL 2 is not available\"}");
+        Report("error", ErrorJson("WebGL 2 is not available"));
         return 1;
     }
+    engine::Application::SetUrlOpener(OpenInNewTab);
     g_scene = new engine::Scene();
-    const std::string scene = option("scene", "game");
-    if (!engine::Templates::Has(scene) || !g_scene->Instantiate(scene)) {
-        Report("error", "{\"message\":" + JsonString("no scene named " + scene) + "}");
+    // The menus, unless the address names a match (as --mode and --map do natively).
+    const bool computer = option("computer", "0") == "1";
+    if (!app::BuildScene(*g_scene, o, computer, !o.matchAtOnce && !computer)) {
+        Report("error", ErrorJson("the scene could not be built"));
         return 2;
-    }
-    // Until the screens lead to a match, the game scene starts a match at once.
-    if (scene == content::kGameScene) {
-        content::MatchOptions match;
-        match.mode = mode == "two-player" ? game::GameMode::TWO_PLAYER
-                   : mode == "survival"   ? game::GameMode::SURVIVAL
-                                          : game::GameMode::ONE_PLAYER;
-        match.mapId = option("map", "");
-        match.computerDrivesEveryFighter = option("computer", "0") == "1";
-        content::StartMatchAtOnce(*g_scene, match);
     }
     static bool firstFrameReported = false;
     engine::RunWindowed(*g_scene, *window.release(), {}, [](engine::Scene&) {

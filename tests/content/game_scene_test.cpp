@@ -1,6 +1,7 @@
 // The game scene as a player meets it: keys and fingers reach the fighters through the sticks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -165,3 +166,27 @@ TEST_F(OnePlayerSceneTest, EitherKeySetDrivesTheOnlyHumanFighter) {
     Input::KeyChange(Key::Right, false);
     EXPECT_GT(HipX(p1) - start, 1.5f);
 }
+
+namespace {
+// Stands this many more frames after landing, then holds A (run left) for two seconds.
+class StoodThenRunsLeftTest : public GameSceneTest, public ::testing::WithParamInterface<int> {};
+} // namespace
+
+// Reproduces two reports that are still open: in this scene, unlike a lone fighter on the test
+// arena, holding A after standing moves player 1 right (about +0.75 after 0 extra frames, +1.06
+// after 150) and, after standing longer, hops it up (hip to 1.9-2.3 after 30-150 extra frames).
+TEST_P(StoodThenRunsLeftTest, DISABLED_HoldingARunsLeftOnItsFeet) {
+    Frames(GetParam());
+    const float start = HipX(p1);
+    float highest = 0;
+    Input::KeyChange(Key::A, true);
+    for (int i = 0; i < 120; ++i) {
+        Frames(1);
+        highest = std::max(highest, p1->movementController->hip()->transform().position().y);
+    }
+    Input::KeyChange(Key::A, false);
+    EXPECT_LT(HipX(p1) - start, -1.5f);
+    EXPECT_LT(highest, 1.4f * content::kFighterHipRestHeight);
+}
+
+INSTANTIATE_TEST_SUITE_P(AfterStanding, StoodThenRunsLeftTest, ::testing::Values(0, 30, 60, 150));
