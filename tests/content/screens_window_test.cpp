@@ -233,6 +233,7 @@ protected:
             Canvas* c = TheCanvas();
             if (!t || !c) {
                 ADD_FAILURE() << "nothing to focus: " << what;
+                *step = nullptr;  // the chain ends: let go of the step that holds itself
                 return;
             }
             Widget* f = c->focused();
@@ -241,10 +242,12 @@ protected:
                     s.Next(1, [] { KeyEvent(SDLK_RETURN, false); });
                     s.Next(1, [] { KeyEvent(SDLK_RETURN, true); });
                 }
+                *step = nullptr;
                 return;
             }
             if (++*tries > 40) {
                 ADD_FAILURE() << "the keys never reach " << what;
+                *step = nullptr;
                 return;
             }
             SDL_Keycode key = SDLK_DOWN;
