@@ -17,6 +17,7 @@
 #include "game/fighter/movement_controller.h"
 #include "game/fighter/player.h"
 #include "game/presentation/camera_controller.h"
+#include "tests/support/hidden_window.h"
 
 using namespace engine;
 
@@ -26,21 +27,12 @@ class DuelWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY: window tests need a display (scripts/test.sh starts Xvfb)";
-        WindowOptions o;
-        o.width = 960;
-        o.height = 540;
-        o.hidden = true;
-        o.vsync = false;
-        window = Window::Open(o);
+        window = testsupport::OpenHiddenWindow(960, 540);
         ASSERT_TRUE(window) << "no GL window on this display";
         content::RegisterAiContent();
     }
     void Render(Scene& scene, int frames) {
-        WindowLoopOptions loop;
-        loop.maxFrames = frames;
-        loop.fixedFrameSeconds = 1.0 / 60.0;
-        loop.pauseWhenInactive = false;
-        RunWindowed(scene, *window, loop);
+        testsupport::RunFrames(scene, *window, frames, 1.0 / 60.0);
         pixels = window->renderer().ReadPixels();
     }
     // A pixel of the fighters' dark colour within a few pixels of `screen` (origin top left, as

@@ -16,6 +16,7 @@
 #include "engine/render/gl_renderer.h"
 #include "game/ads/ads_manager.h"
 #include "game/ads/local_ads_service.h"
+#include "tests/support/hidden_window.h"
 
 using namespace engine;
 using game::AdsManager;
@@ -37,21 +38,12 @@ class AdPromotionWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY: window tests need a display (scripts/test.sh starts Xvfb)";
-        WindowOptions o;
-        o.width = 960;
-        o.height = 540;
-        o.hidden = true;
-        o.vsync = false;
-        window = Window::Open(o);
+        window = testsupport::OpenHiddenWindow(960, 540);
         ASSERT_TRUE(window) << "no GL window on this display";
         content::RegisterAllContent();
     }
     void Render(Scene& scene, int frames) {
-        WindowLoopOptions loop;
-        loop.maxFrames = frames;
-        loop.fixedFrameSeconds = 1.0 / 30.0;
-        loop.pauseWhenInactive = false;
-        RunWindowed(scene, *window, loop);
+        testsupport::RunFrames(scene, *window, frames, 1.0 / 30.0);
         pixels = window->renderer().ReadPixels();
     }
     // At a point given in reference units (1920×1080 on this 16:9 window).

@@ -23,6 +23,7 @@
 #include "game/savestorage/save_system.h"
 #include "game/ui/match_screens.h"
 #include "tests/game/ads/temp_user_data.h"
+#include "tests/support/hidden_window.h"
 
 using namespace engine;
 using game::AdsManager;
@@ -35,12 +36,7 @@ class AdsInTheGameWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY: window tests need a display (scripts/test.sh starts Xvfb)";
-        WindowOptions o;
-        o.width = 960;
-        o.height = 540;
-        o.hidden = true;
-        o.vsync = false;
-        window = Window::Open(o);
+        window = testsupport::OpenHiddenWindow(960, 540);
         ASSERT_TRUE(window) << "no GL window on this display";
         content::RegisterAllContent();
         Input::Reset();
@@ -59,11 +55,7 @@ protected:
         service->initializeSeconds = service->loadSeconds = 0.2f;
     }
     void Frames(int n) {
-        WindowLoopOptions loop;
-        loop.maxFrames = n;
-        loop.fixedFrameSeconds = 1.0 / 30.0;
-        loop.pauseWhenInactive = false;
-        RunWindowed(scene, *window, loop);
+        testsupport::RunFrames(scene, *window, n, 1.0 / 30.0);
     }
     void Keep(const std::string& name) {
         if (const char* d = std::getenv("BRAWLORA_SHOT_DIR")) window->renderer().SaveScreenshot(std::string(d) + "/" + name);
