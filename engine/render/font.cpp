@@ -26,11 +26,18 @@ float Font::EdgeFor(float outlineUnits, float size) const {
     return std::clamp(0.5f - bakedPixels * kDistanceScale / 255.0f, 0.02f, 0.5f);
 }
 
+struct Font::Face {
+    std::string bytes; // the file; `info` points into it
+    stbtt_fontinfo info{};
+    float scale = 1;   // font units to baked pixels
+};
+
 std::shared_ptr<Font> Font::Load(const std::string& path, float pixelHeight) {
+    auto face = std::make_shared<Face>();
     const auto bytes = ReadFile(path);
-    const auto* data = bytes ? reinterpret_cast<const unsigned char*>(bytes->data()) : nullptr;
-    stbtt_fontinfo info;
-    if (!bytes || !stbtt_InitFont(&info, data, stbtt_GetFontOffsetForIndex(data, 0))) {
+    if (bytes) face->bytes = *bytes;
+    const auto* data = reinterpret_cast<const unsigned char*>(face->bytes.data());
+    if (!bytes || !stbtt_InitFont(&face->info, data, stbtt_GetFontOffsetForIndex(data, 0))) {
         Log::Error("Font: cannot read font \"" + path + "\"; using the built-in font");
         return BuiltIn();
     }
@@ -43,7 +50,9 @@ std::shared_ptr<Font> Font::Load(const std::string& path, float pixelHeight) {
     font->atlasWidth_ = 1024;
     font->atlasHeight_ = 1024;
     font->atlas_.assign(static_cast<size_t>(font->atlasWidth_) * font->atlasHeight_, 0);
-    const float scale = stbtt_ScaleForPixelHeight(&info, pixelHeight);
+    const stbtt_fontinfo& info = face->info;
+    face->scale = stbtt_ScaleForPixelHeight(&info, pixelHeight);
+    const float scale = face->scale;
     int ascent = 0, descent = 0, gap = 0;
     stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
     const float ascentPx = static_cast<float>(ascent) * scale;
@@ -52,39 +61,75 @@ std::shared_ptr<Font> Font::Load(const std::string& path, float pixelHeight) {
     int penX = 1, penY = 1, rowHeight = 0, placed = 0;
     for (std::uint32_t c = kFirst; c <= kLast; ++c) {
         Glyph g;
+        Slot slot;
         int advance = 0, bearing = 0;
         stbtt_GetCodepointHMetrics(&info, static_cast<int>(c), &advance, &bearing);
         g.advance = static_cast<float>(advance) * scale;
-        int w = 0, h = 0, xoff = 0, yoff = 0;
-        unsigned char* field = stbtt_GetCodepointSDF(&info, scale, static_cast<int>(c), kSdfPadding, 128,
-                                                     kDistanceScale, &w, &h, &xoff, &yoff);
-        if (field) {
+        // The field's box, as stbtt_GetCodepointSDF will make it: the glyph's pixel box grown by
+        // the padding on every side (an empty box has no field).
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        stbtt_GetCodepointBitmapBoxSubpixel(&info, static_cast<int>(c), scale, scale, 0, 0, &x0, &y0, &x1, &y1);
+        if (x0 != x1 && y0 != y1) {
+            const int w = x1 - x0 + 2 * kSdfPadding, h = y1 - y0 + 2 * kSdfPadding;
+            const int xoff = x0 - kSdfPadding, yoff = y0 - kSdfPadding;
             if (penX + w + 1 > font->atlasWidth_) {
                 penX = 1;
                 penY += rowHeight + 1;
                 rowHeight = 0;
             }
             if (penY + h + 1 <= font->atlasHeight_) {
-                for (int y = 0; y < h; ++y)
-                    std::copy_n(field + static_cast<size_t>(y) * w, w,
-                                font->atlas_.begin() + static_cast<std::ptrdiff_t>((penY + y) * font->atlasWidth_ + penX));
                 g.uv0 = Vec2(static_cast<float>(penX) * iw, static_cast<float>(penY) * ih);
                 g.uv1 = Vec2(static_cast<float>(penX + w) * iw, static_cast<float>(penY + h) * ih);
                 g.offset = Vec2(static_cast<float>(xoff), static_cast<float>(yoff) + ascentPx);
                 g.size = Vec2(static_cast<float>(w), static_cast<float>(h));
+                slot = {penX, penY, w, h, true};
                 penX += w + 1;
                 rowHeight = std::max(rowHeight, h);
                 ++placed;
             }
-            stbtt_FreeSDF(field, nullptr);
         }
         font->glyphs_.push_back(g);
+        font->slots_.push_back(slot);
     }
     if (placed == 0) {
         Log::Error("Font: \"" + path + "\" holds no usable glyphs; using the built-in font");
         return BuiltIn();
     }
+    font->face_ = std::move(face);
     return font;
+}
+
+bool Font::Prepare(size_t index) {
+    Slot& slot = slots_[index];
+    if (!slot.pending) return false;
+    slot.pending = false;
+    const std::uint32_t c = kFirst + static_cast<std::uint32_t>(index);
+    int w = 0, h = 0, xoff = 0, yoff = 0;
+    unsigned char* field = stbtt_GetCodepointSDF(&face_->info, face_->scale, static_cast<int>(c), kSdfPadding, 128,
+                                                 kDistanceScale, &w, &h, &xoff, &yoff);
+    if (!field) return false;
+    // The box was measured at load; a field of another size would not fit its place.
+    if (w == slot.width && h == slot.height)
+        for (int y = 0; y < h; ++y)
+            std::copy_n(field + static_cast<size_t>(y) * w, w,
+                        atlas_.begin() + static_cast<std::ptrdiff_t>((slot.y + y) * atlasWidth_ + slot.x));
+    stbtt_FreeSDF(field, nullptr);
+    return true;
+}
+
+bool Font::PrepareGlyphs(const std::string& text) {
+    if (!face_) return false;
+    bool added = false;
+    for (const std::uint32_t c : Decode(text)) added |= Prepare(IndexOf(c));
+    if (added) ++atlasVersion_;
+    return added;
+}
+
+void Font::PrepareAllGlyphs() {
+    if (!face_) return;
+    bool added = false;
+    for (size_t i = 0; i < slots_.size(); ++i) added |= Prepare(i);
+    if (added) ++atlasVersion_;
 }
 
 std::shared_ptr<Font> Font::Default() {
@@ -136,10 +181,12 @@ std::shared_ptr<Font> Font::BuiltIn() {
     return font;
 }
 
-const Font::Glyph& Font::GlyphFor(std::uint32_t codepoint) const {
+size_t Font::IndexOf(std::uint32_t codepoint) {
     if (codepoint < kFirst || codepoint > kLast || (codepoint >= 127 && codepoint < 160)) codepoint = '?';
-    return glyphs_[codepoint - kFirst];
+    return codepoint - kFirst;
 }
+
+const Font::Glyph& Font::GlyphFor(std::uint32_t codepoint) const { return glyphs_[IndexOf(codepoint)]; }
 
 std::vector<std::uint32_t> Font::Decode(const std::string& s) {
     std::vector<std::uint32_t> out;

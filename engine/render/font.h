@@ -3,6 +3,11 @@
 // on first use). TrueType faces are baked as signed distance fields, so one atlas draws sharp text
 // at every size and outlines cost nothing extra; the built-in fallback is plain coverage. Covers
 // printable ASCII and Latin-1; other characters show as '?'.
+//
+// Loading measures and places every glyph (layout needs no more), but a glyph's field, the
+// costly part, is made the first time text using it is prepared for drawing (`PrepareGlyphs`),
+// so a start-up screen pays only for the letters it shows. Each glyph keeps the atlas place it
+// would have had were all made at once.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -45,8 +50,17 @@ public:
     float lineHeight() const { return lineHeight_; } // pixels
     int atlasWidth() const { return atlasWidth_; }
     int atlasHeight() const { return atlasHeight_; }
-    const std::vector<std::uint8_t>& atlas() const { return atlas_; } // one byte of coverage per texel
+    // One byte of coverage (or field) per texel; a glyph's texels are zero until it is prepared.
+    const std::vector<std::uint8_t>& atlas() const { return atlas_; }
+    // Changes whenever glyphs are added to the atlas (the renderer uploads it again then).
+    std::uint64_t atlasVersion() const { return atlasVersion_; }
     const Glyph& GlyphFor(std::uint32_t codepoint) const;
+
+    // Makes the fields of the glyphs `text` uses that are not in the atlas yet. Returns whether
+    // any were added. Call before drawing `text` from the atlas.
+    bool PrepareGlyphs(const std::string& text);
+    // Makes every glyph's field (tools and benchmarks that want the whole atlas).
+    void PrepareAllGlyphs();
 
     // Lays out `text` ('\n' breaks lines) at line height `size`; each line is aligned about x = 0
     // (Left: starts there, Center: centred on it, Right: ends there). Returns the block's size.
@@ -55,15 +69,26 @@ public:
     Vec2 Measure(const std::string& text, float size) const;
 
 private:
+    struct Face; // the TrueType file and stb_truetype's view of it
     Font() = default;
     static std::vector<std::uint32_t> Decode(const std::string& utf8);
+    static size_t IndexOf(std::uint32_t codepoint);
+    bool Prepare(size_t index);
 
     bool builtIn_ = false;
     bool sdf_ = false;
     float lineHeight_ = 1;
     int atlasWidth_ = 1, atlasHeight_ = 1;
     std::vector<std::uint8_t> atlas_{0};
+    std::uint64_t atlasVersion_ = 0;
     std::vector<Glyph> glyphs_; // codepoints kFirst..kLast
+    // Per glyph: its field's place in the atlas, texels, and whether it is still to be made.
+    struct Slot {
+        int x = 0, y = 0, width = 0, height = 0;
+        bool pending = false;
+    };
+    std::vector<Slot> slots_;
+    std::shared_ptr<const Face> face_;
 };
 
 using FontPtr = std::shared_ptr<Font>;

@@ -331,3 +331,67 @@ TEST(NullRenderer, RunsTheRenderTestSceneAndDrawsNothing) {
     scene.Tick(1.0f / 60);
     EXPECT_EQ(renderer->lastFrame().meshes, 4);
 }
+
+namespace {
+// Whether any texel of `glyph`'s place in the atlas is set.
+bool Inked(const Font& font, const Font::Glyph& glyph) {
+    const int x0 = static_cast<int>(glyph.uv0.x * font.atlasWidth()), x1 = static_cast<int>(glyph.uv1.x * font.atlasWidth());
+    const int y0 = static_cast<int>(glyph.uv0.y * font.atlasHeight()), y1 = static_cast<int>(glyph.uv1.y * font.atlasHeight());
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (font.atlas()[static_cast<size_t>(y) * font.atlasWidth() + x]) return true;
+    return false;
+}
+} // namespace
+
+TEST(Font, GlyphFieldsAreMadeWhenFirstPreparedAndEndAsTheWholeAtlasWouldBe) {
+    const std::string path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    FontPtr font = Font::Load(path);
+    ASSERT_TRUE(font->sdf());
+    // Layout and measuring need no field.
+    const Vec2 before = font->Measure("Brawl", 30);
+    EXPECT_FALSE(Inked(*font, font->GlyphFor('B')));
+    const std::uint64_t version = font->atlasVersion();
+
+    EXPECT_TRUE(font->PrepareGlyphs("Bra"));
+    EXPECT_GT(font->atlasVersion(), version);
+    EXPECT_TRUE(Inked(*font, font->GlyphFor('B')));
+    EXPECT_TRUE(Inked(*font, font->GlyphFor('a')));
+    EXPECT_FALSE(Inked(*font, font->GlyphFor('w')));
+    EXPECT_EQ(font->Measure("Brawl", 30), before);
+
+    // Nothing new: the atlas (and what the renderer uploaded) stays.
+    const std::uint64_t prepared = font->atlasVersion();
+    EXPECT_FALSE(font->PrepareGlyphs("aBr  a"));
+    EXPECT_EQ(font->atlasVersion(), prepared);
+
+    // Made in pieces, in any order, the atlas is the one made all at once.
+    font->PrepareGlyphs("wl\xC3\xA9?");
+    font->PrepareAllGlyphs();
+    FontPtr whole = Font::Load(path);
+    whole->PrepareAllGlyphs();
+    EXPECT_TRUE(font->atlas() == whole->atlas());
+    EXPECT_FALSE(font->PrepareGlyphs("\xC3\xBF\x01 any"));
+}
+
+TEST(Texture, ADeferredPictureIsDrawnOnceWhenFirstReadAndAWrongSizeReadsClear) {
+    int draws = 0;
+    TexturePtr t = Texture::Deferred(2, 1, [&] {
+        ++draws;
+        return std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6, 7, 8};
+    });
+    EXPECT_EQ(t->width(), 2);
+    EXPECT_EQ(t->height(), 1);
+    EXPECT_FALSE(t->made());
+    EXPECT_EQ(draws, 0);
+    EXPECT_EQ(t->pixels()[5], 6);
+    EXPECT_EQ(t->pixels()[7], 8);
+    EXPECT_TRUE(t->made());
+    EXPECT_EQ(draws, 1);
+
+    TexturePtr wrong = Texture::Deferred(2, 2, [] { return std::vector<std::uint8_t>(3, 255); });
+    EXPECT_EQ(wrong->pixels(), std::vector<std::uint8_t>(16, 0));
+    TexturePtr empty = Texture::Deferred(0, 5, [&] { return std::vector<std::uint8_t>(); });
+    EXPECT_EQ(empty->width(), 1);
+    EXPECT_EQ(empty->pixels(), std::vector<std::uint8_t>(4, 255)) << "an impossible size is the white picture";
+}

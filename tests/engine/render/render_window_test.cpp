@@ -12,6 +12,8 @@
 #include "engine/core/scene.h"
 #include "engine/platform/window.h"
 #include "engine/render/camera.h"
+#include "engine/render/draw2d.h"
+#include "engine/render/font.h"
 #include "engine/render/gl_renderer.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/texture.h"
@@ -128,6 +130,47 @@ TEST_F(RenderWindow, RecolouredInstanceDrawsInItsOwnColourOnly) {
     Render(scene, 2);
     EXPECT_EQ(Hue(AtWorld(scene, left->transform().position())), "blue");
     EXPECT_EQ(Hue(AtWorld(scene, right->transform().position())), "red");
+}
+
+namespace {
+// Draws "l" in its first frame, then "l" and, from the second frame on, an "M" and a picture
+// drawn only when first shown: the glyph and the picture must reach the screen the frame they
+// first appear.
+class LateText : public Component {
+public:
+    FontPtr font;
+    TexturePtr picture;
+    int frame = 0;
+    void OnGUI() override {
+        Draw2D::Text("l", Vec2(150, 300), 240, Color::White(), TextAlign::Left, font);
+        if (++frame < 2) return;
+        Draw2D::Text("M", Vec2(900, 300), 240, Color::White(), TextAlign::Left, font);
+        Draw2D::Image(Rect{1500, 300, 200, 200}, picture);
+    }
+};
+} // namespace
+
+TEST_F(RenderWindow, GlyphsAndPicturesFirstShownLaterDrawInTheirFirstFrame) {
+    Scene scene;
+    auto* late = scene.CreateGameObject("Late")->AddComponent<LateText>();
+    late->font = Font::Load("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"); // no glyph made yet
+    ASSERT_TRUE(late->font->sdf());
+    late->picture = Texture::Deferred(4, 4, [] {
+        std::vector<std::uint8_t> red(4 * 4 * 4, 255);
+        for (size_t i = 0; i < red.size(); i += 4) red[i + 1] = red[i + 2] = 0;
+        return red;
+    });
+    Render(scene, 2);
+    // Reference units are a third of a pixel here (640 wide for 1920).
+    auto whiteIn = [&](int x0, int x1) {
+        int lit = 0;
+        for (int y = 100; y < 180; ++y)
+            for (int x = x0; x < x1; ++x) lit += At(x, y).r > 200 && At(x, y).g > 200;
+        return lit;
+    };
+    EXPECT_GT(whiteIn(50, 90), 50) << "the first frame's glyph";
+    EXPECT_GT(whiteIn(300, 360), 200) << "a glyph first drawn in the second frame";
+    EXPECT_EQ(Hue(At(533, 133)), "red") << "a picture drawn when first shown";
 }
 
 TEST_F(RenderWindow, ResizeFollowsTheNewSize) {
