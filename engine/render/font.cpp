@@ -6,6 +6,10 @@
 #include "engine/render/font.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "engine/core/files.h"
 #include "engine/core/log.h"
@@ -16,8 +20,52 @@ namespace engine {
 namespace {
 constexpr std::uint32_t kFirst = 32, kLast = 255;
 constexpr std::uint32_t kCount = kLast - kFirst + 1;
+constexpr float kDefaultPixelHeight = 48.0f;
 constexpr int kSdfPadding = 8;           // texels of field kept around each glyph
 constexpr float kDistanceScale = 16.0f;  // texel value per baked pixel of distance (128/kSdfPadding)
+
+// The glyph cache file: a header naming the font file and every parameter the fields depend on,
+// then the whole atlas. Bump the version whenever the fields would come out differently.
+constexpr char kCacheMagic[8] = {'B', 'R', 'W', 'L', 'S', 'D', 'F', '\n'};
+constexpr std::uint32_t kCacheVersion = 1;
+struct CacheHeader {
+    char magic[8];
+    std::uint32_t version;
+    std::uint32_t first, last;           // codepoints covered
+    std::int32_t padding;                // kSdfPadding
+    float distanceScale, pixelHeight;
+    std::int32_t atlasWidth, atlasHeight;
+    std::uint64_t fontBytes;             // the font file's size,
+    std::int64_t fontTime;               // its modification time (file clock ticks)
+    std::uint64_t fontChecksum;          // and the checksum of its bytes
+    std::uint64_t atlasChecksum;         // of the atlas that follows
+};
+static_assert(sizeof(CacheHeader) == 72, "the header has no padding bytes, so it compares as bytes");
+
+// FNV-1a over 64-bit words (the tail byte by byte): quick enough for a megabyte at start-up.
+std::uint64_t Checksum(const void* data, size_t size) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    std::uint64_t h = 14695981039346656037ull;
+    size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes + i, 8);
+        h = (h ^ word) * 1099511628211ull;
+    }
+    for (; i < size; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
+    return h;
+}
+
+std::string& CacheFolder() {
+    static std::string folder;
+    return folder;
+}
+
+std::int64_t FileTime(const std::string& path) {
+    std::error_code ec;
+    const auto time = std::filesystem::last_write_time(path, ec);
+    return ec ? 0 : static_cast<std::int64_t>(time.time_since_epoch().count());
+}
 } // namespace
 
 float Font::EdgeFor(float outlineUnits, float size) const {
@@ -30,9 +78,11 @@ struct Font::Face {
     std::string bytes; // the file; `info` points into it
     stbtt_fontinfo info{};
     float scale = 1;   // font units to baked pixels
+    float pixelHeight = 0;
+    std::int64_t fileTime = 0;
 };
 
-std::shared_ptr<Font> Font::Load(const std::string& path, float pixelHeight) {
+std::shared_ptr<Font> Font::Load(const std::string& path, float pixelHeight, const std::string& cacheFile) {
     auto face = std::make_shared<Face>();
     const auto bytes = ReadFile(path);
     if (bytes) face->bytes = *bytes;
@@ -52,6 +102,8 @@ std::shared_ptr<Font> Font::Load(const std::string& path, float pixelHeight) {
     font->atlas_.assign(static_cast<size_t>(font->atlasWidth_) * font->atlasHeight_, 0);
     const stbtt_fontinfo& info = face->info;
     face->scale = stbtt_ScaleForPixelHeight(&info, pixelHeight);
+    face->pixelHeight = pixelHeight;
+    face->fileTime = FileTime(path);
     const float scale = face->scale;
     int ascent = 0, descent = 0, gap = 0;
     stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
@@ -96,8 +148,72 @@ std::shared_ptr<Font> Font::Load(const std::string& path, float pixelHeight) {
         return BuiltIn();
     }
     font->face_ = std::move(face);
+    font->cacheFile_ = cacheFile;
+    if (!cacheFile.empty()) font->fromCache_ = font->ReadCache(path);
     return font;
 }
+
+std::string Font::CacheBytes() const {
+    CacheHeader h{};
+    std::memcpy(h.magic, kCacheMagic, sizeof h.magic);
+    h.version = kCacheVersion;
+    h.first = kFirst;
+    h.last = kLast;
+    h.padding = kSdfPadding;
+    h.distanceScale = kDistanceScale;
+    h.pixelHeight = face_->pixelHeight;
+    h.atlasWidth = atlasWidth_;
+    h.atlasHeight = atlasHeight_;
+    h.fontBytes = face_->bytes.size();
+    h.fontTime = face_->fileTime;
+    h.fontChecksum = Checksum(face_->bytes.data(), face_->bytes.size());
+    h.atlasChecksum = Checksum(atlas_.data(), atlas_.size());
+    std::string bytes(sizeof h + atlas_.size(), '\0');
+    std::memcpy(bytes.data(), &h, sizeof h);
+    std::memcpy(bytes.data() + sizeof h, atlas_.data(), atlas_.size());
+    return bytes;
+}
+
+bool Font::ReadCache(const std::string& fontPath) {
+    if (!FileExists(cacheFile_)) return false;
+    const auto bytes = ReadFile(cacheFile_, sizeof(CacheHeader) + atlas_.size());
+    // What this font's file would be: everything in the header must agree, and the atlas must
+    // be whole and unchanged.
+    const std::string expected = CacheBytes();
+    CacheHeader want{}, got{};
+    std::memcpy(&want, expected.data(), sizeof want);
+    bool usable = bytes && bytes->size() == expected.size();
+    if (usable) {
+        std::memcpy(&got, bytes->data(), sizeof got);
+        const size_t fields = offsetof(CacheHeader, atlasChecksum); // all but the atlas's checksum
+        usable = std::memcmp(&got, &want, fields) == 0 &&
+                 Checksum(bytes->data() + sizeof got, atlas_.size()) == got.atlasChecksum;
+    }
+    if (!usable) {
+        Log::Info("Font: glyph cache \"" + cacheFile_ + "\" is not that of \"" + fontPath +
+                  "\" or is damaged; the glyphs are made again");
+        return false;
+    }
+    std::memcpy(atlas_.data(), bytes->data() + sizeof got, atlas_.size());
+    for (Slot& slot : slots_) slot.pending = false;
+    ++atlasVersion_;
+    return true;
+}
+
+bool Font::SaveCache() {
+    if (!face_ || cacheFile_.empty()) return false;
+    if (fromCache_) return true;
+    PrepareAllGlyphs();
+    std::string error;
+    if (!WriteFileAtomic(cacheFile_, CacheBytes(), &error)) {
+        Log::Warning("Font: cannot write the glyph cache \"" + cacheFile_ + "\": " + error);
+        return false;
+    }
+    fromCache_ = true;
+    return true;
+}
+
+void Font::UseCacheFolder(const std::string& folder) { CacheFolder() = folder; }
 
 bool Font::Prepare(size_t index) {
     Slot& slot = slots_[index];
@@ -136,7 +252,9 @@ std::shared_ptr<Font> Font::Default() {
     static std::shared_ptr<Font> font = [] {
         for (const std::string& path : {Paths::ContentDir() + "/fonts/DejaVuSans.ttf",
                                         std::string("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")})
-            if (FileExists(path)) return Load(path);
+            if (FileExists(path))
+                return Load(path, kDefaultPixelHeight,
+                            CacheFolder().empty() ? "" : CacheFolder() + "/DejaVuSans-48.glyphs");
         Log::Error("Font: DejaVuSans.ttf not found; using the built-in font");
         return BuiltIn();
     }();

@@ -33,10 +33,24 @@ public:
     };
 
     // Bakes the TrueType file at `path`. A missing or unreadable file logs one error and returns
-    // the built-in font, so text still shows.
-    static std::shared_ptr<Font> Load(const std::string& path, float pixelHeight = 48.0f);
-    // DejaVu Sans (from the content folder's fonts/, else the system's fonts-dejavu-core), loaded once.
+    // the built-in font, so text still shows. With a `cacheFile` that holds this font's fields
+    // (same file: size, time and checksum; same size and field parameters; its own checksum
+    // right), every glyph comes from it; any other cache file is ignored with one line and
+    // written anew by SaveCache.
+    static std::shared_ptr<Font> Load(const std::string& path, float pixelHeight = 48.0f,
+                                      const std::string& cacheFile = "");
+    // DejaVu Sans (from the content folder's fonts/, else the system's fonts-dejavu-core), loaded
+    // once, through a cache file in the folder UseCacheFolder named (none by default).
     static std::shared_ptr<Font> Default();
+    // Where Default keeps its cache file; set before the first Default (the program sets the user
+    // data folder's "cache"; tests and tools leave it unset and keep no file).
+    static void UseCacheFolder(const std::string& folder);
+
+    // Writes every glyph's field to the cache file named at load (making the missing ones first),
+    // unless they all came from it. False when there is no cache file or it cannot be written.
+    bool SaveCache();
+    // Whether the fields came from the cache file.
+    bool fromCache() const { return fromCache_; }
     // A small blocky font that needs no file.
     static std::shared_ptr<Font> BuiltIn();
 
@@ -74,6 +88,8 @@ private:
     static std::vector<std::uint32_t> Decode(const std::string& utf8);
     static size_t IndexOf(std::uint32_t codepoint);
     bool Prepare(size_t index);
+    bool ReadCache(const std::string& fontPath);
+    std::string CacheBytes() const;
 
     bool builtIn_ = false;
     bool sdf_ = false;
@@ -89,6 +105,8 @@ private:
     };
     std::vector<Slot> slots_;
     std::shared_ptr<const Face> face_;
+    std::string cacheFile_;
+    bool fromCache_ = false;
 };
 
 using FontPtr = std::shared_ptr<Font>;
