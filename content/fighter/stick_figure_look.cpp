@@ -27,15 +27,18 @@ Vec3 StickFigureLook::PointIn(const engine::GameObject& space, const engine::Gam
     return space.transform().InverseTransformPoint(owner.transform().TransformPoint(local));
 }
 
-bool StickFigureLook::IsFarSide(float side) const {
+bool StickFigureLook::IsFarSide(float side) const { return IsFar(side, FarSide()); }
+
+int StickFigureLook::FarSide() const {
     const engine::GameObject* h = hip.get();
-    if (!h || side == 0) return false;
+    if (!h) return 0;
     const Vec3 centre = h->transform().position();
     // Without a camera the fight is watched from −z.
     Vec3 toEye(0, 0, -1);
     if (engine::Camera* camera = engine::Camera::Active(const_cast<engine::Scene&>(scene())))
         toEye = camera->transform().position() - centre;
-    return glm::dot(h->transform().right() * side, toEye) < 0;
+    const float d = glm::dot(h->transform().right(), toEye);
+    return d < 0 ? 1 : (d > 0 ? -1 : 0);
 }
 
 void StickFigureLook::Start() {
@@ -58,11 +61,13 @@ void StickFigureLook::OnPartImpacted(game::BodyPart* part) {
 }
 
 void StickFigureLook::LateUpdate() {
-    PlaceSpans();
-    Shade();
+    // Which side is away from the camera, once a frame for every part.
+    const int far = FarSide();
+    PlaceSpans(far);
+    Shade(far);
 }
 
-void StickFigureLook::PlaceSpans() {
+void StickFigureLook::PlaceSpans(int far) {
     for (const Span& s : spans) {
         engine::GameObject* mesh = s.mesh.get();
         const engine::GameObject* from = s.from.get();
@@ -78,12 +83,12 @@ void StickFigureLook::PlaceSpans() {
         engine::Quat rotation = frame;
         if (length > 1e-5f) rotation = engine::FromToRotation(frame * Vec3(0, 1, 0), along / length) * frame;
         mesh->transform().SetPositionAndRotation((a + b) * 0.5f, rotation);
-        const float width = IsFarSide(s.side) ? farThickness : 1.0f;
+        const float width = IsFar(s.side, far) ? farThickness : 1.0f;
         mesh->transform().SetLocalScale(Vec3(width, (length + 2 * s.radius) / s.height, width));
     }
 }
 
-void StickFigureLook::Shade() {
+void StickFigureLook::Shade(int far) {
     for (const FlashPart& f : flashParts)
         for (const auto& handle : f.renderers)
             if (engine::MeshRenderer* r = handle.get()) r->material().overlay.a = 0;
@@ -91,7 +96,7 @@ void StickFigureLook::Shade() {
         engine::MeshRenderer* r = p.renderer.get();
         if (!r) continue;
         Color haze = HazeFor(r->color());
-        haze.a = IsFarSide(p.side) ? farHaze : 0.0f;
+        haze.a = IsFar(p.side, far) ? farHaze : 0.0f;
         r->material().overlay = haze;
     }
     // A flash lasts the same on screen in slow motion.

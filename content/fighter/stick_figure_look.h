@@ -73,8 +73,11 @@ public:
 
 private:
     void OnPartImpacted(game::BodyPart* part);
-    void PlaceSpans();
-    void Shade();
+    // The side (+1 or −1) that faces away from the active camera now; 0 without a hip.
+    int FarSide() const;
+    static bool IsFar(float side, int far) { return side != 0 && far != 0 && (side > 0 ? 1 : -1) == far; }
+    void PlaceSpans(int far);
+    void Shade(int far);
     bool subscribed_ = false;
 };
 

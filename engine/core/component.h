@@ -66,13 +66,25 @@ public:
     virtual void OnApplicationPause(bool paused) {}
     virtual void OnApplicationQuit() {}
 
-    // Physics notifications (raised by the physics layer on both objects involved).
-    virtual void OnTriggerEnter(Collider& other) {}
-    virtual void OnTriggerStay(Collider& other) {}
-    virtual void OnTriggerExit(Collider& other) {}
-    virtual void OnCollisionEnter(const Collision& collision) {}
-    virtual void OnCollisionStay(const Collision& collision) {}
-    virtual void OnCollisionExit(const Collision& collision) {}
+    // Physics notifications (raised by the physics layer on both objects involved). As with the
+    // frame steps, the plain versions record that this component does nothing with them, so the
+    // physics layer need not gather contacts for an object that no component listens to.
+    virtual void OnTriggerEnter(Collider& other) { idleContacts_ |= kIdleTriggerEnter; }
+    virtual void OnTriggerStay(Collider& other) { idleContacts_ |= kIdleTriggerStay; }
+    virtual void OnTriggerExit(Collider& other) { idleContacts_ |= kIdleTriggerExit; }
+    virtual void OnCollisionEnter(const Collision& collision) { idleContacts_ |= kIdleCollisionEnter; }
+    virtual void OnCollisionStay(const Collision& collision) { idleContacts_ |= kIdleCollisionStay; }
+    virtual void OnCollisionExit(const Collision& collision) { idleContacts_ |= kIdleCollisionExit; }
+    enum : unsigned char {
+        kIdleTriggerEnter = 1,
+        kIdleTriggerStay = 2,
+        kIdleTriggerExit = 4,
+        kIdleCollisionEnter = 8,
+        kIdleCollisionStay = 16,
+        kIdleCollisionExit = 32,
+    };
+    // Whether this component is known to do nothing with the notification `kIdle...` names.
+    bool IgnoresNotification(unsigned char kind) const { return (idleContacts_ & kind) != 0; }
 
 protected:
     Component() = default;
@@ -88,6 +100,7 @@ private:
     bool dead_ = false;         // destruction under way; skipped by every pass
     enum : unsigned char { kIdleFixedUpdate = 1, kIdleUpdate = 2, kIdleLateUpdate = 4 };
     unsigned char idleSteps_ = 0; // the steps this component does nothing in
+    unsigned char idleContacts_ = 0; // the physics notifications it does nothing with
 };
 
 } // namespace engine

@@ -153,13 +153,24 @@ struct PhysicsWorld::Impl {
     std::uint32_t layerMasks[32];
     float sleepDelay = 0.5f;
 
-    // Touching pairs of the last step, keyed by collider serials (smaller first).
+    // Touching pairs of the last step, keyed by collider serials (smaller first), sorted by key.
     struct PairState {
+        std::pair<std::uint64_t, std::uint64_t> key;
         Collider::Impl* a = nullptr;
         Collider::Impl* b = nullptr;
         bool trigger = false;
     };
-    std::map<std::pair<std::uint64_t, std::uint64_t>, PairState> pairs;
+    std::vector<PairState> pairs;
+    // The touching points of this step, one entry per point, kept between steps for their room.
+    struct TouchPoint {
+        std::pair<std::uint64_t, std::uint64_t> key;
+        Collider::Impl* a;
+        Collider::Impl* b;
+        bool trigger;
+        Vec3 onA, onB, normal; // normal from b towards a
+        float separation, impulse;
+    };
+    std::vector<TouchPoint> touchPoints;
 
     Impl(PhysicsWorld& owner, Scene& scene);
     ~Impl();

@@ -574,8 +574,8 @@ void PhysicsWorld::Impl::Unregister(Collider::Impl& c) {
         b.dirty = true;
         c.body = nullptr;
     }
-    for (auto it = pairs.begin(); it != pairs.end();)
-        it = (it->second.a == &c || it->second.b == &c) ? pairs.erase(it) : std::next(it);
+    pairs.erase(std::remove_if(pairs.begin(), pairs.end(), [&c](const PairState& p) { return p.a == &c || p.b == &c; }),
+                pairs.end());
     Erase(colliders, &c);
     c.world = nullptr;
     topologyDirty = true;
@@ -1035,12 +1035,8 @@ struct Touch {
     Collider::Impl* a = nullptr; // the collider with the smaller serial
     Collider::Impl* b = nullptr;
     bool trigger = false;
-    struct Point {
-        Vec3 onA, onB, normal; // normal from b towards a
-        float separation;
-        float impulse;
-    };
-    std::vector<Point> points;
+    const PhysicsWorld::Impl::TouchPoint* points = nullptr; // its points (none for an exit)
+    size_t count = 0;
 };
 
 enum class Kind { TriggerEnter, TriggerStay, TriggerExit, CollisionEnter, CollisionStay, CollisionExit };
@@ -1066,6 +1062,18 @@ bool CanTakePart(const Collider* c) {
     return c && c->isActiveAndEnabled() && !c->destroyRequested() && !c->gameObject().destroyRequested();
 }
 
+// A pair's key: the two colliders' serials, smaller first.
+std::pair<std::uint64_t, std::uint64_t> KeyOf(const Collider::Impl& a, const Collider::Impl& b) {
+    return a.serial < b.serial ? std::pair(a.serial, b.serial) : std::pair(b.serial, a.serial);
+}
+
+// Whether a component of `go` may act on the notification `kind` (one not yet reached counts).
+bool Listens(const GameObject& go, unsigned char kind) {
+    for (const auto& c : go.components())
+        if (!c->IgnoresNotification(kind)) return true;
+    return false;
+}
+
 template <class F>
 void DeliverTo(GameObject& go, F call) {
     std::vector<Handle<Component>> receivers;
@@ -1079,7 +1087,7 @@ void DeliverTo(GameObject& go, F call) {
 } // namespace
 
 void PhysicsWorld::Impl::Notify() {
-    std::map<std::pair<std::uint64_t, std::uint64_t>, Touch> current;
+    touchPoints.clear();
     const int n = dispatcher->getNumManifolds();
     for (int i = 0; i < n; ++i) {
         btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
@@ -1094,23 +1102,39 @@ void PhysicsWorld::Impl::Notify() {
             Collider::Impl* c1 = r1->ChildAt(pt.m_index1);
             if (!c0 || !c1 || c0 == c1 || !CollidersMayTouch(*c0, *c1)) continue;
             const bool swapped = c1->serial < c0->serial;
-            Touch& t = current[std::minmax(c0->serial, c1->serial)];
-            t.a = swapped ? c1 : c0;
-            t.b = swapped ? c0 : c1;
-            t.trigger = trigger;
-            if (trigger) continue;
             const Vec3 on0 = FromBt(pt.getPositionWorldOnA()), on1 = FromBt(pt.getPositionWorldOnB());
             const Vec3 normal = FromBt(pt.m_normalWorldOnB); // from body 1 towards body 0
-            t.points.push_back({swapped ? on1 : on0, swapped ? on0 : on1, swapped ? -normal : normal, pt.getDistance(),
-                                pt.getAppliedImpulse()});
+            touchPoints.push_back({KeyOf(*c0, *c1), swapped ? c1 : c0, swapped ? c0 : c1, trigger,
+                                   swapped ? on1 : on0, swapped ? on0 : on1, swapped ? -normal : normal, pt.getDistance(),
+                                   pt.getAppliedImpulse()});
         }
+    }
+    // One touch per collider pair, in the order of their keys; its points in the order found.
+    std::stable_sort(touchPoints.begin(), touchPoints.end(), [](const TouchPoint& x, const TouchPoint& y) { return x.key < y.key; });
+    std::vector<Touch> current;
+    for (size_t i = 0; i < touchPoints.size();) {
+        size_t j = i;
+        while (j < touchPoints.size() && touchPoints[j].key == touchPoints[i].key) ++j;
+        const TouchPoint& p = touchPoints[i];
+        current.push_back(Touch{p.a, p.b, p.trigger, p.trigger ? nullptr : &p, p.trigger ? 0 : j - i});
+        i = j;
     }
 
     std::vector<Delivery> deliveries;
     auto emit = [&](Kind kind, const Touch& t, bool firstContact) {
+        static constexpr unsigned char kIdleBit[6] = {Component::kIdleTriggerEnter,   Component::kIdleTriggerStay,
+                                                      Component::kIdleTriggerExit,    Component::kIdleCollisionEnter,
+                                                      Component::kIdleCollisionStay,  Component::kIdleCollisionExit};
+        const unsigned char bit = kIdleBit[static_cast<int>(kind)];
         for (int side = 0; side < 2; ++side) {
             Collider::Impl* self = side == 0 ? t.a : t.b;
             Collider::Impl* other = side == 0 ? t.b : t.a;
+            // Nobody on this side listens: no contacts to gather (the feet on the ground, most of
+            // the time).
+            const Rigidbody* listenerBody = self->owner->attachedRigidbody();
+            if (!Listens(self->owner->gameObject(), bit) &&
+                !(listenerBody && &listenerBody->gameObject() != &self->owner->gameObject() && Listens(listenerBody->gameObject(), bit)))
+                continue;
             Delivery d{kind, self->owner, other->owner, {}};
             if (!t.trigger) {
                 Collision& c = d.collision;
@@ -1120,7 +1144,8 @@ void PhysicsWorld::Impl::Notify() {
                 c.transform = &other->owner->transform();
                 c.relativeVelocity = BodyVelocity(*other, firstContact) - BodyVelocity(*self, firstContact);
                 const float sign = side == 0 ? 1.0f : -1.0f;
-                for (const Touch::Point& p : t.points) {
+                for (size_t i = 0; i < t.count; ++i) {
+                    const TouchPoint& p = t.points[i];
                     c.contacts.push_back({side == 0 ? p.onA : p.onB, p.normal * sign, p.separation, self->owner, other->owner});
                     c.impulse += p.normal * (sign * p.impulse);
                 }
@@ -1128,13 +1153,19 @@ void PhysicsWorld::Impl::Notify() {
             deliveries.push_back(std::move(d));
         }
     };
-    for (auto& [key, t] : current) {
-        const bool known = pairs.count(key) != 0;
+    // Both lists are sorted by key: a walk through the two finds the pairs that go on, begin and end.
+    const auto byKey = [](const PairState& p, const std::pair<std::uint64_t, std::uint64_t>& key) { return p.key < key; };
+    for (const Touch& t : current) {
+        const auto key = KeyOf(*t.a, *t.b);
+        const auto it = std::lower_bound(pairs.begin(), pairs.end(), key, byKey);
+        const bool known = it != pairs.end() && it->key == key;
         if (t.trigger) emit(known ? Kind::TriggerStay : Kind::TriggerEnter, t, !known);
         else emit(known ? Kind::CollisionStay : Kind::CollisionEnter, t, !known);
     }
-    for (auto& [key, old] : pairs) {
-        if (current.count(key)) continue;
+    size_t next = 0;
+    for (const PairState& old : pairs) {
+        while (next < current.size() && KeyOf(*current[next].a, *current[next].b) < old.key) ++next;
+        if (next < current.size() && KeyOf(*current[next].a, *current[next].b) == old.key) continue;
         // A collider that was switched off or deactivated takes its pairs away silently.
         if (!CanTakePart(old.a->owner) || !CanTakePart(old.b->owner)) continue;
         Touch t;
@@ -1144,7 +1175,7 @@ void PhysicsWorld::Impl::Notify() {
         emit(old.trigger ? Kind::TriggerExit : Kind::CollisionExit, t, false);
     }
     pairs.clear();
-    for (auto& [key, t] : current) pairs[key] = PairState{t.a, t.b, t.trigger};
+    for (const Touch& t : current) pairs.push_back(PairState{KeyOf(*t.a, *t.b), t.a, t.b, t.trigger});
 
     for (Delivery& d : deliveries) {
         Collider* self = d.self.get();
