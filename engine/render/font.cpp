@@ -84,8 +84,8 @@ struct Font::Face {
 
 std::shared_ptr<Font> Font::Load(const std::string& path, float pixelHeight, const std::string& cacheFile) {
     auto face = std::make_shared<Face>();
-    const auto bytes = ReadFile(path);
-    if (bytes) face->bytes = *bytes;
+    auto bytes = ReadFile(path);
+    if (bytes) face->bytes = std::move(*bytes);
     const auto* data = reinterpret_cast<const unsigned char*>(face->bytes.data());
     if (!bytes || !stbtt_InitFont(&face->info, data, stbtt_GetFontOffsetForIndex(data, 0))) {
         Log::Error("Font: cannot read font \"" + path + "\"; using the built-in font");
@@ -153,7 +153,8 @@ std::shared_ptr<Font> Font::Load(const std::string& path, float pixelHeight, con
     return font;
 }
 
-std::string Font::CacheBytes() const {
+// The cache header of this font, all but the atlas's checksum.
+static CacheHeader HeaderOf(const Font& font, const std::string& fontBytes, std::int64_t fontTime, float pixelHeight) {
     CacheHeader h{};
     std::memcpy(h.magic, kCacheMagic, sizeof h.magic);
     h.version = kCacheVersion;
@@ -161,12 +162,17 @@ std::string Font::CacheBytes() const {
     h.last = kLast;
     h.padding = kSdfPadding;
     h.distanceScale = kDistanceScale;
-    h.pixelHeight = face_->pixelHeight;
-    h.atlasWidth = atlasWidth_;
-    h.atlasHeight = atlasHeight_;
-    h.fontBytes = face_->bytes.size();
-    h.fontTime = face_->fileTime;
-    h.fontChecksum = Checksum(face_->bytes.data(), face_->bytes.size());
+    h.pixelHeight = pixelHeight;
+    h.atlasWidth = font.atlasWidth();
+    h.atlasHeight = font.atlasHeight();
+    h.fontBytes = fontBytes.size();
+    h.fontTime = fontTime;
+    h.fontChecksum = Checksum(fontBytes.data(), fontBytes.size());
+    return h;
+}
+
+std::string Font::CacheBytes() const {
+    CacheHeader h = HeaderOf(*this, face_->bytes, face_->fileTime, face_->pixelHeight);
     h.atlasChecksum = Checksum(atlas_.data(), atlas_.size());
     std::string bytes(sizeof h + atlas_.size(), '\0');
     std::memcpy(bytes.data(), &h, sizeof h);
@@ -177,16 +183,13 @@ std::string Font::CacheBytes() const {
 bool Font::ReadCache(const std::string& fontPath) {
     if (!FileExists(cacheFile_)) return false;
     const auto bytes = ReadFile(cacheFile_, sizeof(CacheHeader) + atlas_.size());
-    // What this font's file would be: everything in the header must agree, and the atlas must
-    // be whole and unchanged.
-    const std::string expected = CacheBytes();
-    CacheHeader want{}, got{};
-    std::memcpy(&want, expected.data(), sizeof want);
-    bool usable = bytes && bytes->size() == expected.size();
+    // Everything the header names must be this font's, and the atlas must be whole and unchanged.
+    const CacheHeader want = HeaderOf(*this, face_->bytes, face_->fileTime, face_->pixelHeight);
+    CacheHeader got{};
+    bool usable = bytes && bytes->size() == sizeof got + atlas_.size();
     if (usable) {
         std::memcpy(&got, bytes->data(), sizeof got);
-        const size_t fields = offsetof(CacheHeader, atlasChecksum); // all but the atlas's checksum
-        usable = std::memcmp(&got, &want, fields) == 0 &&
+        usable = std::memcmp(&got, &want, offsetof(CacheHeader, atlasChecksum)) == 0 &&
                  Checksum(bytes->data() + sizeof got, atlas_.size()) == got.atlasChecksum;
     }
     if (!usable) {

@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -204,4 +207,36 @@ TEST(ScreenshotCommand, WritesAPngOfTheNamedSceneAndRefusesUnknownScenes) {
     const std::string bad = std::string(BRAWLORA_APP) + " --screenshot " + png + " --scene no-such-scene >/dev/null 2>&1";
     EXPECT_NE(std::system(bad.c_str()), 0);
     EXPECT_FALSE(std::filesystem::exists(png));
+}
+
+TEST(WindowCommand, TheFirstFrameLogsItsTimeOnceAndTheFirstQuitKeepsTheGlyphsForTheNextStart) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY: the window needs a display";
+    const std::string dir = ::testing::TempDir() + "/window-start-" + std::to_string(::getpid());
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string log = dir + "/stderr.txt";
+    auto run = [&] {
+        const std::string cmd = std::string(BRAWLORA_APP) + " --window --frames 3 --width 320 --height 180 --data-dir " +
+                                dir + "/data >/dev/null 2>" + log;
+        EXPECT_EQ(std::system(cmd.c_str()), 0);
+        std::ifstream in(log);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::regex firstFrame(R"(Window: first frame after ([0-9.]+) s \(main thread ([0-9.]+) s of processor time\))");
+
+    const std::string first = run();
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(first, m, firstFrame)) << first;
+    const double wall = std::stod(m[1]), processor = std::stod(m[2]);
+    EXPECT_GT(wall, 0);
+    EXPECT_LT(wall, 60);
+    EXPECT_LE(processor, wall + 0.02) << "one thread's processor time fits in the wall time";
+    EXPECT_EQ(std::distance(std::sregex_iterator(first.begin(), first.end(), firstFrame), std::sregex_iterator()), 1)
+        << "logged once, not every frame";
+    EXPECT_TRUE(std::filesystem::exists(dir + "/data/cache/DejaVuSans-48.glyphs"));
+
+    const std::string second = run();
+    EXPECT_TRUE(std::regex_search(second, firstFrame));
+    EXPECT_EQ(second.find("glyph cache"), std::string::npos) << "the kept glyphs are taken as they are:\n" << second;
+    std::filesystem::remove_all(dir);
 }
