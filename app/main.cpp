@@ -27,6 +27,7 @@
 #include "engine/platform/headless_loop.h"
 #include "engine/platform/url_opener.h"
 #include "engine/platform/window.h"
+#include "engine/render/font.h"
 #include "engine/render/gl_renderer.h"
 #include "engine/render/renderer.h"
 #include "game/ads/local_ads_service.h"
@@ -86,11 +87,14 @@ int RunScreenshot(const Options& o) {
 
 int RunWindow(const Options& o, std::unique_ptr<engine::Window> window) {
     engine::Application::SetUrlOpener(engine::OpenUrlWithDesktopOpener);
+    // The text's glyph fields come from the user's cache once a run has made them all.
+    engine::Font::UseCacheFolder(engine::Paths::UserDataDir() + "/cache");
     engine::Scene scene;
     if (!app::BuildScene(scene, o, false, !o.matchAtOnce)) return 2;
     engine::WindowLoopOptions loop;
     loop.maxFrames = o.frames;
     const long long frames = engine::RunWindowed(scene, *window, loop);
+    engine::Font::Default()->SaveCache(); // the first run's quit makes the glyphs the next start reads
     PrintLine({{"frames", frames}, {"duration", app::Seconds(scene.time().time)}});
     return 0;
 }

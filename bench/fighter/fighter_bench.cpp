@@ -1,4 +1,5 @@
-// Physics and fighter logic per frame (1/60 s) for 1, 2, 10 and 50 fighters, standing or running.
+// Physics and fighter logic per frame (1/60 s) for 1, 2, 10 and 50 fighters, standing or running
+// (and 128 running, the count to profile for how the cost grows).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -37,4 +38,4 @@ void BM_FightersRunning(benchmark::State& state) { Fighters(state, true); }
 } // namespace
 
 BENCHMARK(BM_FightersStanding)->Arg(1)->Arg(2)->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FightersRunning)->Arg(1)->Arg(2)->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FightersRunning)->Arg(1)->Arg(2)->Arg(10)->Arg(50)->Arg(128)->Unit(benchmark::kMicrosecond);

@@ -98,18 +98,21 @@ PreviewStage AddPreviewStage(Scene& scene, Transform& camera) {
 void RegisterPreviewTemplates() {}
 
 const TexturePtr& BareHeadIcon() {
+    // Drawn when the hair list first shows it, not while the screens are set up.
     static const TexturePtr icon = [] {
-        Scene scratch;
-        GameObject* head = scratch.CreateGameObject("Head");
-        head->AddComponent<MeshRenderer>(Primitives::Sphere(0.17f), kDefaultSkin);
-        for (float x : {-0.06f, 0.06f}) {
-            GameObject* eye = scratch.CreateGameObject("Eye", &head->transform());
-            eye->transform().SetLocalPosition(Vec3(x, 0.03f, -0.155f));
-            eye->AddComponent<MeshRenderer>(Primitives::Sphere(0.025f), Color(0.05f, 0.05f, 0.08f));
-        }
         IconOptions o;
         o.margin = 0.18f;
-        return RenderIcon(*head, o);
+        return Texture::Deferred(o.width, o.height, [o] {
+            Scene scratch;
+            GameObject* head = scratch.CreateGameObject("Head");
+            head->AddComponent<MeshRenderer>(Primitives::Sphere(0.17f), kDefaultSkin);
+            for (float x : {-0.06f, 0.06f}) {
+                GameObject* eye = scratch.CreateGameObject("Eye", &head->transform());
+                eye->transform().SetLocalPosition(Vec3(x, 0.03f, -0.155f));
+                eye->AddComponent<MeshRenderer>(Primitives::Sphere(0.025f), Color(0.05f, 0.05f, 0.08f));
+            }
+            return RenderIcon(*head, o)->pixels();
+        });
     }();
     return icon;
 }

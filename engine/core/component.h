@@ -52,9 +52,12 @@ public:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void FixedUpdate() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    // The three per-frame steps. A component that does not override one is left out of that
+    // step from the first time it is reached (the plain versions say so), so a scene of many
+    // parts pays only for the parts that take part.
+    virtual void FixedUpdate() { idleSteps_ |= kIdleFixedUpdate; }
+    virtual void Update() { idleSteps_ |= kIdleUpdate; }
+    virtual void LateUpdate() { idleSteps_ |= kIdleLateUpdate; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     // Immediate-mode pass, after rendering.
@@ -83,6 +86,8 @@ private:
     bool started_ = false;
     bool enableCalled_ = false; // OnEnable ran without a matching OnDisable
     bool dead_ = false;         // destruction under way; skipped by every pass
+    enum : unsigned char { kIdleFixedUpdate = 1, kIdleUpdate = 2, kIdleLateUpdate = 4 };
+    unsigned char idleSteps_ = 0; // the steps this component does nothing in
 };
 
 } // namespace engine

@@ -255,6 +255,7 @@ void Scene::Activate(Component& c) {
     if (!c.awoken_) {
         c.awoken_ = true;
         components_.push_back(&c);
+        for (auto& list : stepLists_) list.push_back(&c);
         pendingStart_.push_back(&c);
         c.Awake();
         if (!h || c.dead_) return;
@@ -332,14 +333,23 @@ GameObject* Scene::FindWithTag(const std::string& tag) const {
 }
 
 template <class F>
-void Scene::ForEachActiveComponent(F f) {
-    const size_t n = components_.size();
+void Scene::ForEachActiveComponent(int step, F f) {
+    std::vector<Component*>& list = stepLists_[step];
+    static constexpr unsigned char kIdleBit[3] = {Component::kIdleFixedUpdate, Component::kIdleUpdate,
+                                                  Component::kIdleLateUpdate};
+    const unsigned char idle = kIdleBit[step];
+    bool dropped = false;
+    const size_t n = list.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
+        Component* c = list[i];
         if (c->dead_ || !c->started_ || !c->enabled_ || !c->gameObject_->activeInHierarchy_) continue;
         if (c->gameObject_->destroyRequested()) continue;
         f(*c);
+        dropped |= (c->idleSteps_ & idle) != 0;
     }
+    if (dropped)
+        list.erase(std::remove_if(list.begin(), list.end(), [idle](Component* c) { return (c->idleSteps_ & idle) != 0; }),
+                   list.end());
 }
 
 void Scene::RunStartPass() {
@@ -382,16 +392,16 @@ void Scene::Tick(float frameSeconds) {
         fixedAccumulator_ -= h;
         time_.fixedTime += h;
         time_.inFixedStep = true;
-        ForEachActiveComponent([](Component& c) { c.FixedUpdate(); });
+        ForEachActiveComponent(0, [](Component& c) { c.FixedUpdate(); });
         for (SceneSystem* s : systems) s->FixedStep(*this, h);
         time_.inFixedStep = false;
     }
 
     for (SceneSystem* s : systems) s->BeforeUpdate(*this);
     RunStartPass();
-    ForEachActiveComponent([](Component& c) { c.Update(); });
+    ForEachActiveComponent(1, [](Component& c) { c.Update(); });
     ResumeRoutines();
-    ForEachActiveComponent([](Component& c) { c.LateUpdate(); });
+    ForEachActiveComponent(2, [](Component& c) { c.LateUpdate(); });
     for (SceneSystem* s : systems) s->Render(*this);
     ProcessDestroyQueue(false);
 
@@ -541,6 +551,7 @@ void Scene::ProcessDestroyQueue(bool everything) {
         // Drop the doomed from every list before deleting them.
         auto isDead = [](Component* c) { return c->dead_; };
         components_.erase(std::remove_if(components_.begin(), components_.end(), isDead), components_.end());
+        for (auto& list : stepLists_) list.erase(std::remove_if(list.begin(), list.end(), isDead), list.end());
         pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), isDead), pendingStart_.end());
         routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](const auto& s) { return s->finished; }),
                         routines_.end());

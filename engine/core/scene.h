@@ -108,10 +108,15 @@ public:
     // Components that enter and leave a list of their kind themselves (cameras: in OnEnable and
     // OnDisable), so that a lookup made every frame reads that list instead of scanning the scene.
     template <class T>
-    std::vector<T*>& Registered() {
+    std::vector<T*>& Registered() { return Shared<std::vector<T*>>(); }
+
+    // One T per scene, made on first use and kept as long as the scene (state that components
+    // of one kind share, such as the lists above).
+    template <class T>
+    T& Shared() {
         std::shared_ptr<void>& slot = registries_[std::type_index(typeid(T))];
-        if (!slot) slot = std::make_shared<std::vector<T*>>();
-        return *static_cast<std::vector<T*>*>(slot.get());
+        if (!slot) slot = std::make_shared<T>();
+        return *static_cast<T*>(slot.get());
     }
 
     // Runs one frame of `frameSeconds` real time.
@@ -159,12 +164,15 @@ private:
     void StopRoutinesOf(const Component& c);
     Coroutine StartRoutine(Component& owner, Routine routine);
     void Resume(detail::RoutineState& s);
-    template <class F> void ForEachActiveComponent(F f);
+    template <class F> void ForEachActiveComponent(int step, F f);
 
     TimeState time_;
     double fixedAccumulator_ = 0;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> components_;   // awoken, in awaking order
+    // For each per-frame step (fixed, update, late), the awoken components that may act in it, in
+    // awaking order; one that turns out not to is dropped after the pass that found out.
+    std::vector<Component*> stepLists_[3];
     std::vector<Component*> pendingStart_;
     std::vector<GameObject*> building_;    // created while a build is open
     std::vector<size_t> buildMarks_;      // building_.size() at each open BeginBuild

@@ -15,6 +15,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -141,7 +142,14 @@ struct PhysicsWorld::Impl {
     std::vector<ConfigurableJoint::Impl*> joints; // creation order
     bool topologyDirty = true;
 
-    std::set<std::pair<std::uint64_t, std::uint64_t>> ignoredPairs;
+    // Collider pairs told to ignore each other, by serials (smaller first); asked of every pair
+    // the broadphase finds, so a lookup that does not grow with the count.
+    struct SerialPairHash {
+        std::size_t operator()(const std::pair<std::uint64_t, std::uint64_t>& k) const {
+            return std::hash<std::uint64_t>()(k.first * 0x9E3779B97F4A7C15ull ^ k.second);
+        }
+    };
+    std::unordered_set<std::pair<std::uint64_t, std::uint64_t>, SerialPairHash> ignoredPairs;
     std::uint32_t layerMasks[32];
     float sleepDelay = 0.5f;
 

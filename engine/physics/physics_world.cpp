@@ -480,6 +480,9 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& o, Scene& s) : owner(&o), scene(&s) {
     world = std::make_unique<BrawloraDynamicsWorld>(*this, dispatcher.get(), broadphase.get(), solver.get(),
                                                     configuration.get());
     world->setGravity(btVector3(0, -9.81f, 0));
+    // Bounds are refreshed for moving bodies only: a sleeping body and a resting static collider
+    // keep theirs, and a static collider that is moved refreshes its own (PrepareBodies).
+    world->setForceUpdateAllAabbs(false);
     btContactSolverInfo& info = world->getSolverInfo();
     info.m_numIterations = kSolverIterations;
     info.m_splitImpulse = 1;

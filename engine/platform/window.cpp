@@ -1,11 +1,14 @@
 #include "engine/platform/window.h"
 
+#include <cstdio>
+
 #include <SDL2/SDL.h>
 
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
 #include "engine/platform/input.h"
+#include "engine/platform/process_clock.h"
 #include "engine/platform/sdl_input.h"
 #include "engine/render/gl_renderer.h"
 
@@ -14,6 +17,18 @@ namespace engine {
 namespace {
 
 SDL_Window* Win(void* w) { return static_cast<SDL_Window*>(w); }
+
+// The start-up figure, once per process: wall time from the process's start to the first frame
+// on screen, and the main thread's share of processor time in it.
+void LogFirstFrame() {
+    static bool logged = false;
+    if (logged) return;
+    logged = true;
+    char line[128];
+    std::snprintf(line, sizeof line, "Window: first frame after %.3f s (main thread %.3f s of processor time)",
+                  SecondsSinceProcessStart(), ThreadProcessorSeconds());
+    Log::Info(line);
+}
 
 bool InitVideo() {
     if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
@@ -169,6 +184,7 @@ long long RunWindowed(Scene& scene, Window& window, const WindowLoopOptions& opt
         ++frames;
         if (perFrame && !perFrame(scene)) break;
         window.Present();
+        if (frames == 1) LogFirstFrame();
         if (Application::quitRequested()) break;
 
         // Frame pacing for a target rate (vsync may already have waited).

@@ -145,6 +145,7 @@ struct GpuMesh {
 struct GpuTexture {
     std::weak_ptr<const void> owner;
     GLuint id = 0;
+    std::uint64_t version = 0; // a font atlas's version when uploaded
 };
 
 } // namespace
@@ -179,6 +180,9 @@ struct GLRenderer::Impl {
     GpuMesh* Upload(const MeshPtr& mesh);
     GLuint TextureFor(const TexturePtr& tex);
     GLuint AtlasFor(const FontPtr& font);
+    // Every glyph the frame's text uses gets into its atlas first, so each atlas uploads at most
+    // once a frame.
+    static void PrepareText(const RenderQueue& q, const std::vector<Draw2D::Command>& gui);
 
     void BeginBatch(const Mat4& viewProj) {
         batch.clear();
@@ -358,11 +362,19 @@ GLuint GLRenderer::Impl::TextureFor(const TexturePtr& tex) {
 
 GLuint GLRenderer::Impl::AtlasFor(const FontPtr& font) {
     GpuTexture& g = textures[font.get()];
-    if (g.id && g.owner.lock() == font) return g.id;
+    if (g.id && g.owner.lock() == font && g.version == font->atlasVersion()) return g.id;
     if (g.id) gl.DeleteTextures(1, &g.id);
     g.id = MakeTexture(font->atlasWidth(), font->atlasHeight(), font->atlas().data(), true, !font->builtIn());
     g.owner = font;
+    g.version = font->atlasVersion();
     return g.id;
+}
+
+void GLRenderer::Impl::PrepareText(const RenderQueue& q, const std::vector<Draw2D::Command>& gui) {
+    for (const TextLabel* label : q.labels)
+        if (!label->text.empty()) label->ResolvedFont()->PrepareGlyphs(label->text);
+    for (const Draw2D::Command& c : gui)
+        if (c.kind == Draw2D::Command::Kind::Text && c.font) c.font->PrepareGlyphs(c.text);
 }
 
 void GLRenderer::Impl::Flush() {
@@ -697,6 +709,7 @@ int GLRenderer::Draw(const RenderQueue& q, const std::vector<Draw2D::Command>& g
     Impl& i = *impl_;
     if (!i.gl.Clear) return 0;
     i.drawCalls = 0;
+    i.PrepareText(q, gui);
     i.gl.BindFramebuffer(GL_FRAMEBUFFER, i.msaaFbo);
     i.gl.Viewport(0, 0, i.width, i.height);
     i.gl.DepthMask(GL_TRUE);

@@ -19,6 +19,23 @@ Texture::Texture(int width, int height, std::vector<std::uint8_t> rgba)
     }
 }
 
+std::shared_ptr<Texture> Texture::Deferred(int width, int height, std::function<std::vector<std::uint8_t>()> make) {
+    const size_t bytes = width > 0 && height > 0 ? static_cast<size_t>(width) * height * 4 : 0;
+    auto texture = std::make_shared<Texture>(width, height, std::vector<std::uint8_t>(bytes, 0));
+    if (bytes && make) texture->make_ = std::move(make); // otherwise the plain white texture's fallback stands
+    return texture;
+}
+
+const std::vector<std::uint8_t>& Texture::pixels() const {
+    if (make_) {
+        auto make = std::move(make_);
+        make_ = nullptr;
+        std::vector<std::uint8_t> made = make();
+        if (made.size() == pixels_.size()) pixels_ = std::move(made); // else it stays clear
+    }
+    return pixels_;
+}
+
 std::shared_ptr<Texture> Texture::White() {
     static auto white = std::make_shared<Texture>(1, 1, std::vector<std::uint8_t>(4, 255));
     return white;

@@ -1,6 +1,7 @@
 #pragma once
 // Images: RGBA pixels kept on the CPU and uploaded by the GL renderer on first use.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,14 +18,21 @@ public:
     static std::shared_ptr<Texture> Load(const std::string& path);
     // A 1×1 white texture shared by everyone.
     static std::shared_ptr<Texture> White();
+    // A width×height picture whose pixels `make` draws the first time they are read (pictures
+    // that take a while to draw and may never be shown). Pixels of the wrong size read as clear.
+    static std::shared_ptr<Texture> Deferred(int width, int height, std::function<std::vector<std::uint8_t>()> make);
 
     int width() const { return width_; }
     int height() const { return height_; }
-    const std::vector<std::uint8_t>& pixels() const { return pixels_; }
+    // Draws a deferred picture first (on the calling thread: the main thread, like everything else).
+    const std::vector<std::uint8_t>& pixels() const;
+    // Whether the pixels are there (false for a deferred picture not read yet).
+    bool made() const { return !make_; }
 
 private:
     int width_, height_;
-    std::vector<std::uint8_t> pixels_;
+    mutable std::vector<std::uint8_t> pixels_;
+    mutable std::function<std::vector<std::uint8_t>()> make_;
 };
 
 using TexturePtr = std::shared_ptr<Texture>;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
@@ -26,7 +27,6 @@ void HealthBarUI::Awake() {
 
 void HealthBarUI::OnEnable() {
     scene().Registered<HealthBarUI>().push_back(this);
-    m_Placed = false;
     IDamageable* d = damageable();
     if (!d || m_SubscribedLifecycle) return;
     d->initialized.Add(this, &HealthBarUI::OnDamageableInitialized);
@@ -65,7 +65,6 @@ void HealthBarUI::LateUpdate() {
     m_ScreenScale = ReadableScale(position);
     if (engine::GameObject* c = content.get()) c->transform().SetLocalScale(engine::Vec3(m_ScreenScale));
     transform().SetPositionAndRotation(Stacked(position, facing), facing);
-    m_Placed = true;
 }
 
 float HealthBarUI::ReadableScale(const engine::Vec3& position) const {
@@ -81,28 +80,55 @@ float HealthBarUI::ReadableScale(const engine::Vec3& position) const {
     return 1;
 }
 
-engine::Vec3 HealthBarUI::Stacked(engine::Vec3 position, const engine::Quat& facing) const {
+namespace {
+
+// The bars placed so far this frame, as they are seen: centre along the camera's right and up,
+// half width and half height; kept sorted by the first, so that a bar only looks at the bars
+// beside it instead of at every bar in the scene.
+struct PlacedBars {
+    struct Placed {
+        float x, y, halfWidth, halfHeight;
+    };
+    unsigned long long frame = ~0ull;
+    std::vector<Placed> byX;
+    float widest = 0;   // the largest half width among them
+};
+
+} // namespace
+
+engine::Vec3 HealthBarUI::Stacked(engine::Vec3 position, const engine::Quat& facing) {
+    PlacedBars& placed = scene().Shared<PlacedBars>();
+    if (placed.frame != scene().time().frameCount) {
+        placed.frame = scene().time().frameCount;
+        placed.byX.clear();
+        placed.widest = 0;
+    }
     // In the plane the camera sees: right and up of the facing.
     const engine::Vec3 right = facing * engine::Vec3(1, 0, 0), up = facing * engine::Vec3(0, 1, 0);
-    const auto& bars = const_cast<engine::Scene&>(scene()).Registered<HealthBarUI>();
-    const auto self = std::find(bars.begin(), bars.end(), this);
-    // Each pass moves the bar above one bar it covers; the bars before it are already apart.
-    for (std::size_t pass = 0; pass < bars.size(); ++pass) {
+    const PlacedBars::Placed self{glm::dot(position, right), glm::dot(position, up),
+                                  0.5f * footprint.x * m_ScreenScale, 0.5f * footprint.y * m_ScreenScale};
+    float y = self.y;
+    const auto before = [](const PlacedBars::Placed& p, float x) { return p.x < x; };
+    const auto from = std::lower_bound(placed.byX.begin(), placed.byX.end(), self.x - self.halfWidth - placed.widest, before);
+    const auto to = std::lower_bound(from, placed.byX.end(), self.x + self.halfWidth + placed.widest, before);
+    // Each pass moves the bar above one bar it covers, until it covers none.
+    for (std::size_t pass = 0, passes = static_cast<std::size_t>(to - from); pass < passes; ++pass) {
         bool moved = false;
-        for (auto it = bars.begin(); it != self; ++it) {
-            const HealthBarUI* other = *it;
-            if (!other->m_Placed || !other->content || !other->content->activeInHierarchy()) continue;
-            const engine::Vec3 d = position - other->transform().position();
-            const float width = 0.5f * (footprint.x * m_ScreenScale + other->footprint.x * other->m_ScreenScale);
-            const float height = 0.5f * (footprint.y * m_ScreenScale + other->footprint.y * other->m_ScreenScale);
-            const float dx = glm::dot(d, right), dy = glm::dot(d, up);
-            if (std::abs(dx) >= width || std::abs(dy) >= height) continue;
-            position += up * (height - dy);
+        for (auto it = from; it != to; ++it) {
+            const float width = self.halfWidth + it->halfWidth, height = self.halfHeight + it->halfHeight;
+            const float dy = y - it->y;
+            if (std::abs(self.x - it->x) >= width || std::abs(dy) >= height) continue;
+            y += height - dy;
             moved = true;
         }
         if (!moved) break;
     }
-    return position;
+    if (content && content->activeInHierarchy()) {
+        const auto at = std::upper_bound(from, to, self.x, [](float x, const PlacedBars::Placed& p) { return x < p.x; });
+        placed.byX.insert(at, PlacedBars::Placed{self.x, y, self.halfWidth, self.halfHeight});
+        placed.widest = std::max(placed.widest, self.halfWidth);
+    }
+    return position + up * (y - self.y);
 }
 
 void HealthBarUI::Show() {

@@ -31,7 +31,7 @@ public:
     engine::Vec3 offset{0, 0.6f, 0};
     // What the bar covers (width, height in world units, text included), so that bars of
     // characters close together are stacked instead of overlapping: a bar moves up above every
-    // bar enabled before it that it would cover. Both grow with the bar's screen scale.
+    // bar placed before it this frame that it would cover. Both grow with the bar's screen scale.
     engine::Vec2 footprint{0.9f, 0.45f};
     // The visual: the filled part of the bar, scaled along x by the fill (its pivot at the bar's
     // left end), and the text label (either may be none).
@@ -64,7 +64,7 @@ private:
     void Refresh();
     void WithdrawHealthSubscriptions();
     float ReadableScale(const engine::Vec3& position) const;
-    engine::Vec3 Stacked(engine::Vec3 position, const engine::Quat& facing) const;
+    engine::Vec3 Stacked(engine::Vec3 position, const engine::Quat& facing);
 
     engine::Handle<IDamageable> m_Damageable;
     bool m_SubscribedLifecycle = false;
@@ -72,7 +72,6 @@ private:
     float m_FillAmount = 0;
     std::string m_HealthText;
     float m_ScreenScale = 1;
-    bool m_Placed = false;   // placed at least once since it was enabled
 };
 
 } // namespace game

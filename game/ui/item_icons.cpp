@@ -1,5 +1,6 @@
 #include "game/ui/item_icons.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "engine/core/game_object.h"
@@ -20,21 +21,26 @@ engine::TexturePtr ItemIcons::Render(const std::string& templateName, const engi
     if (templateName.empty() || !engine::Templates::Has(templateName)) return nullptr;
     auto it = Cache().find(key);
     if (it != Cache().end()) return it->second;
-    engine::TexturePtr icon;
-    const std::string draws = engine::Random::State(); // the game's random sequence stays as it was
-    {
-        // A scene of its own, so the model never joins the game's physics or scripts; the game's
-        // scene is current again once it is gone.
-        engine::Scene scratch;
-        if (engine::GameObject* model = scratch.Instantiate(templateName)) icon = engine::RenderIcon(*model, options);
-    }
-    engine::Random::SetState(draws);
-    // A template without any mesh (a holder waiting for its model) gives no icon.
-    if (icon) {
-        bool drawn = false;
-        for (size_t i = 3; i < icon->pixels().size() && !drawn; i += 4) drawn = icon->pixels()[i] != 0;
-        if (!drawn) icon = nullptr;
-    }
+    // Drawn when first shown, not when asked for: the screens ask for every icon as they are set
+    // up, before the first frame, and most are not seen until a list opens. The model is built
+    // from the random sequence as it stands now, so the picture is the one it would be now, and
+    // the game's sequence is left as it is then.
+    const std::string drawsNow = engine::Random::State();
+    engine::TexturePtr icon = engine::Texture::Deferred(
+        std::max(1, options.width), std::max(1, options.height), [templateName, options, drawsNow] {
+            const std::string draws = engine::Random::State();
+            engine::Random::SetState(drawsNow);
+            std::vector<std::uint8_t> pixels;
+            {
+                // A scene of its own, so the model never joins the game's physics or scripts; the
+                // game's scene is current again once it is gone.
+                engine::Scene scratch;
+                if (engine::GameObject* model = scratch.Instantiate(templateName))
+                    pixels = engine::RenderIcon(*model, options)->pixels();
+            }
+            engine::Random::SetState(draws);
+            return pixels; // a template without any mesh leaves the picture clear
+        });
     Cache()[key] = icon;
     return icon;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Icons drawn from the items' own models: the template is built once in a scene of its own, drawn
-// on the CPU (engine::RenderIcon) and kept by name.
+// on the CPU (engine::RenderIcon) the first time the icon's pixels are read, and kept by name.
 #include <string>
 
 #include "engine/render/icon_renderer.h"
@@ -10,7 +10,7 @@ namespace game {
 class ItemIcons {
 public:
     // The icon of a template (a weapon, a hair style), seen from the front; none for an empty or
-    // unknown name, or a template without meshes.
+    // unknown name. A template without meshes gives a clear picture.
     static engine::TexturePtr OfTemplate(const std::string& templateName);
     // A long thin model (a weapon) turned to lie across the icon's diagonal, so it fills it.
     static engine::TexturePtr OfLongTemplate(const std::string& templateName);

@@ -68,7 +68,9 @@ TEST(ClinchWindow, BothHealthTextsAreReadableAndTheBarsApartAtEitherSize) {
             TextLabel* text = bars[i]->healthTextLabel.get();
             const float pixels = text->characterSize * bars[i]->screenScale() *
                                  camera->PixelsPerUnitAt(bars[i]->transform().position(), h);
-            EXPECT_GE(pixels, 14.0f) << "bar " << i;
+            // At least the readable height; a bar at that height exactly may come out a rounding
+            // error under it.
+            EXPECT_GE(pixels, 14.0f - 1e-3f) << "bar " << i;
         }
         // Apart on screen: one bar with its text above the other.
         const float barAndText = bars[0]->footprint.y * bars[0]->screenScale() *

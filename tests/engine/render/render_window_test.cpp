@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,8 @@
 #include "engine/core/scene.h"
 #include "engine/platform/window.h"
 #include "engine/render/camera.h"
+#include "engine/render/draw2d.h"
+#include "engine/render/font.h"
 #include "engine/render/gl_renderer.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/texture.h"
@@ -130,6 +135,47 @@ TEST_F(RenderWindow, RecolouredInstanceDrawsInItsOwnColourOnly) {
     EXPECT_EQ(Hue(AtWorld(scene, right->transform().position())), "red");
 }
 
+namespace {
+// Draws "l" in its first frame, then "l" and, from the second frame on, an "M" and a picture
+// drawn only when first shown: the glyph and the picture must reach the screen the frame they
+// first appear.
+class LateText : public Component {
+public:
+    FontPtr font;
+    TexturePtr picture;
+    int frame = 0;
+    void OnGUI() override {
+        Draw2D::Text("l", Vec2(150, 300), 240, Color::White(), TextAlign::Left, font);
+        if (++frame < 2) return;
+        Draw2D::Text("M", Vec2(900, 300), 240, Color::White(), TextAlign::Left, font);
+        Draw2D::Image(Rect{1500, 300, 200, 200}, picture);
+    }
+};
+} // namespace
+
+TEST_F(RenderWindow, GlyphsAndPicturesFirstShownLaterDrawInTheirFirstFrame) {
+    Scene scene;
+    auto* late = scene.CreateGameObject("Late")->AddComponent<LateText>();
+    late->font = Font::Load("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"); // no glyph made yet
+    ASSERT_TRUE(late->font->sdf());
+    late->picture = Texture::Deferred(4, 4, [] {
+        std::vector<std::uint8_t> red(4 * 4 * 4, 255);
+        for (size_t i = 0; i < red.size(); i += 4) red[i + 1] = red[i + 2] = 0;
+        return red;
+    });
+    Render(scene, 2);
+    // Reference units are a third of a pixel here (640 wide for 1920).
+    auto whiteIn = [&](int x0, int x1) {
+        int lit = 0;
+        for (int y = 100; y < 180; ++y)
+            for (int x = x0; x < x1; ++x) lit += At(x, y).r > 200 && At(x, y).g > 200;
+        return lit;
+    };
+    EXPECT_GT(whiteIn(50, 90), 50) << "the first frame's glyph";
+    EXPECT_GT(whiteIn(300, 360), 200) << "a glyph first drawn in the second frame";
+    EXPECT_EQ(Hue(At(533, 133)), "red") << "a picture drawn when first shown";
+}
+
 TEST_F(RenderWindow, ResizeFollowsTheNewSize) {
     window->renderer().Resize(320, 200);
     Scene scene;
@@ -161,4 +207,36 @@ TEST(ScreenshotCommand, WritesAPngOfTheNamedSceneAndRefusesUnknownScenes) {
     const std::string bad = std::string(BRAWLORA_APP) + " --screenshot " + png + " --scene no-such-scene >/dev/null 2>&1";
     EXPECT_NE(std::system(bad.c_str()), 0);
     EXPECT_FALSE(std::filesystem::exists(png));
+}
+
+TEST(WindowCommand, TheFirstFrameLogsItsTimeOnceAndTheFirstQuitKeepsTheGlyphsForTheNextStart) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY: the window needs a display";
+    const std::string dir = ::testing::TempDir() + "/window-start-" + std::to_string(::getpid());
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string log = dir + "/stderr.txt";
+    auto run = [&] {
+        const std::string cmd = std::string(BRAWLORA_APP) + " --window --frames 3 --width 320 --height 180 --data-dir " +
+                                dir + "/data >/dev/null 2>" + log;
+        EXPECT_EQ(std::system(cmd.c_str()), 0);
+        std::ifstream in(log);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::regex firstFrame(R"(Window: first frame after ([0-9.]+) s \(main thread ([0-9.]+) s of processor time\))");
+
+    const std::string first = run();
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(first, m, firstFrame)) << first;
+    const double wall = std::stod(m[1]), processor = std::stod(m[2]);
+    EXPECT_GT(wall, 0);
+    EXPECT_LT(wall, 60);
+    EXPECT_LE(processor, wall + 0.02) << "one thread's processor time fits in the wall time";
+    EXPECT_EQ(std::distance(std::sregex_iterator(first.begin(), first.end(), firstFrame), std::sregex_iterator()), 1)
+        << "logged once, not every frame";
+    EXPECT_TRUE(std::filesystem::exists(dir + "/data/cache/DejaVuSans-48.glyphs"));
+
+    const std::string second = run();
+    EXPECT_TRUE(std::regex_search(second, firstFrame));
+    EXPECT_EQ(second.find("glyph cache"), std::string::npos) << "the kept glyphs are taken as they are:\n" << second;
+    std::filesystem::remove_all(dir);
 }
