@@ -28,6 +28,14 @@
 // side; total mass about 56. With those, the movement controller's fixed numbers work out: the
 // jump impulse of 600 lifts the hip several units, the running force of 10 only helps the legs,
 // a club push of 40–59 on the chest makes it stagger and step, and an impulse of 300 topples it.
+//
+// Running steps. Each running step adds LegsHeight_Control × 0.04 to the stepping thigh's target
+// every physics step for a quarter of a second. At the controller's default of 2.5 that swings the
+// thigh up past the horizontal, and the kick of a 6 kg thigh swinging up that hard slides the
+// stance foot back: a fighter that has just turned round (so it starts with no speed of its own)
+// marches on the spot or backwards instead of running off. A step of 1.25 with a damper of 25
+// on the running thighs and knees keeps the swing foot low and the stance foot planted, so the
+// fighter runs off either way, turning round or not.
 #include "content/fighter/fighter_template.h"
 
 #include "content/fighter/foot_grip.h"
@@ -342,6 +350,8 @@ GameObject* BuildFighter(Scene& scene, const Look& look) {
     mc->footShadowL = shadowL;
     mc->HipFollow = hipFollow;
     mc->FootsReferPoint = refer;
+    mc->LegsHeight_Control = 1.25f;
+    mc->positionDamper_Control = 25;
     seg[MovementController::HIP]->GetComponent<game::MatchRotation>()->SetTarget(&hipMotion->transform());
     seg[MovementController::RIGHT_ARM]->GetComponent<game::MatchRotation>()->SetTarget(&rightArmMotion->transform());
 

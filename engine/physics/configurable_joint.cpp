@@ -109,6 +109,14 @@ void ConfigurableJoint::OnDestroy() {
 
 // ---- creation and per-step settings (called by the world)
 
+namespace {
+// The angular-speed cap of a body in the world; none for the world itself.
+btScalar MaxAngularVelocityOf(const btRigidBody* rb) {
+    const auto* record = rb ? static_cast<const CollisionRecord*>(rb->getUserPointer()) : nullptr;
+    return record && record->body ? btScalar(record->body->maxAngularVelocity()) : SIMD_INFINITY;
+}
+} // namespace
+
 ConfigurableJoint::Impl::~Impl() = default;
 
 bool ConfigurableJoint::Impl::CreateConstraint() {
@@ -165,6 +173,7 @@ bool ConfigurableJoint::Impl::CopySettings(float step, float erp) {
     const bool changed = !SameBehaviour(s, constraint->settings);
     s.step = step;
     s.erp = erp;
+    s.maxDriveRate = std::min(MaxAngularVelocityOf(rbA), MaxAngularVelocityOf(rbB));
     constraint->settings = s;
     return changed;
 }

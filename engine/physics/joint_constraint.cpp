@@ -118,19 +118,28 @@ void JointConstraint::AddLimitRow(const btVector3& axis, float angle, float low,
     }
 }
 
-void JointConstraint::AddDriveRow(const btVector3& axis, float angle, const JointDrive& drive, btScalar h) {
-    const btScalar spring = btMax(btScalar(0), btScalar(drive.positionSpring));
-    const btScalar damper = btMax(btScalar(0), btScalar(drive.positionDamper));
-    const btScalar softness = h * spring + damper;
+namespace {
+// The spring's and damper's share of a drive row over a step h: h·k + c.
+btScalar Softness(const JointDrive& drive, btScalar h) {
+    return h * btMax(btScalar(0), btScalar(drive.positionSpring)) + btMax(btScalar(0), btScalar(drive.positionDamper));
+}
+// The turning rate a drive row asks for to take away its share of `angle` in one step.
+btScalar DriveRate(const JointDrive& drive, float angle, btScalar h) {
+    const btScalar softness = Softness(drive, h);
+    return softness > 0 ? btMax(btScalar(0), btScalar(drive.positionSpring)) / softness * angle : 0;
+}
+} // namespace
+
+void JointConstraint::AddDriveRow(const btVector3& axis, float angle, const JointDrive& drive, btScalar h, btScalar rateScale) {
+    const btScalar softness = Softness(drive, h);
     if (softness <= 0) return; // a limp drive
     const btScalar inverseMass = AngularInverseMass(axis);
     if (inverseMass < btScalar(1e-12)) return; // nothing here can turn
-    const btScalar erp = h * spring / softness;
     const btScalar mixing = 1 / softness;
     Row row;
     row.angularA = axis;
     row.angularB = -axis;
-    row.error = -(erp / h) * angle;
+    row.error = -DriveRate(drive, angle, h) * rateScale;
     row.cfm = mixing / (h * inverseMass);
     const btScalar bound = std::isfinite(drive.maximumForce) ? btMax(btScalar(0), btScalar(drive.maximumForce)) * h
                                                              : SIMD_INFINITY;
@@ -165,9 +174,16 @@ void JointConstraint::BuildRows(btScalar h, btScalar erp) {
     btVector3 swingError;
     SplitTwistSwing(target * relative, twistError, swingError);
     const btMatrix3x3 goal(qB * target.inverse());
-    if (settings.angular[0] != JointMotion::Locked) AddDriveRow(twistAxis, twistError, settings.twistDrive, h);
-    if (settings.angular[1] != JointMotion::Locked) AddDriveRow(goal.getColumn(1), swingError.y(), settings.swingDrive, h);
-    if (settings.angular[2] != JointMotion::Locked) AddDriveRow(goal.getColumn(2), swingError.z(), settings.swingDrive, h);
+    const bool driven[3] = {settings.angular[0] != JointMotion::Locked, settings.angular[1] != JointMotion::Locked,
+                            settings.angular[2] != JointMotion::Locked};
+    const btVector3 rate(driven[0] ? DriveRate(settings.twistDrive, twistError, h) : 0,
+                         driven[1] ? DriveRate(settings.swingDrive, swingError.y(), h) : 0,
+                         driven[2] ? DriveRate(settings.swingDrive, swingError.z(), h) : 0);
+    const btScalar wanted = rate.length();
+    const btScalar rateScale = wanted > settings.maxDriveRate ? settings.maxDriveRate / wanted : 1;
+    if (driven[0]) AddDriveRow(twistAxis, twistError, settings.twistDrive, h, rateScale);
+    if (driven[1]) AddDriveRow(goal.getColumn(1), swingError.y(), settings.swingDrive, h, rateScale);
+    if (driven[2]) AddDriveRow(goal.getColumn(2), swingError.z(), settings.swingDrive, h, rateScale);
 }
 
 void JointConstraint::getInfo1(btConstraintInfo1* info) {

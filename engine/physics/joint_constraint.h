@@ -5,7 +5,8 @@
 //  - linear: one per locked axis, one-sided rows for limited axes near their limit;
 //  - angular locks and limits, on the twist (about the primary axis) and swing (the other two) of
 //    the relative rotation since creation;
-//  - drives: one twist row and two swing rows pulling towards the target rotation as soft rows.
+//  - drives: one twist row and two swing rows pulling towards the target rotation as soft rows,
+//    their wanted turning rate scaled down together to at most `maxDriveRate`.
 //
 // A soft row with spring k and damper c over a step h uses the error reduction h·k / (h·k + c)
 // and the mixing 1 / (h·k + c). Bullet's sequential-impulse solver converges a row to
@@ -25,6 +26,11 @@ struct JointSettings {
     btQuaternion target = btQuaternion::getIdentity(); // normalised
     btScalar step = btScalar(0.01);                   // the coming step's length
     btScalar erp = btScalar(0.2);                     // error reduction of locks and limits
+    // The drives together never ask the joint to turn faster than this (radians per second): the
+    // lower angular-speed cap of its bodies. The cap itself acts on each body after the solve, so
+    // a drive asking for more would have its bodies' turning cut apart from their motion, and
+    // the joint would come apart.
+    btScalar maxDriveRate = SIMD_INFINITY;
 };
 
 // The same motions, limits, drives and target (the step and error reduction aside).
@@ -58,7 +64,7 @@ private:
     void BuildRows(btScalar h, btScalar erp);
     void AddLinearRows(const btTransform& a, const btTransform& b, btScalar fps, btScalar erp);
     void AddLimitRow(const btVector3& axis, float angle, float low, float high, JointMotion motion, btScalar fps, btScalar erp);
-    void AddDriveRow(const btVector3& axis, float angle, const JointDrive& drive, btScalar h);
+    void AddDriveRow(const btVector3& axis, float angle, const JointDrive& drive, btScalar h, btScalar rateScale);
     btScalar AngularInverseMass(const btVector3& axis) const;
 
     btTransform frameA_, frameB_;

@@ -39,7 +39,9 @@ protected:
         Input::Reset();
         scene.AddOwnedSystem<NullRenderer>();
         ASSERT_NE(scene.Instantiate(content::kGameScene), nullptr);
-        content::StartMatchAtOnce(scene, {Mode(), "meadow", false});
+        content::MatchOptions options{Mode(), "meadow", false};
+        if (Weapon() > 0) options.weapon1 = options.weapon2 = Weapon();
+        content::StartMatchAtOnce(scene, options);
         Frames(1);
         game::GameManager* gm = game::GameManager::Instance();
         ASSERT_TRUE(gm);
@@ -47,9 +49,15 @@ protected:
         p1 = gm->players()[0].get();
         p2 = gm->players()[1].get();
         ASSERT_TRUE(p1 && p2);
+        if (Weapon() == 0)
+            for (game::Player* p : {p1, p2})
+                if (GameObject* weapon = p->activeWeaponGO.get()) scene.Destroy(weapon);
         Frames(kSettleFrames);
     }
     virtual game::GameMode Mode() const { return game::GameMode::TWO_PLAYER; }
+    // The catalog id of the weapon both fighters hold; 0 takes each one's weapon away, below 0
+    // leaves the random owned weapon of a match nobody chose for.
+    virtual int Weapon() const { return -1; }
     void TearDown() override {
         Input::Reset();
         Paths::SetUserDataDir("");
@@ -168,25 +176,60 @@ TEST_F(OnePlayerSceneTest, EitherKeySetDrivesTheOnlyHumanFighter) {
 }
 
 namespace {
-// Stands this many more frames after landing, then holds A (run left) for two seconds.
-class StoodThenRunsLeftTest : public GameSceneTest, public ::testing::WithParamInterface<int> {};
-} // namespace
+// A player's run: which key it holds and which way that is.
+struct KeyRun {
+    int player;
+    Key key;
+    float direction;
+    const char* name;
+};
+const KeyRun kRuns[] = {{1, Key::A, -1, "Player1Left"}, {1, Key::D, 1, "Player1Right"},
+                        {2, Key::Left, -1, "Player2Left"}, {2, Key::Right, 1, "Player2Right"}};
 
-// Reproduces two reports that are still open: in this scene, unlike a lone fighter on the test
-// arena, holding A after standing moves player 1 right (about +0.75 after 0 extra frames, +1.06
-// after 150) and, after standing longer, hops it up (hip to 1.9-2.3 after 30-150 extra frames).
-TEST_P(StoodThenRunsLeftTest, DISABLED_HoldingARunsLeftOnItsFeet) {
-    Frames(GetParam());
-    const float start = HipX(p1);
-    float highest = 0;
-    Input::KeyChange(Key::A, true);
-    for (int i = 0; i < 120; ++i) {
-        Frames(1);
-        highest = std::max(highest, p1->movementController->hip()->transform().position().y);
-    }
-    Input::KeyChange(Key::A, false);
-    EXPECT_LT(HipX(p1) - start, -1.5f);
-    EXPECT_LT(highest, 1.4f * content::kFighterHipRestHeight);
+// The weapon both fighters hold (a catalog id; 0: none), how long they stand after landing, and
+// the run.
+struct RunCase {
+    int weapon;
+    int standFrames;
+    int run;
+};
+
+class RunsTheWayAskedTest : public GameSceneTest, public ::testing::WithParamInterface<RunCase> {
+protected:
+    int Weapon() const override { return GetParam().weapon; }
+};
+
+std::string CaseName(const ::testing::TestParamInfo<RunCase>& info) {
+    const char* weapon = info.param.weapon == 1 ? "Bat" : info.param.weapon == 5 ? "Dagger" : "Unarmed";
+    return std::string(weapon) + "_Stood" + std::to_string(info.param.standFrames) + "_" + kRuns[info.param.run].name;
 }
 
-INSTANTIATE_TEST_SUITE_P(AfterStanding, StoodThenRunsLeftTest, ::testing::Values(0, 30, 60, 150));
+std::vector<RunCase> RunCases() {
+    std::vector<RunCase> cases;
+    for (int weapon : {0, 1, 5})
+        for (int frames : {0, 30, 60, 150})
+            for (int run = 0; run < 4; ++run) cases.push_back({weapon, frames, run});
+    return cases;
+}
+} // namespace
+
+// Holding a key for two seconds runs the fighter that way on its feet, turning round first where
+// it faces the other way, whatever it holds and however long it stood after landing.
+TEST_P(RunsTheWayAskedTest, HoldingAKeyRunsThatWayOnItsFeet) {
+    const KeyRun& run = kRuns[GetParam().run];
+    game::Player* p = run.player == 1 ? p1 : p2;
+    Frames(GetParam().standFrames);
+    const float start = HipX(p);
+    float highest = 0;
+    Input::KeyChange(run.key, true);
+    for (int i = 0; i < 120; ++i) {
+        Frames(1);
+        highest = std::max(highest, p->movementController->hip()->transform().position().y);
+    }
+    Input::KeyChange(run.key, false);
+    EXPECT_GT((HipX(p) - start) * run.direction, 1.5f);
+    EXPECT_LT(highest, 1.4f * content::kFighterHipRestHeight);
+    EXPECT_EQ(p->movementController->facing, run.direction < 0 ? game::Facing::LEFT : game::Facing::RIGHT);
+}
+
+INSTANTIATE_TEST_SUITE_P(AfterStanding, RunsTheWayAskedTest, ::testing::ValuesIn(RunCases()), CaseName);

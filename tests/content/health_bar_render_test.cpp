@@ -47,7 +47,7 @@ TEST(ClinchWindow, BothHealthTextsAreReadableAndTheBarsApartAtEitherSize) {
         light->AddComponent<DirectionalLight>()->intensity = 0.9f;
         game::HealthBarUI* bars[2];
         for (int i = 0; i < 2; ++i) {
-            GameObject* f = scene.Instantiate(content::kFighterTemplate, Vec3(i ? 0.35f : -0.35f, 0, 0));
+            GameObject* f = scene.Instantiate(content::kFighterTemplate, Vec3(i ? 0.3f : -0.3f, 0, 0));
             f->GetComponent<game::Player>()->SetUp(i ? game::PlayerId::PLAYER_2 : game::PlayerId::PLAYER_1,
                                                    i ? game::TeamId::TEAM_2 : game::TeamId::TEAM_1, nullptr,
                                                    Vec3(0, i ? 180.0f : 0.0f, 0), false);

@@ -207,5 +207,34 @@ TEST(StickFigure, ManyFiguresSideBySideEachKeepTheirJoints) {
     }
 }
 
+// A drive asked for a half turn wants to turn far faster than the bodies' angular-speed cap
+// allows. The figure it turns must still turn as one: a capped body whose turning the cap cut
+// short while its neighbours moved on would pull its joints apart.
+TEST(StickFigure, AHalfTurnAtTheAngularSpeedCapKeepsTheJointsTogether) {
+    Scene scene;
+    PhysicsWorld& world = PhysicsWorld::Of(scene);
+    testing::StickFigure figure = testing::BuildStickFigure(scene, Vec3(0));
+    for (Rigidbody* b : figure.bodies) {
+        b->SetUseGravity(false);
+        b->SetMaxAngularVelocity(20);
+    }
+    auto* hold = figure.hip->AddComponent<ConfigurableJoint>(); // to the world, turning freely
+    hold->SetAngularXDrive({5000, 10, INFINITY});
+    hold->SetAngularYZDrive({5000, 10, INFINITY});
+    world.Step(0.01f);
+    hold->SetTargetRotation(AngleAxis(180, Vec3(0, 1, 0)) * AngleAxis(20, Vec3(1, 0, 0)));
+    float widest = 0, fastest = 0;
+    for (int i = 0; i < 50; ++i) {
+        world.Step(0.01f);
+        widest = std::max(widest, testing::LargestJointGap(figure));
+        fastest = std::max(fastest, glm::length(figure.bodies[0]->angularVelocity()));
+    }
+    std::printf("widest joint gap %.4f m, fastest hip turn %.1f rad/s\n", widest, fastest);
+    EXPECT_LT(widest, 0.1f); // half a metre and more when the drive asks for more than the cap
+    EXPECT_LE(fastest, 20.001f);
+    const Vec3 forward = figure.hip->transform().rotation() * Vec3(0, 0, 1);
+    EXPECT_LT(forward.z, -0.9f) << "turned round within half a second";
+}
+
 } // namespace
 } // namespace engine

@@ -83,8 +83,8 @@ TEST_F(FighterTest, RunningDrivesTheLegsAndPushesTheHip) {
     input->requestRun.Invoke(Vec2(0, 1));  // straight up: x is not positive, so the push is towards -x
     Frames(1);
     for (int i : {MovementController::RIGHT_THIGH, MovementController::RIGHT_SHIN, MovementController::LEFT_THIGH, MovementController::LEFT_SHIN}) {
-        EXPECT_EQ(mc->bodyParts[i]->joint()->angularXDrive().positionSpring, 1200);
-        EXPECT_EQ(mc->bodyParts[i]->joint()->angularXDrive().positionDamper, 10);
+        EXPECT_EQ(mc->bodyParts[i]->joint()->angularXDrive().positionSpring, mc->positionSpring_Control);
+        EXPECT_EQ(mc->bodyParts[i]->joint()->angularXDrive().positionDamper, mc->positionDamper_Control);
     }
     EXPECT_EQ(mc->hip()->rb()->constantForce(), Vec3(-10, 0, 0));
     EXPECT_EQ(mc->hipYAngle, 0);

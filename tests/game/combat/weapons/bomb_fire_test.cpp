@@ -63,10 +63,10 @@ TEST(Bomb, ThrownItExplodesAfterOneSecondAndIsBackInTheHandFourSecondsAfterTheTh
 TEST(Bomb, TheBlastHurtsAndPushesEachEnemyPartInRangeAndSparesFriendsAndJustPushedParts) {
     WeaponArena a(12);
     auto* bomb = a.Arm<Bomb>(a.p1, "Weapon.Bomb", 9);
-    a.Run(0.1f);
+    a.Run(0.5f); // player 2 has turned round to face player 1 and stands
     // The blast beside player 2's feet, far from player 1: only the lower body is in range.
     BodyPart* foot = WeaponArena::Part(a.p2, MovementController::RIGHT_FOOT);
-    const Vec3 at = foot->transform().position() + Vec3(-2.4f, 0, 0);
+    const Vec3 at = foot->transform().position() + Vec3(-2.95f, 0, 0);
     bomb->model->transform().SetPosition(at);
     std::vector<BodyPart*> caught;
     for (Collider* c : PhysicsWorld::Of(a.scene).OverlapSphere(at, bomb->explosionRadius)) {
