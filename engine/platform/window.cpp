@@ -11,6 +11,7 @@
 #include "engine/platform/process_clock.h"
 #include "engine/platform/sdl_input.h"
 #include "engine/render/gl_renderer.h"
+#include "engine/render/texture.h"
 
 namespace engine {
 
@@ -185,6 +186,7 @@ long long RunWindowed(Scene& scene, Window& window, const WindowLoopOptions& opt
         if (perFrame && !perFrame(scene)) break;
         window.Present();
         if (frames == 1) LogFirstFrame();
+        Texture::MakeNextDeferred(); // pictures held for later screens, one a frame once the first is shown
         if (Application::quitRequested()) break;
 
         // Frame pacing for a target rate (vsync may already have waited).

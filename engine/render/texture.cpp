@@ -7,9 +7,19 @@
 
 #include "engine/render/texture.h"
 
+#include <deque>
+
 #include "engine/core/log.h"
 
 namespace engine {
+
+namespace {
+// Deferred pictures in the order they were made, for MakeNextDeferred (dropped ones expire).
+std::deque<std::weak_ptr<Texture>>& DeferredQueue() {
+    static std::deque<std::weak_ptr<Texture>> queue;
+    return queue;
+}
+} // namespace
 
 Texture::Texture(int width, int height, std::vector<std::uint8_t> rgba)
     : width_(width), height_(height), pixels_(std::move(rgba)) {
@@ -22,8 +32,24 @@ Texture::Texture(int width, int height, std::vector<std::uint8_t> rgba)
 std::shared_ptr<Texture> Texture::Deferred(int width, int height, std::function<std::vector<std::uint8_t>()> make) {
     const size_t bytes = width > 0 && height > 0 ? static_cast<size_t>(width) * height * 4 : 0;
     auto texture = std::make_shared<Texture>(width, height, std::vector<std::uint8_t>(bytes, 0));
-    if (bytes && make) texture->make_ = std::move(make); // otherwise the plain white texture's fallback stands
+    if (bytes && make) {
+        texture->make_ = std::move(make);
+        DeferredQueue().push_back(texture);
+    } // otherwise the plain white texture's fallback stands
     return texture;
+}
+
+bool Texture::MakeNextDeferred() {
+    auto& queue = DeferredQueue();
+    while (!queue.empty()) {
+        const std::shared_ptr<Texture> next = queue.front().lock();
+        queue.pop_front();
+        if (next && !next->made()) {
+            next->pixels();
+            return true;
+        }
+    }
+    return false;
 }
 
 const std::vector<std::uint8_t>& Texture::pixels() const {

@@ -21,6 +21,10 @@ public:
     // A width×height picture whose pixels `make` draws the first time they are read (pictures
     // that take a while to draw and may never be shown). Pixels of the wrong size read as clear.
     static std::shared_ptr<Texture> Deferred(int width, int height, std::function<std::vector<std::uint8_t>()> make);
+    // Draws the oldest deferred picture still held and not drawn yet; false when there is none.
+    // The window loop draws one after each frame it shows, so pictures are ready before a screen
+    // that shows them opens, and the first frame waits for none of them.
+    static bool MakeNextDeferred();
 
     int width() const { return width_; }
     int height() const { return height_; }

@@ -487,3 +487,25 @@ TEST_F(FontCache, ACacheThatCannotBeWrittenLeavesTheFontWorking) {
     EXPECT_EQ(log.Count(LogLevel::Warning, "cannot write the glyph cache"), 1);
     EXPECT_TRUE(Inked(*font, font->GlyphFor('A')));
 }
+
+TEST(Texture, DeferredPicturesAreMadeOneAtATimeOldestFirstSkippingDroppedAndReadOnes) {
+    while (Texture::MakeNextDeferred()) {
+    }
+    std::vector<char> order;
+    auto picture = [&](char name) {
+        return Texture::Deferred(1, 1, [&order, name] {
+            order.push_back(name);
+            return std::vector<std::uint8_t>(4, 9);
+        });
+    };
+    TexturePtr a = picture('a'), b = picture('b'), c = picture('c'), d = picture('d');
+    b.reset();          // nobody holds it: never drawn
+    c->pixels();        // already shown
+    EXPECT_TRUE(Texture::MakeNextDeferred());
+    EXPECT_TRUE(a->made());
+    EXPECT_FALSE(d->made()) << "one at a time";
+    EXPECT_TRUE(Texture::MakeNextDeferred());
+    EXPECT_FALSE(Texture::MakeNextDeferred());
+    EXPECT_EQ(order, (std::vector<char>{'c', 'a', 'd'}));
+    EXPECT_EQ(d->pixels()[0], 9);
+}

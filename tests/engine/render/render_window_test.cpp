@@ -163,7 +163,9 @@ TEST_F(RenderWindow, GlyphsAndPicturesFirstShownLaterDrawInTheirFirstFrame) {
         for (size_t i = 0; i < red.size(); i += 4) red[i + 1] = red[i + 2] = 0;
         return red;
     });
+    TexturePtr later = Texture::Deferred(2, 2, [] { return std::vector<std::uint8_t>(16, 7); });
     Render(scene, 2);
+    EXPECT_TRUE(later->made()) << "the loop draws held pictures once frames are shown";
     // Reference units are a third of a pixel here (640 wide for 1920).
     auto whiteIn = [&](int x0, int x1) {
         int lit = 0;
