@@ -471,7 +471,8 @@ void MovementController::ProcessAimTarget() {
 }
 
 void MovementController::CheckGrounded() {
-    if (!canJump) return;
+    // Only a jump clears the flag: once set, asking the world again changes nothing.
+    if (!canJump || justOnGround) return;
     auto& world = engine::PhysicsWorld::Of(scene());
     for (BodyPart* foot : {leftFoot(), rightFoot()}) {
         for (engine::Collider* c : world.OverlapSphere(foot->transform().position(), 0.5f)) {
