@@ -98,7 +98,13 @@ bool MovementController::FighterDefeated() const { return _player && _player->is
 // Both pipelines need the skeleton and an input controller; a fighter without them reports it
 // once and stays still instead of failing.
 bool MovementController::CanRunPipelines() {
-    if (!HasSkeleton()) {
+    // Parts are deleted only at the end of a frame, so one look a frame holds for all its steps.
+    const unsigned long long frame = scene().time().frameCount;
+    if (skeletonCheckedFrame_ != frame) {
+        skeletonCheckedFrame_ = frame;
+        skeletonWhole_ = HasSkeleton();
+    }
+    if (!skeletonWhole_) {
         if (!reportedMissingSkeleton_) engine::Log::Error(name() + ": the skeleton needs all thirteen body parts with a rigid body and a joint");
         reportedMissingSkeleton_ = true;
         return false;

@@ -188,6 +188,8 @@ private:
     engine::Handle<AIController> _AIController;
     bool reportedMissingInput_ = false;
     bool reportedMissingSkeleton_ = false;
+    unsigned long long skeletonCheckedFrame_ = ~0ull; // the frame HasSkeleton last answered for
+    bool skeletonWhole_ = false;
 };
 
 } // namespace game
