@@ -130,7 +130,7 @@ btScalar DriveRate(const JointDrive& drive, float angle, btScalar h) {
 }
 } // namespace
 
-void JointConstraint::AddDriveRow(const btVector3& axis, float angle, const JointDrive& drive, btScalar h, btScalar rateScale) {
+void JointConstraint::AddDriveRow(const btVector3& axis, btScalar rate, const JointDrive& drive, btScalar h) {
     const btScalar softness = Softness(drive, h);
     if (softness <= 0) return; // a limp drive
     const btScalar inverseMass = AngularInverseMass(axis);
@@ -139,7 +139,7 @@ void JointConstraint::AddDriveRow(const btVector3& axis, float angle, const Join
     Row row;
     row.angularA = axis;
     row.angularB = -axis;
-    row.error = -DriveRate(drive, angle, h) * rateScale;
+    row.error = -rate;
     row.cfm = mixing / (h * inverseMass);
     const btScalar bound = std::isfinite(drive.maximumForce) ? btMax(btScalar(0), btScalar(drive.maximumForce)) * h
                                                              : SIMD_INFINITY;
@@ -180,10 +180,10 @@ void JointConstraint::BuildRows(btScalar h, btScalar erp) {
                          driven[1] ? DriveRate(settings.swingDrive, swingError.y(), h) : 0,
                          driven[2] ? DriveRate(settings.swingDrive, swingError.z(), h) : 0);
     const btScalar wanted = rate.length();
-    const btScalar rateScale = wanted > settings.maxDriveRate ? settings.maxDriveRate / wanted : 1;
-    if (driven[0]) AddDriveRow(twistAxis, twistError, settings.twistDrive, h, rateScale);
-    if (driven[1]) AddDriveRow(goal.getColumn(1), swingError.y(), settings.swingDrive, h, rateScale);
-    if (driven[2]) AddDriveRow(goal.getColumn(2), swingError.z(), settings.swingDrive, h, rateScale);
+    const btVector3 scaled = wanted > settings.maxDriveRate ? rate * (settings.maxDriveRate / wanted) : rate;
+    if (driven[0]) AddDriveRow(twistAxis, scaled.x(), settings.twistDrive, h);
+    if (driven[1]) AddDriveRow(goal.getColumn(1), scaled.y(), settings.swingDrive, h);
+    if (driven[2]) AddDriveRow(goal.getColumn(2), scaled.z(), settings.swingDrive, h);
 }
 
 void JointConstraint::getInfo1(btConstraintInfo1* info) {
