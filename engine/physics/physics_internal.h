@@ -11,9 +11,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <cstdint>
-#include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -153,14 +151,18 @@ struct PhysicsWorld::Impl {
     std::uint32_t layerMasks[32];
     float sleepDelay = 0.5f;
 
-    // Touching pairs of the last step, keyed by collider serials (smaller first), sorted by key.
+    // A touching pair, keyed by collider serials (smaller first); in this step's list, its points
+    // are touchPoints[firstPoint, firstPoint + pointCount) (none for a trigger).
     struct PairState {
         std::pair<std::uint64_t, std::uint64_t> key;
         Collider::Impl* a = nullptr;
         Collider::Impl* b = nullptr;
         bool trigger = false;
+        size_t firstPoint = 0, pointCount = 0;
     };
-    std::vector<PairState> pairs;
+    // The pairs touching after the last step and after this one, each sorted by key; the two
+    // lists trade places at the end of a step, so neither is made anew.
+    std::vector<PairState> pairs, touching;
     // The touching points of this step, one entry per point, kept between steps for their room.
     struct TouchPoint {
         std::pair<std::uint64_t, std::uint64_t> key;

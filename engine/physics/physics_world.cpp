@@ -1031,14 +1031,6 @@ void PhysicsWorld::Impl::WriteBack() {
 
 namespace {
 
-struct Touch {
-    Collider::Impl* a = nullptr; // the collider with the smaller serial
-    Collider::Impl* b = nullptr;
-    bool trigger = false;
-    const PhysicsWorld::Impl::TouchPoint* points = nullptr; // its points (none for an exit)
-    size_t count = 0;
-};
-
 enum class Kind { TriggerEnter, TriggerStay, TriggerExit, CollisionEnter, CollisionStay, CollisionExit };
 
 struct Delivery {
@@ -1109,19 +1101,19 @@ void PhysicsWorld::Impl::Notify() {
                                    pt.getAppliedImpulse()});
         }
     }
-    // One touch per collider pair, in the order of their keys; its points in the order found.
+    // One entry per collider pair, in the order of their keys; its points in the order found.
     std::stable_sort(touchPoints.begin(), touchPoints.end(), [](const TouchPoint& x, const TouchPoint& y) { return x.key < y.key; });
-    std::vector<Touch> current;
+    touching.clear();
     for (size_t i = 0; i < touchPoints.size();) {
         size_t j = i;
         while (j < touchPoints.size() && touchPoints[j].key == touchPoints[i].key) ++j;
         const TouchPoint& p = touchPoints[i];
-        current.push_back(Touch{p.a, p.b, p.trigger, p.trigger ? nullptr : &p, p.trigger ? 0 : j - i});
+        touching.push_back(PairState{p.key, p.a, p.b, p.trigger, i, p.trigger ? 0 : j - i});
         i = j;
     }
 
     std::vector<Delivery> deliveries;
-    auto emit = [&](Kind kind, const Touch& t, bool firstContact) {
+    auto emit = [&](Kind kind, const PairState& t, bool firstContact) {
         static constexpr unsigned char kIdleBit[6] = {Component::kIdleTriggerEnter,   Component::kIdleTriggerStay,
                                                       Component::kIdleTriggerExit,    Component::kIdleCollisionEnter,
                                                       Component::kIdleCollisionStay,  Component::kIdleCollisionExit};
@@ -1144,8 +1136,8 @@ void PhysicsWorld::Impl::Notify() {
                 c.transform = &other->owner->transform();
                 c.relativeVelocity = BodyVelocity(*other, firstContact) - BodyVelocity(*self, firstContact);
                 const float sign = side == 0 ? 1.0f : -1.0f;
-                for (size_t i = 0; i < t.count; ++i) {
-                    const TouchPoint& p = t.points[i];
+                for (size_t i = t.firstPoint; i < t.firstPoint + t.pointCount; ++i) {
+                    const TouchPoint& p = touchPoints[i];
                     c.contacts.push_back({side == 0 ? p.onA : p.onB, p.normal * sign, p.separation, self->owner, other->owner});
                     c.impulse += p.normal * (sign * p.impulse);
                 }
@@ -1154,28 +1146,24 @@ void PhysicsWorld::Impl::Notify() {
         }
     };
     // Both lists are sorted by key: a walk through the two finds the pairs that go on, begin and end.
-    const auto byKey = [](const PairState& p, const std::pair<std::uint64_t, std::uint64_t>& key) { return p.key < key; };
-    for (const Touch& t : current) {
-        const auto key = KeyOf(*t.a, *t.b);
-        const auto it = std::lower_bound(pairs.begin(), pairs.end(), key, byKey);
-        const bool known = it != pairs.end() && it->key == key;
+    size_t last = 0;
+    for (const PairState& t : touching) {
+        while (last < pairs.size() && pairs[last].key < t.key) ++last;
+        const bool known = last < pairs.size() && pairs[last].key == t.key;
         if (t.trigger) emit(known ? Kind::TriggerStay : Kind::TriggerEnter, t, !known);
         else emit(known ? Kind::CollisionStay : Kind::CollisionEnter, t, !known);
     }
-    size_t next = 0;
+    size_t now = 0;
     for (const PairState& old : pairs) {
-        while (next < current.size() && KeyOf(*current[next].a, *current[next].b) < old.key) ++next;
-        if (next < current.size() && KeyOf(*current[next].a, *current[next].b) == old.key) continue;
+        while (now < touching.size() && touching[now].key < old.key) ++now;
+        if (now < touching.size() && touching[now].key == old.key) continue;
         // A collider that was switched off or deactivated takes its pairs away silently.
         if (!CanTakePart(old.a->owner) || !CanTakePart(old.b->owner)) continue;
-        Touch t;
-        t.a = old.a;
-        t.b = old.b;
-        t.trigger = old.trigger;
+        PairState t = old;
+        t.pointCount = 0;
         emit(old.trigger ? Kind::TriggerExit : Kind::CollisionExit, t, false);
     }
-    pairs.clear();
-    for (const Touch& t : current) pairs.push_back(PairState{KeyOf(*t.a, *t.b), t.a, t.b, t.trigger});
+    pairs.swap(touching);
 
     for (Delivery& d : deliveries) {
         Collider* self = d.self.get();
