@@ -1,5 +1,7 @@
 #include "content/ui/game_ui.h"
 
+#include <optional>
+
 #include "content/ui/preview_mannequin.h"
 #include "content/ui/ui_kit.h"
 #include "engine/core/scene.h"
@@ -65,6 +67,20 @@ Button* CloseButton(Scene& scene, Transform& panel) {
     Button* close = MakeButton(scene, panel, "Close", "X", palette::kRed, 52);
     close->Place(Vec2(1, 0), Vec2(-22, 22), Vec2(92, 92), Vec2(1, 0));
     return close;
+}
+
+// A dialog in a panel's content: the backdrop dimming the screen (in its own colour or the given
+// one), the window of `size` in the middle with its title, and (with `popIn`) the pop as it shows.
+// Returns the window.
+Transform& DialogWindow(Scene& scene, GameObject& content, Vec2 size, const std::string& title, float titleY,
+                        float titleSize, std::optional<Color> backdrop = std::nullopt, bool popIn = true) {
+    Image* dim = Backdrop(scene, content.transform());
+    if (backdrop) dim->color = *backdrop;
+    Image* window = Panel(scene, content.transform(), "Window");
+    window->Place(Vec2(0.5f, 0.5f), Vec2(0), size);
+    if (popIn) PopIn(content);
+    Title(scene, window->transform(), title, titleY, titleSize);
+    return window->transform();
 }
 
 // A pill with an icon and an amount; `label` receives the amount text.
@@ -156,12 +172,7 @@ game::MainMenuPanel* BuildMainMenu(Scene& scene, Transform& canvas) {
 game::SettingPanel* BuildSettings(Scene& scene, Transform& canvas) {
     GameObject* content = nullptr;
     auto* settings = NewPanel<game::SettingPanel>(scene, canvas, "SettingPanel", content);
-    Backdrop(scene, content->transform());
-    Image* panel = Panel(scene, content->transform(), "Window");
-    panel->Place(Vec2(0.5f, 0.5f), Vec2(0), Vec2(1040, 760));
-    PopIn(*content);
-    Transform& p = panel->transform();
-    Title(scene, p, "SETTINGS", 34);
+    Transform& p = DialogWindow(scene, *content, Vec2(1040, 760), "SETTINGS", 34, 76);
     settings->closeButton = CloseButton(scene, p);
 
     auto row = [&](const char* text, float y) {
@@ -196,14 +207,10 @@ game::SettingPanel* BuildSettings(Scene& scene, Transform& canvas) {
 game::PausePanel* BuildPause(Scene& scene, Transform& canvas) {
     GameObject* content = nullptr;
     auto* pause = NewPanel<game::PausePanel>(scene, canvas, "PausePanel", content);
-    Backdrop(scene, content->transform());
-    Image* panel = Panel(scene, content->transform(), "Window");
-    panel->Place(Vec2(0.5f, 0.5f), Vec2(0), Vec2(720, 560));
-    PopIn(*content);
-    Title(scene, panel->transform(), "PAUSED", 40, 84);
-    Button* resume = MakeButton(scene, panel->transform(), "Resume", "RESUME", palette::kGreen, 56);
+    Transform& window = DialogWindow(scene, *content, Vec2(720, 560), "PAUSED", 40, 84);
+    Button* resume = MakeButton(scene, window, "Resume", "RESUME", palette::kGreen, 56);
     resume->Place(Vec2(0.5f, 0), Vec2(0, 200), Vec2(500, 120), Vec2(0.5f, 0));
-    Button* menu = MakeButton(scene, panel->transform(), "MainMenu", "MAIN MENU", palette::kBlue, 56);
+    Button* menu = MakeButton(scene, window, "MainMenu", "MAIN MENU", palette::kBlue, 56);
     menu->Place(Vec2(0.5f, 0), Vec2(0, 360), Vec2(500, 120), Vec2(0.5f, 0));
     pause->resumeButton = resume;
     pause->mainMenuButton = menu;
@@ -216,11 +223,8 @@ game::WelcomePanel* BuildWelcome(Scene& scene, Transform& canvas, GameObject*& c
     GameObject* content = nullptr;
     auto* welcome = NewPanel<game::WelcomePanel>(scene, canvas, "WelcomePanel", content);
     contentOut = content;
-    Backdrop(scene, content->transform())->color = Color(0.02f, 0.03f, 0.1f, 0.82f);
-    Image* panel = Panel(scene, content->transform(), "Window");
-    panel->Place(Vec2(0.5f, 0.5f), Vec2(0), Vec2(1280, 900));
-    Transform& p = panel->transform();
-    Title(scene, p, "Welcome to Brawlora!", 40, 80);
+    Transform& p = DialogWindow(scene, *content, Vec2(1280, 900), "Welcome to Brawlora!", 40, 80,
+                                Color(0.02f, 0.03f, 0.1f, 0.82f), false);
     auto* body = Label(scene, p, "", 40);
     body->Place(Vec2(0.5f, 0), Vec2(0, 170), Vec2(1120, 260), Vec2(0.5f, 0));
     body->wrap = true;
@@ -303,12 +307,7 @@ game::PlayingGamePanel* BuildPlaying(Scene& scene, Transform& canvas) {
 game::EndGamePanel* BuildEnd(Scene& scene, Transform& canvas) {
     GameObject* content = nullptr;
     auto* end = NewPanel<game::EndGamePanel>(scene, canvas, "EndGamePanel", content);
-    Backdrop(scene, content->transform())->color = Color(0, 0, 0.05f, 0.4f);
-    Image* panel = Panel(scene, content->transform(), "Window");
-    panel->Place(Vec2(0.5f, 0.5f), Vec2(0), Vec2(960, 800));
-    PopIn(*content);
-    Transform& p = panel->transform();
-    Title(scene, p, "MATCH OVER", 36, 90);
+    Transform& p = DialogWindow(scene, *content, Vec2(960, 800), "MATCH OVER", 36, 90, Color(0, 0, 0.05f, 0.4f));
 
     auto* reward = Add<Widget>(scene, p, "Reward");
     reward->Place(Vec2(0.5f, 0), Vec2(0, 170), Vec2(420, 110), Vec2(0.5f, 0));
@@ -392,12 +391,7 @@ game::CoinRewardPanel* BuildCoinPopups(Scene& scene, Transform& canvas) {
 game::ShopPanel* BuildShop(Scene& scene, Transform& canvas) {
     GameObject* content = nullptr;
     auto* shop = NewPanel<game::ShopPanel>(scene, canvas, "ShopPanel", content);
-    Backdrop(scene, content->transform());
-    Image* panel = Panel(scene, content->transform(), "Window");
-    panel->Place(Vec2(0.5f, 0.5f), Vec2(0), Vec2(980, 700));
-    PopIn(*content);
-    Transform& p = panel->transform();
-    Title(scene, p, "SHOP", 34, 84);
+    Transform& p = DialogWindow(scene, *content, Vec2(980, 700), "SHOP", 34, 84);
     shop->closeButton = CloseButton(scene, p);
     Balances(scene, p, Vec2(0.5f, 0), Vec2(0, 160), nullptr, nullptr);
     auto* pitch = Label(scene, p, "Watch a short video and earn coins to unlock weapons, hair styles and skins.", 38);
