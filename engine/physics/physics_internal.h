@@ -208,6 +208,8 @@ private:
     void RemoveBodyFromWorld(Rigidbody::Impl& b);
     void AddBodyToWorld(Rigidbody::Impl& b);
     void SyncJoints();
+    // Takes the joint's constraint out of Bullet's world, waking both of its bodies.
+    void RemoveConstraint(ConfigurableJoint::Impl& j);
     bool CreateConstraint(ConfigurableJoint::Impl& j);
     void PrepareBodies(float dt);
     void WriteBack();

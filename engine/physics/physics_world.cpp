@@ -540,11 +540,7 @@ void PhysicsWorld::Impl::Register(ConfigurableJoint::Impl& j) {
 void PhysicsWorld::Impl::Unregister(Rigidbody::Impl& b) {
     for (ConfigurableJoint::Impl* j : joints) {
         if (!j->constraint || (j->rbA != b.rb.get() && j->rbB != b.rb.get())) continue;
-        if (j->inWorld) {
-            Wake(*j->rbA); // the other side hangs free now
-            if (j->rbB) Wake(*j->rbB);
-            world->removeConstraint(j->constraint.get());
-        }
+        if (j->inWorld) RemoveConstraint(*j); // the other side hangs free now
         j->inWorld = false;
         j->constraint.reset();
         j->orphaned = true;
@@ -582,11 +578,7 @@ void PhysicsWorld::Impl::Unregister(Collider::Impl& c) {
 }
 
 void PhysicsWorld::Impl::Unregister(ConfigurableJoint::Impl& j) {
-    if (j.inWorld) {
-        Wake(*j.rbA);
-        if (j.rbB) Wake(*j.rbB);
-        world->removeConstraint(j.constraint.get());
-    }
+    if (j.inWorld) RemoveConstraint(j);
     j.inWorld = false;
     j.constraint.reset();
     Erase(joints, &j);
@@ -612,9 +604,7 @@ void PhysicsWorld::Impl::RemoveBodyFromWorld(Rigidbody::Impl& b) {
     WakeTouching(*b.rb);
     for (ConfigurableJoint::Impl* j : joints)
         if (j->inWorld && (j->rbA == b.rb.get() || j->rbB == b.rb.get())) {
-            Wake(*j->rbA);
-            if (j->rbB) Wake(*j->rbB);
-            world->removeConstraint(j->constraint.get());
+            RemoveConstraint(*j);
             j->inWorld = false;
         }
     world->removeRigidBody(b.rb.get());
@@ -804,23 +794,23 @@ void PhysicsWorld::Impl::Sync() {
 
     for (ConfigurableJoint::Impl* j : joints) {
         if (j->rebuild && j->constraint) {
-            if (j->inWorld) {
-                Wake(*j->rbA);
-                if (j->rbB) Wake(*j->rbB);
-                world->removeConstraint(j->constraint.get());
-            }
+            if (j->inWorld) RemoveConstraint(*j);
             j->inWorld = false;
             j->constraint.reset();
             j->orphaned = false;
         }
         if (!j->wanted && j->inWorld) {
-            Wake(*j->rbA);
-            if (j->rbB) Wake(*j->rbB);
-            world->removeConstraint(j->constraint.get());
+            RemoveConstraint(*j);
             j->inWorld = false;
         }
     }
     SyncJoints();
+}
+
+void PhysicsWorld::Impl::RemoveConstraint(ConfigurableJoint::Impl& j) {
+    Wake(*j.rbA);
+    if (j.rbB) Wake(*j.rbB);
+    world->removeConstraint(j.constraint.get());
 }
 
 void PhysicsWorld::Impl::SyncJoints() {

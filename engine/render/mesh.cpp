@@ -1,6 +1,12 @@
 #include "engine/render/mesh.h"
 
 #include <algorithm>
+#include <bit>
+#include <functional>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <tuple>
 
 namespace engine {
 
@@ -90,11 +96,8 @@ void AddDisc(MeshData& m, float radius, float y, bool up, int segments) {
     }
 }
 
-MeshPtr Make(MeshData m) { return std::make_shared<Mesh>(std::move(m)); }
 
-} // namespace
-
-MeshPtr Box(const Vec3& size) {
+MeshData BuildBox(const Vec3& size) {
     const Vec3 h = size * 0.5f;
     MeshData m;
     AddQuad(m, {-h.x, -h.y, h.z}, {h.x, -h.y, h.z}, {h.x, h.y, h.z}, {-h.x, h.y, h.z}, {0, 0, 1});
@@ -103,10 +106,10 @@ MeshPtr Box(const Vec3& size) {
     AddQuad(m, {-h.x, -h.y, -h.z}, {-h.x, -h.y, h.z}, {-h.x, h.y, h.z}, {-h.x, h.y, -h.z}, {-1, 0, 0});
     AddQuad(m, {-h.x, h.y, h.z}, {h.x, h.y, h.z}, {h.x, h.y, -h.z}, {-h.x, h.y, -h.z}, {0, 1, 0});
     AddQuad(m, {-h.x, -h.y, -h.z}, {h.x, -h.y, -h.z}, {h.x, -h.y, h.z}, {-h.x, -h.y, h.z}, {0, -1, 0});
-    return Make(std::move(m));
+    return m;
 }
 
-MeshPtr Sphere(float radius, int segments, int rings) {
+MeshData BuildSphere(float radius, int segments, int rings) {
     segments = std::max(3, segments);
     rings = std::max(2, rings);
     std::vector<Ring> profile;
@@ -116,10 +119,10 @@ MeshPtr Sphere(float radius, int segments, int rings) {
     }
     MeshData m;
     AddRevolution(m, profile, segments);
-    return Make(std::move(m));
+    return m;
 }
 
-MeshPtr Capsule(float radius, float height, int segments, int capRings) {
+MeshData BuildCapsule(float radius, float height, int segments, int capRings) {
     segments = std::max(3, segments);
     capRings = std::max(1, capRings);
     const float half = std::max(0.0f, height * 0.5f - radius);
@@ -134,20 +137,20 @@ MeshPtr Capsule(float radius, float height, int segments, int capRings) {
     }
     MeshData m;
     AddRevolution(m, profile, segments);
-    return Make(std::move(m));
+    return m;
 }
 
-MeshPtr Cylinder(float radius, float height, int segments) {
+MeshData BuildCylinder(float radius, float height, int segments) {
     segments = std::max(3, segments);
     const float h = height * 0.5f;
     MeshData m;
     AddRevolution(m, {{radius, -h, 1, 0}, {radius, h, 1, 0}}, segments);
     AddDisc(m, radius, h, true, segments);
     AddDisc(m, radius, -h, false, segments);
-    return Make(std::move(m));
+    return m;
 }
 
-MeshPtr Cone(float radius, float height, int segments) {
+MeshData BuildCone(float radius, float height, int segments) {
     segments = std::max(3, segments);
     const float h = height * 0.5f;
     // The side normal leans up by the slope of the cone.
@@ -156,21 +159,64 @@ MeshPtr Cone(float radius, float height, int segments) {
     MeshData m;
     AddRevolution(m, {{radius, -h, nr, ny}, {0.0f, h, nr, ny}}, segments);
     AddDisc(m, radius, -h, false, segments);
-    return Make(std::move(m));
+    return m;
 }
 
-MeshPtr Plane(float size) {
+MeshData BuildPlane(float size) {
     const float h = size * 0.5f;
     MeshData m;
     AddQuad(m, {-h, 0, h}, {h, 0, h}, {h, 0, -h}, {-h, 0, -h}, {0, 1, 0});
-    return Make(std::move(m));
+    return m;
 }
 
-MeshPtr Quad(float width, float height) {
+MeshData BuildQuad(float width, float height) {
     const float w = width * 0.5f, h = height * 0.5f;
     MeshData m;
     AddQuad(m, {w, -h, 0}, {-w, -h, 0}, {-w, h, 0}, {w, h, 0}, {0, 0, -1});
-    return Make(std::move(m));
+    return m;
+}
+
+// Primitives of the same kind and parameters are one mesh: a crowd of fighters shares a handful
+// of meshes (memory, uploads) instead of building thirty of its own each. A mesh stays in the
+// table while anybody holds it.
+enum class Kind { Box, Sphere, Capsule, Cylinder, Cone, Plane, Quad };
+// Sizes by their bits, so that any float (a NaN too) is a key of its own.
+using Key = std::tuple<Kind, std::uint32_t, std::uint32_t, std::uint32_t, int, int>;
+Key KeyOf(Kind kind, float a, float b = 0, float c = 0, int i = 0, int j = 0) {
+    return {kind, std::bit_cast<std::uint32_t>(a), std::bit_cast<std::uint32_t>(b), std::bit_cast<std::uint32_t>(c), i, j};
+}
+
+MeshPtr Shared(const Key& key, const std::function<MeshData()>& build) {
+    static std::mutex mutex;
+    static std::map<Key, std::weak_ptr<Mesh>> table;
+    const std::lock_guard lock(mutex);
+    if (auto it = table.find(key); it != table.end())
+        if (MeshPtr m = it->second.lock()) return m;
+    // Forget the meshes nobody holds any more before the table grows.
+    if (table.size() >= 256) std::erase_if(table, [](const auto& entry) { return entry.second.expired(); });
+    MeshPtr m = std::make_shared<Mesh>(build());
+    table[key] = m;
+    return m;
+}
+
+} // namespace
+
+MeshPtr Box(const Vec3& size) { return Shared(KeyOf(Kind::Box, size.x, size.y, size.z), [&] { return BuildBox(size); }); }
+MeshPtr Sphere(float radius, int segments, int rings) {
+    return Shared(KeyOf(Kind::Sphere, radius, 0, 0, segments, rings), [&] { return BuildSphere(radius, segments, rings); });
+}
+MeshPtr Capsule(float radius, float height, int segments, int capRings) {
+    return Shared(KeyOf(Kind::Capsule, radius, height, 0, segments, capRings), [&] { return BuildCapsule(radius, height, segments, capRings); });
+}
+MeshPtr Cylinder(float radius, float height, int segments) {
+    return Shared(KeyOf(Kind::Cylinder, radius, height, 0, segments), [&] { return BuildCylinder(radius, height, segments); });
+}
+MeshPtr Cone(float radius, float height, int segments) {
+    return Shared(KeyOf(Kind::Cone, radius, height, 0, segments), [&] { return BuildCone(radius, height, segments); });
+}
+MeshPtr Plane(float size) { return Shared(KeyOf(Kind::Plane, size), [&] { return BuildPlane(size); }); }
+MeshPtr Quad(float width, float height) {
+    return Shared(KeyOf(Kind::Quad, width, height), [&] { return BuildQuad(width, height); });
 }
 
 MeshPtr UnitBox() { static MeshPtr m = Box(); return m; }

@@ -31,7 +31,9 @@ private:
 
 using MeshPtr = std::shared_ptr<Mesh>;
 
-// Procedural primitives, centred on the origin, with outward normals and uv.
+// Procedural primitives, centred on the origin, with outward normals and uv. A primitive is shared:
+// the same call with the same sizes returns the same mesh while anybody holds it, so never change
+// one with SetData; make a Mesh of its data instead.
 namespace Primitives {
 // Box with the given full size.
 MeshPtr Box(const Vec3& size = Vec3(1));
@@ -48,7 +50,7 @@ MeshPtr Plane(float size = 10.0f);
 // Flat square in the x-y plane facing -z (towards a camera looking along +z): quads, bars.
 MeshPtr Quad(float width = 1.0f, float height = 1.0f);
 
-// Shared unit meshes (built once, reused by every caller): radius 0.5 / size 1 / height 2.
+// Unit meshes, kept for the whole run: radius 0.5 / size 1 / height 2.
 MeshPtr UnitBox();
 MeshPtr UnitSphere();
 MeshPtr UnitCapsule();

@@ -57,6 +57,20 @@ TEST(Primitives, AreConsistentClosedShapesOfTheRequestedSize) {
     }
 }
 
+// The same primitive asked for twice is one mesh while it is held; other sizes are other meshes.
+TEST(Primitives, TheSameSizesShareOneMeshWhileItIsHeld) {
+    MeshPtr a = Primitives::Capsule(0.05f, 0.3f);
+    EXPECT_EQ(Primitives::Capsule(0.05f, 0.3f), a);
+    EXPECT_NE(Primitives::Capsule(0.05f, 0.31f), a);
+    EXPECT_NE(Primitives::Capsule(0.05f, 0.3f, 12), a);
+    EXPECT_NE(Primitives::Sphere(0.05f), Primitives::Sphere(0.06f));
+    EXPECT_NE(Primitives::Cylinder(0.05f, 0.3f), Primitives::Cone(0.05f, 0.3f));
+    const std::weak_ptr<Mesh> held = a;
+    a.reset();
+    EXPECT_TRUE(held.expired()); // nobody holds it: the table keeps it no longer
+    EXPECT_TRUE(Primitives::Capsule(0.05f, 0.3f)->data().IsConsistent());
+}
+
 TEST(Mesh, ComputesMissingNormalsAndCountsChanges) {
     MeshData d;
     d.vertices = {Vec3(0, 0, 0), Vec3(1, 0, 0), Vec3(0, 0, 1)};
