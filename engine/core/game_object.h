@@ -1,5 +1,6 @@
 #pragma once
 // A scene object: name, scene tag, layer, active flag, transform and components.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -25,7 +26,14 @@ public:
     bool CompareTag(const std::string& t) const { return tag_ == t; }
     // Collision layer, 0..31.
     int layer() const { return layer_; }
-    void SetLayer(int layer) { layer_ = layer; }
+    void SetLayer(int layer) {
+        if (layer == layer_) return;
+        layer_ = layer;
+        ++layerChanges_;
+    }
+    // Counts every change of any object's layer, so that what keeps layers (the physics world's
+    // pair filter) can tell at once whether one changed.
+    static std::uint64_t layerChanges() { return layerChanges_; }
 
     Transform& transform() { return transform_; }
     const Transform& transform() const { return transform_; }
@@ -107,6 +115,7 @@ private:
     std::string name_;
     std::string tag_ = "Untagged";
     int layer_ = 0;
+    inline static std::uint64_t layerChanges_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool dead_ = false;

@@ -39,6 +39,14 @@ struct CollisionRecord {
         if (children.size() == 1) return children[0];
         return index >= 0 && static_cast<size_t>(index) < children.size() ? children[static_cast<size_t>(index)] : nullptr;
     }
+
+    // What the broadphase pair filter asks of every pair it is offered, kept here so that it reads
+    // nothing else (Refresh; again when a layer, a shape or an ignored pair changes).
+    bool dynamic = false;          // a body that is not kinematic
+    Collider::Impl* only = nullptr; // the collider of a bare shape
+    int layer = -1;                 // its object's layer
+    bool ignores = false;           // it has pairs told to ignore each other
+    void Refresh(const btCollisionObject& object);
 };
 
 // A kinematic body reads its pose from here when Bullet steps (Bullet derives its velocity).
@@ -63,6 +71,7 @@ struct Collider::Impl {
     CollisionRecord record;
     bool inWorld = false;
     btTransform lastPose = btTransform::getIdentity();
+    int ignoredPairs = 0; // pairs with this collider told to ignore each other
 };
 
 struct Rigidbody::Impl {
@@ -187,6 +196,12 @@ struct PhysicsWorld::Impl {
     // Brings Bullet's world in line with the components (membership, shapes, joints).
     void Sync();
     bool CollidersMayTouch(const Collider::Impl& a, const Collider::Impl& b) const;
+    bool LayersMayTouch(int a, int b) const {
+        return a < 0 || a > 31 || b < 0 || b > 31 || ((layerMasks[a] >> b) & 1u) != 0;
+    }
+    // The records of the objects that hold the collider (its body's, or its own).
+    void RefreshRecordsOf(Collider::Impl& c);
+    std::uint64_t seenLayerChanges = 0;
     bool IsIgnored(std::uint64_t a, std::uint64_t b) const;
     void Step(float dt);
 
@@ -208,6 +223,8 @@ private:
     void RemoveBodyFromWorld(Rigidbody::Impl& b);
     void AddBodyToWorld(Rigidbody::Impl& b);
     void SyncJoints();
+    // Brings every record's filter data up to date (after Sync, and when a layer changed).
+    void RefreshRecords();
     // Takes the joint's constraint out of Bullet's world, waking both of its bodies.
     void RemoveConstraint(ConfigurableJoint::Impl& j);
     bool CreateConstraint(ConfigurableJoint::Impl& j);

@@ -21,8 +21,6 @@ constexpr int kSolverIterations = 10;
 
 CollisionRecord* RecordOf(const btCollisionObject* o) { return o ? static_cast<CollisionRecord*>(o->getUserPointer()) : nullptr; }
 
-bool IsDynamic(const CollisionRecord& r) { return r.body && !r.body->isKinematic(); }
-
 // Per child pair of a compound: layers and ignored pairs.
 bool ChildPairAllowed(const btCollisionShape* s0, const btCollisionShape* s1) {
     auto* c0 = static_cast<Collider::Impl*>(s0->getUserPointer());
@@ -32,21 +30,21 @@ bool ChildPairAllowed(const btCollisionShape* s0, const btCollisionShape* s1) {
 }
 
 // Body-level pair filter: no static pairs, nothing within one body, solid pairs need a dynamic body.
+// It is offered every pair of bounds that meet when a moving body's bounds are refreshed, so it
+// reads the two records only.
 struct PairFilter : btOverlapFilterCallback {
+    const PhysicsWorld::Impl* world = nullptr;
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
         const CollisionRecord* r0 = RecordOf(static_cast<btCollisionObject*>(p0->m_clientObject));
         const CollisionRecord* r1 = RecordOf(static_cast<btCollisionObject*>(p1->m_clientObject));
         if (!r0 || !r1) return true;
         if (!r0->body && !r1->body) return false;
         if (r0->body && r0->body == r1->body) return false;
-        if (!r0->trigger && !r1->trigger && !IsDynamic(*r0) && !IsDynamic(*r1)) return false;
+        if (!r0->trigger && !r1->trigger && !r0->dynamic && !r1->dynamic) return false;
         // Two bare shapes (continuous bodies) meet no child-pair callback: filter them here.
-        const auto* o0 = static_cast<btCollisionObject*>(p0->m_clientObject);
-        const auto* o1 = static_cast<btCollisionObject*>(p1->m_clientObject);
-        if (!o0->getCollisionShape()->isCompound() && !o1->getCollisionShape()->isCompound() && r0->children.size() == 1 &&
-            r1->children.size() == 1 && r0->children[0]->world)
-            return r0->children[0]->world->CollidersMayTouch(*r0->children[0], *r1->children[0]);
-        return true;
+        if (!r0->only || !r1->only) return true;
+        if (!world->LayersMayTouch(r0->layer, r1->layer)) return false;
+        return !(r0->ignores && r1->ignores && world->IsIgnored(r0->only->serial, r1->only->serial));
     }
 };
 
@@ -431,12 +429,20 @@ void PhysicsWorld::IgnoreCollision(Collider& a, Collider& b, bool ignore) {
     if (!ignore) {
         // Two colliders at rest inside each other push apart again.
         if (impl_->ignoredPairs.erase(key)) {
+            for (Collider* c : {&a, &b}) {
+                --c->impl()->ignoredPairs;
+                impl_->RefreshRecordsOf(*c->impl());
+            }
             impl_->WakeAround(*a.impl());
             impl_->WakeAround(*b.impl());
         }
         return;
     }
-    impl_->ignoredPairs.insert(key);
+    if (impl_->ignoredPairs.insert(key).second)
+        for (Collider* c : {&a, &b}) {
+            ++c->impl()->ignoredPairs;
+            impl_->RefreshRecordsOf(*c->impl());
+        }
     // Contacts already found between the two would otherwise linger in their manifolds.
     btDispatcher& d = *impl_->dispatcher;
     for (int i = 0; i < d.getNumManifolds(); ++i) {
@@ -492,7 +498,9 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& o, Scene& s) : owner(&o), scene(&s) {
     // resting bodies creep and pop (a lying ragdoll never stops) and nothing holds them sideways.
     info.m_solverMode |= SOLVER_USE_2_FRICTION_DIRECTIONS;
     gContactAddedCallback = &CombineMaterials;
-    filter = std::make_unique<PairFilter>();
+    auto pairFilter = std::make_unique<PairFilter>();
+    pairFilter->world = this;
+    filter = std::move(pairFilter);
     world->getPairCache()->setOverlapFilterCallback(filter.get());
     gCompoundCompoundChildShapePairCallback = &ChildPairAllowed;
     gCompoundChildShapePairCallback = &ChildPairAllowed;
@@ -549,6 +557,7 @@ void PhysicsWorld::Impl::Unregister(Rigidbody::Impl& b) {
     for (Collider::Impl* c : b.children) c->body = nullptr;
     b.children.clear();
     b.record.children.clear();
+    b.record.Refresh(*b.rb);
     Erase(bodies, &b);
     Erase(writeOrder, &b);
     b.world = nullptr;
@@ -567,6 +576,7 @@ void PhysicsWorld::Impl::Unregister(Collider::Impl& c) {
         RemoveBodyFromWorld(b);
         Erase(b.children, &c);
         b.record.children = b.children;
+        b.record.Refresh(*b.rb);
         b.dirty = true;
         c.body = nullptr;
     }
@@ -590,9 +600,20 @@ bool PhysicsWorld::Impl::IsIgnored(std::uint64_t a, std::uint64_t b) const {
 }
 
 bool PhysicsWorld::Impl::CollidersMayTouch(const Collider::Impl& a, const Collider::Impl& b) const {
-    const int la = a.owner->gameObject().layer(), lb = b.owner->gameObject().layer();
-    if (la >= 0 && la < 32 && lb >= 0 && lb < 32 && !((layerMasks[la] >> lb) & 1u)) return false;
-    return !IsIgnored(a.serial, b.serial);
+    if (!LayersMayTouch(a.owner->gameObject().layer(), b.owner->gameObject().layer())) return false;
+    return !(a.ignoredPairs && b.ignoredPairs && IsIgnored(a.serial, b.serial));
+}
+
+void CollisionRecord::Refresh(const btCollisionObject& object) {
+    dynamic = body && !body->isKinematic();
+    only = children.size() == 1 && !object.getCollisionShape()->isCompound() ? children[0] : nullptr;
+    layer = only ? only->owner->gameObject().layer() : -1;
+    ignores = only && only->ignoredPairs > 0;
+}
+
+void PhysicsWorld::Impl::RefreshRecordsOf(Collider::Impl& c) {
+    if (c.body && c.body->impl()->inWorld) c.body->impl()->record.Refresh(*c.body->impl()->rb);
+    if (c.object) c.record.Refresh(*c.object);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -625,6 +646,7 @@ void PhysicsWorld::Impl::AddBodyToWorld(Rigidbody::Impl& b) {
         rb.setLinearVelocity(btVector3(0, 0, 0));
         rb.setAngularVelocity(btVector3(0, 0, 0));
     }
+    b.record.Refresh(rb);
     world->addRigidBody(&rb, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
     rb.forceActivationState(ACTIVE_TAG);
     rb.setDeactivationTime(0);
@@ -733,6 +755,7 @@ void PhysicsWorld::Impl::SyncColliderObject(Collider::Impl& c, bool standalone) 
     if (!c.inWorld) {
         c.lastPose = ColliderWorldFrame(*c.owner);
         c.object->setWorldTransform(c.lastPose);
+        c.record.Refresh(*c.object);
         world->addCollisionObject(c.object.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
         // A solid collider of its own never moves by itself: asleep, it leaves sleeping bodies
         // resting on it out of the narrowphase (Bullet tests a pair while either side is active).
@@ -805,6 +828,14 @@ void PhysicsWorld::Impl::Sync() {
         }
     }
     SyncJoints();
+    RefreshRecords();
+}
+
+void PhysicsWorld::Impl::RefreshRecords() {
+    for (Rigidbody::Impl* b : writeOrder) b->record.Refresh(*b->rb);
+    for (Collider::Impl* c : colliders)
+        if (c->inWorld) c->record.Refresh(*c->object);
+    seenLayerChanges = GameObject::layerChanges();
 }
 
 void PhysicsWorld::Impl::RemoveConstraint(ConfigurableJoint::Impl& j) {
@@ -970,6 +1001,7 @@ void PhysicsWorld::Impl::PrepareBodies(float dt) {
 
 void PhysicsWorld::Impl::Step(float dt) {
     if (!(dt > 0) || !std::isfinite(dt)) return;
+    if (GameObject::layerChanges() != seenLayerChanges) RefreshRecords();
     Sync();
     SyncJoints();
     PrepareBodies(dt);

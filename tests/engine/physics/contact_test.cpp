@@ -93,8 +93,17 @@ TEST_F(World, IgnoredLayersPassThrough) {
     GameObject* box = MakeBox(scene, "Box", Vec3(0, 1, 0), Vec3(0.3f), 1);
     box->SetLayer(3);
     world.IgnoreLayerCollision(0, 3);
+    // A capsule (a bare shape, filtered where the broadphase finds it) that takes the ignored
+    // layer while it falls.
+    GameObject* capsule = scene.CreateGameObject("Capsule");
+    capsule->transform().SetPosition(Vec3(1, 2, 0));
+    capsule->AddComponent<CapsuleCollider>();
+    capsule->AddComponent<Rigidbody>();
+    Run(0.1f);
+    capsule->SetLayer(3);
     Run(1);
     EXPECT_LT(box->transform().position().y, -1);
+    EXPECT_LT(capsule->transform().position().y, -1);
 }
 
 TEST_F(World, OverlapSphereFindsExactlyTheCollidersReachingIn) {
