@@ -48,6 +48,16 @@ constexpr float kHipTurnLeadDegrees = 90;
 // through facing the player (world -z, where the front camera looks from).
 constexpr float kTurnRoundDegrees = 150;
 
+// Turning round at a run. The running legs step in the hip's frame: while the hip still points
+// away from the new facing they would run on the old way, and while the body still moves the old
+// way a step forward lands the foot on the wrong side to stop it, so the stance leg is left ahead
+// of a body sliding back and the fighter is carried backwards or falls. Until the hip is within
+// kRunTurnedDegrees of the facing and the body moves backwards no faster than kRunBrakeSpeed, the
+// running cycle waits (its timers hold) with both legs easing to their rest pose: the feet plant
+// and brake while the running force pushes the new way.
+constexpr float kRunTurnedDegrees = 60;
+constexpr float kRunBrakeSpeed = 1; // m/s
+
 JointDrive MakeDrive(float spring, float damper) { return JointDrive{spring, damper, kInfinity}; }
 
 Vec3 PositionOf(const engine::Handle<engine::GameObject>& go) { return go ? go->transform().position() : Vec3(0); }
@@ -358,6 +368,14 @@ void MovementController::ProcessLegMotion_Control() {
         IsStepingLeft_Control = ActivedRightLeg_Control = ActivedLeftLeg_Control = true;
     hip()->rb()->SetConstantForce(Vec3(_movementDirection.x > 0 ? moveForwardForce : -moveForwardForce, 0, 0));
 
+    const float forward = facing == Facing::RIGHT ? 1.0f : -1.0f;
+    if (std::abs(engine::DeltaAngle(HipYaw(), hipYAngle)) > kRunTurnedDegrees ||
+        hip()->rb()->velocity().x * forward < -kRunBrakeSpeed) {
+        EaseRunningLegToRest(true);
+        EaseRunningLegToRest(false);
+        return;
+    }
+
     if (IsStepingRight_Control) {
         StepRightTimer_Control += dt;
         NudgeTargetX(rightThigh(), lhc * 0.04f);
@@ -369,13 +387,11 @@ void MovementController::ProcessLegMotion_Control() {
             IsStepingLeft_Control = true;
         }
     } else {
-        EaseTargetTowards(rightThigh(), startRotation_RightThigh, 8);
-        EaseTargetTowards(rightShin(), startRotation_RightShin, 17);
+        EaseRunningLegToRest(true);
     }
 
     if (!IsStepingLeft_Control) {
-        EaseTargetTowards(leftThigh(), startRotation_LeftThigh, 8);
-        EaseTargetTowards(leftShin(), startRotation_LeftShin, 17);
+        EaseRunningLegToRest(false);
         return;
     }
     StepLeftTimer_Control += dt;
@@ -386,6 +402,16 @@ void MovementController::ProcessLegMotion_Control() {
         StepLeftTimer_Control = 0;
         IsStepingLeft_Control = false;
         IsStepingRight_Control = true;
+    }
+}
+
+void MovementController::EaseRunningLegToRest(bool right) {
+    if (right) {
+        EaseTargetTowards(rightThigh(), startRotation_RightThigh, 8);
+        EaseTargetTowards(rightShin(), startRotation_RightShin, 17);
+    } else {
+        EaseTargetTowards(leftThigh(), startRotation_LeftThigh, 8);
+        EaseTargetTowards(leftShin(), startRotation_LeftShin, 17);
     }
 }
 
@@ -484,12 +510,15 @@ void MovementController::ApplyHipPose() {
     if (hip_Motion) hip_Motion->transform().SetLocalRotation(engine::Euler(hipPosePitch_, TurningYaw(hipPoseYaw_), 0));
 }
 
+float MovementController::HipYaw() const {
+    // In the pose space, read off the hip's lateral axis, which its pitch leaves alone.
+    const Vec3 lateral = hip()->transform().localRotation() * Vec3(1, 0, 0);
+    return std::atan2(-lateral.z, lateral.x) * kDegreesPerRadian;
+}
+
 float MovementController::TurningYaw(float yaw) const {
-    BodyPart* part = hip();
-    if (!part) return yaw;
-    // The hip's yaw in the pose space, read off its lateral axis, which the pitch leaves alone.
-    const Vec3 lateral = part->transform().localRotation() * Vec3(1, 0, 0);
-    const float current = std::atan2(-lateral.z, lateral.x) * kDegreesPerRadian;
+    if (!hip()) return yaw;
+    const float current = HipYaw();
     float turn = engine::DeltaAngle(current, yaw);
     if (std::abs(turn) > kTurnRoundDegrees) {
         // Through yaw +90, facing -z: the way whose half-way yaw is nearer to it.

@@ -177,6 +177,10 @@ private:
     void PoseHip(float pitch, float yaw);
     void ApplyHipPose();
     float TurningYaw(float yaw) const;
+    // Degrees, 0 facing right, 180 (or -180) facing left.
+    float HipYaw() const;
+    // The return of a leg that is not in a running step.
+    void EaseRunningLegToRest(bool right);
 
     // Target-rotation operations on a segment's joint.
     static void SetDrive(BodyPart* part, const engine::JointDrive& drive);
