@@ -33,6 +33,20 @@ using engine::Vec3;
 namespace {
 
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
+constexpr float kDegreesPerRadian = 57.29578f;
+
+// Turning round. The hip's drives split what is left of a turn into a twist about the lateral
+// (pitch) axis and a swing, and that split has no answer for a turn of 180°: there the twist comes
+// out anywhere between -180° and 180° from the last bits of the hip's pose. Asked for the whole
+// turn round at once, the 5000/10 hip drive would pitch the hip forward or back as those bits say,
+// while the legs step on in the hip's frame, and the trunk tumbles: the fighter then walks
+// backwards, or runs off, as solver noise decides. So the pose target leads the hip round by at
+// most kHipTurnLeadDegrees, where the split is well defined, and the hip follows it within a few
+// frames as before.
+constexpr float kHipTurnLeadDegrees = 90;
+// A turn this wide is a turn round: either way is as short, so it always goes the same way,
+// through facing the player (world -z, where the front camera looks from).
+constexpr float kTurnRoundDegrees = 150;
 
 JointDrive MakeDrive(float spring, float damper) { return JointDrive{spring, damper, kInfinity}; }
 
@@ -125,6 +139,7 @@ void MovementController::Update() {
     CalculateIndicatorsPosition();
     ProcessBalanceLogics();
     if (enableExternalControl) ProcessRunLogics();
+    ApplyHipPose(); // a turn round goes on whatever the requests
 }
 
 void MovementController::FixedUpdate() {
@@ -399,7 +414,8 @@ void MovementController::SetUp(const Vec3& hipDirection) {
     hipXAngle = hipDirection.x;
     hipYAngle = hipDirection.y;
     initialized = true;
-    if (hip_Motion) hip_Motion->transform().SetRotation(engine::Euler(hipDirection.x, hipDirection.y, 0));
+    // hip_Motion hangs from the unturned root: its local rotation is its world rotation.
+    PoseHip(hipDirection.x, hipDirection.y);
 
     _inputController = GetComponent<InputController>();
     if (!_inputController) {
@@ -431,7 +447,7 @@ void MovementController::HandleRunRequest(Vec2 direction) {
 void MovementController::HandleStandRequest() {
     motionType = MotionType::STANDING;
     hipXAngle = 0;
-    if (hip_Motion) hip_Motion->transform().SetLocalRotation(engine::Euler(0, hipYAngle, 0));
+    PoseHip(0, hipYAngle);
     if (rightArm_Motion) {
         rightArm_Motion->transform().SetLocalRotation(engine::Identity());
         if (BodyPart* arm = rightArm(); arm && arm->matchRotation()) arm->matchRotation()->SetTarget(&rightArm_Motion->transform());
@@ -454,8 +470,35 @@ void MovementController::ProcessRunLogics() {
     } else {
         yaw = hipYAngle;
     }
-    if (hip_Motion) hip_Motion->transform().SetLocalRotation(engine::Euler(hipXAngle_Forward_Control, yaw, 0));
+    PoseHip(hipXAngle_Forward_Control, yaw);
     ProcessAimTarget();
+}
+
+void MovementController::PoseHip(float pitch, float yaw) {
+    hipPosePitch_ = pitch;
+    hipPoseYaw_ = yaw;
+    ApplyHipPose();
+}
+
+void MovementController::ApplyHipPose() {
+    if (hip_Motion) hip_Motion->transform().SetLocalRotation(engine::Euler(hipPosePitch_, TurningYaw(hipPoseYaw_), 0));
+}
+
+float MovementController::TurningYaw(float yaw) const {
+    BodyPart* part = hip();
+    if (!part) return yaw;
+    // The hip's yaw in the pose space, read off its lateral axis, which the pitch leaves alone.
+    const Vec3 lateral = part->transform().localRotation() * Vec3(1, 0, 0);
+    const float current = std::atan2(-lateral.z, lateral.x) * kDegreesPerRadian;
+    float turn = engine::DeltaAngle(current, yaw);
+    if (std::abs(turn) > kTurnRoundDegrees) {
+        // Through yaw +90, facing -z: the way whose half-way yaw is nearer to it.
+        const float half = std::abs(turn) / 2;
+        const bool leftAbout = std::sin((current + half) / kDegreesPerRadian) >= std::sin((current - half) / kDegreesPerRadian);
+        turn = leftAbout ? std::abs(turn) : -std::abs(turn);
+    }
+    if (std::abs(turn) <= kHipTurnLeadDegrees) return yaw;
+    return current + (turn > 0 ? kHipTurnLeadDegrees : -kHipTurnLeadDegrees);
 }
 
 void MovementController::ProcessAimTarget() {
@@ -463,7 +506,7 @@ void MovementController::ProcessAimTarget() {
     const Vec2 up(0, 1);
     const float denom = glm::length(d) * glm::length(up);
     float a = 0;
-    if (denom >= 1e-15f) a = std::acos(engine::Clamp(glm::dot(d, up) / denom, -1.0f, 1.0f)) * 57.29578f;
+    if (denom >= 1e-15f) a = std::acos(engine::Clamp(glm::dot(d, up) / denom, -1.0f, 1.0f)) * kDegreesPerRadian;
     float signedAngle;
     if (facing == Facing::RIGHT) signedAngle = d.x >= 0 ? a : -a;
     else signedAngle = d.x <= 0 ? a : -a;

@@ -172,6 +172,12 @@ private:
     bool CanRunPipelines();
     bool FighterDefeated() const;
 
+    // The hip's pose target: the pitch and yaw asked for, written by PoseHip and again every frame
+    // while the hip turns round towards that yaw (TurningYaw).
+    void PoseHip(float pitch, float yaw);
+    void ApplyHipPose();
+    float TurningYaw(float yaw) const;
+
     // Target-rotation operations on a segment's joint.
     static void SetDrive(BodyPart* part, const engine::JointDrive& drive);
     static void SetXDrive(BodyPart* part, const engine::JointDrive& drive);
@@ -190,6 +196,7 @@ private:
     bool reportedMissingSkeleton_ = false;
     unsigned long long skeletonCheckedFrame_ = ~0ull; // the frame HasSkeleton last answered for
     bool skeletonWhole_ = false;
+    float hipPosePitch_ = 0, hipPoseYaw_ = 0; // degrees: the hip pose last asked for
 };
 
 } // namespace game

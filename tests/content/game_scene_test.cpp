@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
+#include <memory>
 #include <string>
 
 #include "content/content.h"
@@ -35,13 +37,21 @@ protected:
         dataDir = mkdtemp(pattern);
         Paths::SetUserDataDir(dataDir);
         content::RegisterAllContent();
-        Random::InitState(1); // the same map, look and landing in every test
+        StartMatch();
+    }
+    // A new game scene with the match started and the fighters landed (again, for a test that
+    // plays several matches).
+    void StartMatch() {
         Input::Reset();
-        scene.AddOwnedSystem<NullRenderer>();
-        ASSERT_NE(scene.Instantiate(content::kGameScene), nullptr);
+        p1 = p2 = nullptr;
+        scene.reset();
+        Random::InitState(1); // the same map, look and landing in every match
+        scene = std::make_unique<Scene>();
+        scene->AddOwnedSystem<NullRenderer>();
+        ASSERT_NE(scene->Instantiate(content::kGameScene), nullptr);
         content::MatchOptions options{Mode(), "meadow", false};
         if (Weapon() > 0) options.weapon1 = options.weapon2 = Weapon();
-        content::StartMatchAtOnce(scene, options);
+        content::StartMatchAtOnce(*scene, options);
         Frames(1);
         game::GameManager* gm = game::GameManager::Instance();
         ASSERT_TRUE(gm);
@@ -51,7 +61,7 @@ protected:
         ASSERT_TRUE(p1 && p2);
         if (Weapon() == 0)
             for (game::Player* p : {p1, p2})
-                if (GameObject* weapon = p->activeWeaponGO.get()) scene.Destroy(weapon);
+                if (GameObject* weapon = p->activeWeaponGO.get()) scene->Destroy(weapon);
         Frames(kSettleFrames);
     }
     virtual game::GameMode Mode() const { return game::GameMode::TWO_PLAYER; }
@@ -59,13 +69,14 @@ protected:
     // leaves the random owned weapon of a match nobody chose for.
     virtual int Weapon() const { return -1; }
     void TearDown() override {
+        scene.reset();
         Input::Reset();
         Paths::SetUserDataDir("");
         std::filesystem::remove_all(dataDir);
     }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) {
-            scene.Tick(1.0f / 60.0f);
+            scene->Tick(1.0f / 60.0f);
             Input::BeginFrame();
         }
     }
@@ -73,7 +84,8 @@ protected:
     static constexpr int kSettleFrames = 120;
     std::string dataDir;
     static float HipX(game::Player* p) { return p->movementController->hip()->transform().position().x; }
-    Scene scene;
+    static float HipY(game::Player* p) { return p->movementController->hip()->transform().position().y; }
+    std::unique_ptr<Scene> scene;
     game::Player* p1 = nullptr;
     game::Player* p2 = nullptr;
 };
@@ -138,7 +150,7 @@ TEST_F(OnePlayerSceneTest, TheComputerDrivesPlayerTwoBothAreArmedDressedApartAnd
     game::GameManager* gm = game::GameManager::Instance();
     EXPECT_FALSE(p1->aiController->enableControl);
     EXPECT_TRUE(p2->aiController->enableControl);
-    EXPECT_EQ(p2->aiController->fakeEnemy.get(), scene.Find("FakeEnemy"));
+    EXPECT_EQ(p2->aiController->fakeEnemy.get(), scene->Find("FakeEnemy"));
     // Nobody chose a weapon: each takes a random owned one.
     EXPECT_NE(p1->activeWeapon(), nullptr);
     EXPECT_NE(p2->activeWeapon(), nullptr);
@@ -164,7 +176,7 @@ TEST_F(OnePlayerSceneTest, TheFirstDefeatEndsTheMatchStopsTheCameraAndTheCompute
     gm->ShowMainMenu();
     Frames(1);
     EXPECT_TRUE(gm->players().empty());
-    EXPECT_EQ(scene.FindObjectsOfType<game::Player>().size(), 0u);
+    EXPECT_EQ(scene->FindObjectsOfType<game::Player>().size(), 0u);
 }
 
 TEST_F(OnePlayerSceneTest, EitherKeySetDrivesTheOnlyHumanFighter) {
@@ -185,51 +197,87 @@ struct KeyRun {
 };
 const KeyRun kRuns[] = {{1, Key::A, -1, "Player1Left"}, {1, Key::D, 1, "Player1Right"},
                         {2, Key::Left, -1, "Player2Left"}, {2, Key::Right, 1, "Player2Right"}};
+// Player 1 starts facing right, player 2 left: these two runs turn round first.
+constexpr int kTurningRuns[] = {0, 3};
 
-// The weapon both fighters hold (a catalog id; 0: none), how long they stand after landing, and
-// the run.
+// The weapon both fighters hold (a catalog id; 0: none) and the run.
 struct RunCase {
     int weapon;
-    int standFrames;
     int run;
 };
 
 class RunsTheWayAskedTest : public GameSceneTest, public ::testing::WithParamInterface<RunCase> {
 protected:
     int Weapon() const override { return GetParam().weapon; }
+    const KeyRun& Run() const { return kRuns[GetParam().run]; }
+    game::Player* Runner() const { return Run().player == 1 ? p1 : p2; }
 };
 
 std::string CaseName(const ::testing::TestParamInfo<RunCase>& info) {
     const char* weapon = info.param.weapon == 1 ? "Bat" : info.param.weapon == 5 ? "Dagger" : "Unarmed";
-    return std::string(weapon) + "_Stood" + std::to_string(info.param.standFrames) + "_" + kRuns[info.param.run].name;
+    return std::string(weapon) + "_" + kRuns[info.param.run].name;
 }
 
-std::vector<RunCase> RunCases() {
+std::vector<RunCase> RunCases(bool turningOnly) {
     std::vector<RunCase> cases;
     for (int weapon : {0, 1, 5})
-        for (int frames : {0, 30, 60, 150})
-            for (int run = 0; run < 4; ++run) cases.push_back({weapon, frames, run});
+        for (int run = 0; run < 4; ++run)
+            if (!turningOnly || std::find(std::begin(kTurningRuns), std::end(kTurningRuns), run) != std::end(kTurningRuns))
+                cases.push_back({weapon, run});
     return cases;
 }
+
+class TurnsRoundTest : public RunsTheWayAskedTest {};
 } // namespace
 
 // Holding a key for two seconds runs the fighter that way on its feet, turning round first where
-// it faces the other way, whatever it holds and however long it stood after landing.
+// it faces the other way, whatever it holds and however long it stood after landing (which is
+// where in its sway the key finds it).
 TEST_P(RunsTheWayAskedTest, HoldingAKeyRunsThatWayOnItsFeet) {
-    const KeyRun& run = kRuns[GetParam().run];
-    game::Player* p = run.player == 1 ? p1 : p2;
-    Frames(GetParam().standFrames);
-    const float start = HipX(p);
-    float highest = 0;
-    Input::KeyChange(run.key, true);
-    for (int i = 0; i < 120; ++i) {
-        Frames(1);
-        highest = std::max(highest, p->movementController->hip()->transform().position().y);
+    const KeyRun& run = Run();
+    for (int stood = 0; stood < 216; stood += 9) {
+        SCOPED_TRACE("stood " + std::to_string(stood) + " frames");
+        if (stood > 0) StartMatch();
+        game::Player* p = Runner();
+        Frames(stood);
+        const float start = HipX(p);
+        float highest = 0;
+        Input::KeyChange(run.key, true);
+        for (int i = 0; i < 120; ++i) {
+            Frames(1);
+            highest = std::max(highest, HipY(p));
+        }
+        Input::KeyChange(run.key, false);
+        EXPECT_GT((HipX(p) - start) * run.direction, 1.5f);
+        EXPECT_LT(highest, 1.4f * content::kFighterHipRestHeight);
+        EXPECT_EQ(p->movementController->facing, run.direction < 0 ? game::Facing::LEFT : game::Facing::RIGHT);
     }
-    Input::KeyChange(run.key, false);
-    EXPECT_GT((HipX(p) - start) * run.direction, 1.5f);
-    EXPECT_LT(highest, 1.4f * content::kFighterHipRestHeight);
-    EXPECT_EQ(p->movementController->facing, run.direction < 0 ? game::Facing::LEFT : game::Facing::RIGHT);
 }
 
-INSTANTIATE_TEST_SUITE_P(AfterStanding, RunsTheWayAskedTest, ::testing::ValuesIn(RunCases()), CaseName);
+// A short press the other way turns the fighter round where it stands: it stays on its feet and
+// does not lurch off.
+TEST_P(TurnsRoundTest, TappingTheOtherWayTurnsRoundOnItsFeet) {
+    const KeyRun& run = Run();
+    for (int stood = 0; stood < 216; stood += 27)
+        for (int held : {3, 10, 25}) {
+            SCOPED_TRACE("stood " + std::to_string(stood) + " frames, held " + std::to_string(held));
+            if (stood > 0 || held > 3) StartMatch();
+            game::Player* p = Runner();
+            Frames(stood);
+            const float start = HipX(p);
+            float lowest = HipY(p);
+            Input::KeyChange(run.key, true);
+            Frames(held);
+            Input::KeyChange(run.key, false);
+            for (int i = 0; i < 120; ++i) {
+                Frames(1);
+                lowest = std::min(lowest, HipY(p));
+            }
+            EXPECT_GT(lowest, 0.8f * content::kFighterHipRestHeight);
+            EXPECT_LT(std::abs(HipX(p) - start), 1.0f);
+            EXPECT_EQ(p->movementController->facing, run.direction < 0 ? game::Facing::LEFT : game::Facing::RIGHT);
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(AnyMoment, RunsTheWayAskedTest, ::testing::ValuesIn(RunCases(false)), CaseName);
+INSTANTIATE_TEST_SUITE_P(AnyMoment, TurnsRoundTest, ::testing::ValuesIn(RunCases(true)), CaseName);

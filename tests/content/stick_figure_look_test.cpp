@@ -161,9 +161,12 @@ TEST_F(LookTest, HealthBarsOfFightersCloseTogetherStackAndTheirTextStaysReadable
         Frames(20);
         std::vector<game::HealthBarUI*> bars = {Find(a, "HealthBar")->GetComponent<game::HealthBarUI>(),
                                                 Find(b, "HealthBar")->GetComponent<game::HealthBarUI>()};
-        const Vec3 pa = bars[0]->transform().position(), pb = bars[1]->transform().position();
-        EXPECT_GE(std::abs(pa.y - pb.y), bars[0]->footprint.y * bars[0]->screenScale() - 1e-3f);
+        // Apart along the camera's up by at least half of each bar's height (each bar is scaled for
+        // its own distance from the camera).
         Camera* camera = Camera::Active(*scene);
+        const Vec3 up = camera->transform().rotation() * Vec3(0, 1, 0);
+        const float apart = std::abs(glm::dot(bars[0]->transform().position() - bars[1]->transform().position(), up));
+        EXPECT_GE(apart, 0.5f * (bars[0]->footprint.y * bars[0]->screenScale() + bars[1]->footprint.y * bars[1]->screenScale()) - 1e-3f);
         for (game::HealthBarUI* bar : bars) {
             const float pixels = bar->healthTextLabel->characterSize * bar->screenScale() *
                                  camera->PixelsPerUnitAt(bar->transform().position(), h);

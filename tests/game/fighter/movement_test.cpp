@@ -47,6 +47,13 @@ protected:
     void TearDown() override { game::FighterSounds::SetListener({}); }
     void Frames(int n) { for (int i = 0; i < n; ++i) scene->Tick(1.0f / 60.0f); }
     Vec3 ArmPose() const { return mc->rightArm_Motion->transform().localEulerAngles(); }
+    Vec3 HipForward() const { return mc->hip()->transform().rotation() * Vec3(0, 0, 1); }
+    // Yaw in degrees of a rotation in the fighter's pose space (0 faces +x, 180 faces −x), read off
+    // the lateral axis, which a pitch leaves alone.
+    static float Yaw(const Quat& q) {
+        const Vec3 lateral = q * Vec3(1, 0, 0);
+        return std::atan2(-lateral.z, lateral.x) * 57.29578f;
+    }
 };
 
 TEST_F(FighterTest, StandsStillAndKeepsTheRestStance) {
@@ -107,9 +114,39 @@ TEST_F(FighterTest, SpawnedLookingLeftKeepsFacingRightUntilRunningLeft) {
     Frames(5);
     EXPECT_EQ(mc->facing, game::Facing::RIGHT);
     EXPECT_EQ(mc->hipYAngle, 180);
+    Frames(25);
+    EXPECT_LT(HipForward().x, -0.95f) << "the hip has turned round to look left";
     input->requestRun.Invoke(Vec2(-0.5f, 0));
     Frames(1);
     EXPECT_EQ(mc->facing, game::Facing::LEFT);
+}
+
+// The hip's drives cannot split a half turn into pitch and swing (any split fits), so a turn round
+// asked of them at once would go whichever way the last bits of the pose say. The pose target
+// leads the hip round by a quarter turn at most and always goes through facing −z, however the hip
+// happens to be turned a little either way when the turn begins.
+TEST_F(FighterTest, TurnsRoundTheSameWayLeadingTheHipByAQuarterTurnAtMost) {
+    for (float lean : {-3.0f, 3.0f}) {
+        SCOPED_TRACE(lean);
+        Spawn();
+        Frames(60);
+        Transform& hipTransform = mc->hip()->transform();
+        hipTransform.SetLocalRotation(Euler(0, lean, 0) * hipTransform.localRotation());
+        float widestLead = 0, leastZ = 0, mostZ = 0;
+        for (int i = 0; i < 60; ++i) {
+            input->requestRun.Invoke(Vec2(-1, 0));
+            Frames(1);
+            widestLead = std::max(widestLead, std::abs(DeltaAngle(Yaw(hipTransform.localRotation()),
+                                                                  Yaw(mc->hip_Motion->transform().localRotation()))));
+            leastZ = std::min(leastZ, HipForward().z);
+            mostZ = std::max(mostZ, HipForward().z);
+        }
+        EXPECT_LE(widestLead, 90.5f);
+        EXPECT_LT(leastZ, -0.9f) << "faced -z on the way round";
+        EXPECT_LT(mostZ, 0.3f) << "never turned through +z";
+        EXPECT_LT(HipForward().x, -0.9f);
+        EXPECT_GT(hipTransform.position().y, 0.7f * content::kFighterHipRestHeight);
+    }
 }
 
 TEST_F(FighterTest, JumpsOncePerCooldownAndNeverWhenDisabledOrLimp) {
@@ -246,8 +283,9 @@ TEST_F(FighterTest, AFighterAsleepOnItsFeetRespondsAtOnce) {
         for (int i = 0; i < 60 && !responded; ++i) {
             c.perFrame();
             Frames(1);
-            if (i == 0 && std::string(c.what) != "thrown body")
+            if (i == 0 && std::string(c.what) != "thrown body") {
                 for (const auto& part : mc->bodyParts) EXPECT_FALSE(part->rb()->IsSleeping()) << c.what << ": " << part->name();
+            }
             responded = c.responded(before);
         }
         EXPECT_TRUE(responded) << c.what;

@@ -64,8 +64,11 @@ TEST(Bomb, TheBlastHurtsAndPushesEachEnemyPartInRangeAndSparesFriendsAndJustPush
     WeaponArena a(12);
     auto* bomb = a.Arm<Bomb>(a.p1, "Weapon.Bomb", 9);
     a.Run(0.5f); // player 2 has turned round to face player 1 and stands
-    // The blast beside player 2's feet, far from player 1: only the lower body is in range.
-    BodyPart* foot = WeaponArena::Part(a.p2, MovementController::RIGHT_FOOT);
+    // The blast beside player 2's feet (the one nearer player 1, whichever way round it turned),
+    // far from player 1: only the lower body is in range.
+    BodyPart* right = WeaponArena::Part(a.p2, MovementController::RIGHT_FOOT);
+    BodyPart* left = WeaponArena::Part(a.p2, MovementController::LEFT_FOOT);
+    BodyPart* foot = right->transform().position().x < left->transform().position().x ? right : left;
     const Vec3 at = foot->transform().position() + Vec3(-2.95f, 0, 0);
     bomb->model->transform().SetPosition(at);
     std::vector<BodyPart*> caught;
