@@ -6,8 +6,10 @@
 // number of 0.01 s steps, in five interleaved rounds whose medians count; each pair prints one
 // JSON line on stdout:
 //   {"fighters":N,"pose":"running","us_per_fighter_frame":..,"raw_us_per_ragdoll_step":..,"ratio":..}
-// where ratio is the first figure over the second (a frame holds 5/3 steps on average); times are
-// this thread's processor time, so a busy machine inflates them less. The table goes to stderr.
+// where ratio is the first figure over the second (a frame holds 5/3 steps on average), and
+// ratio_per_step the same for like amounts of physics: a fighter's cost per physics step (its
+// frames' cost over the steps they took) over a raw ragdoll's. Times are this thread's processor
+// time, so a busy machine inflates them less. The table goes to stderr.
 // Pin it to one core for figures that compare: taskset -c 2 build/bench/fighter/bench_fighter_scaling
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
@@ -40,6 +42,12 @@ constexpr float kFrame = 1.0f / 60.0f;
 // runner never reaches the one ahead within the measured frames; rows two units apart in depth.
 engine::Vec3 Slot(int i) { return engine::Vec3(-100 + (i % 16) * 12.0f, 0, (i / 16) * 2.0f - 7.0f); }
 
+// Counts the physics steps the scene takes.
+struct StepCounter : engine::Component {
+    int steps = 0;
+    void FixedUpdate() override { ++steps; }
+};
+
 // Fighters on the test arena, all asked to run (or stand) every frame.
 class Fighters {
 public:
@@ -50,6 +58,7 @@ public:
         scene_->MakeCurrent();
         engine::PhysicsWorld::Of(*scene_);
         scene_->Instantiate(content::kTestArenaTemplate);
+        counter_ = scene_->CreateGameObject("StepCounter")->AddComponent<StepCounter>();
         for (int i = 0; i < n; ++i) {
             engine::GameObject* f = scene_->Instantiate(content::kFighterTemplate, Slot(i));
             f->GetComponent<game::Player>()->SetUp(game::PlayerId::PLAYER_1, game::TeamId::TEAM_1, nullptr, engine::Vec3(0), false);
@@ -63,9 +72,11 @@ public:
         }
         scene_->Tick(kFrame);
     }
+    int steps() const { return counter_->steps; }
 
 private:
     bool running_;
+    StepCounter* counter_ = nullptr;
     std::unique_ptr<engine::Scene> scene_;
     std::vector<game::InputController*> inputs_;
 };
@@ -212,21 +223,25 @@ void Scaling(benchmark::State& state, bool running) {
         for (int i = 0; i < kSettleFrames; ++i) fighters.Frame();
         for (int i = 0; i < kRawSettleSteps; ++i) raw.Step();
         std::vector<double> fighterRounds, rawRounds;
+        const int stepsBefore = fighters.steps();
         for (int r = 0; r < kRounds; ++r) {
             fighterRounds.push_back(Time(kFrames / kRounds, [&] { fighters.Frame(); }) * 1e6 / (kFrames / kRounds) / n);
             rawRounds.push_back(Time(kRawSteps / kRounds, [&] { raw.Step(); }) * 1e6 / (kRawSteps / kRounds) / n);
         }
+        const double stepsPerFrame = static_cast<double>(fighters.steps() - stepsBefore) / (kFrames / kRounds * kRounds);
         const double fighter = Median(fighterRounds);
         const double rawCost = Median(rawRounds);
         state.SetIterationTime(fighter * 1e-6 * n);
         state.counters["us_per_fighter_frame"] = fighter;
         state.counters["raw_us_per_ragdoll_step"] = rawCost;
         state.counters["ratio"] = fighter / rawCost;
+        state.counters["ratio_per_step"] = fighter / stepsPerFrame / rawCost;
         const nlohmann::json line = {{"fighters", n},
                                      {"pose", running ? "running" : "standing"},
                                      {"us_per_fighter_frame", fighter},
                                      {"raw_us_per_ragdoll_step", rawCost},
-                                     {"ratio", fighter / rawCost}};
+                                     {"ratio", fighter / rawCost},
+                                     {"ratio_per_step", fighter / stepsPerFrame / rawCost}};
         std::cout << line.dump() << std::endl;
     }
 }
