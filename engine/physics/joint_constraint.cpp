@@ -8,6 +8,8 @@ namespace {
 // Limit rows start this close to a limit, so a fast swing meets it within the step.
 constexpr float kAngularLimitMargin = 0.035f; // about 2 degrees
 constexpr float kLinearLimitMargin = 0.01f;
+// Drive rows with a mixing from this up give a fixed impulse (AddDriveRow).
+constexpr float kMaxRowMixing = 2.0f;
 } // namespace
 
 namespace {
@@ -140,11 +142,23 @@ void JointConstraint::AddDriveRow(const btVector3& axis, btScalar rate, const Jo
     row.angularA = axis;
     row.angularB = -axis;
     row.error = -rate;
-    row.cfm = mixing / (h * inverseMass);
+    const btScalar cfm = mixing / (h * inverseMass);
     const btScalar bound = std::isfinite(drive.maximumForce) ? btMax(btScalar(0), btScalar(drive.maximumForce)) * h
                                                              : SIMD_INFINITY;
-    row.lo = -bound;
-    row.hi = bound;
+    if (cfm < kMaxRowMixing) {
+        row.cfm = cfm;
+        row.lo = -bound;
+        row.hi = bound;
+    } else {
+        // Bullet's iterations take a soft row's step 1 + cfm times too far, so from a mixing of 1
+        // up they overshoot more with every iteration. From 2 up (a soft spring on a heavy limb,
+        // or a soft drive at a slow-motion step) that blows the bodies apart within a step, so
+        // such a row gives the spring-damper's own impulse over the step instead, from the
+        // turning rate at the step's start. Rows between 1 and 2 are left as they were.
+        const btScalar turning = axis.dot(m_rbA.getAngularVelocity() - m_rbB.getAngularVelocity());
+        const btScalar impulse = btMax(-bound, btMin(bound, (row.error - turning) / (inverseMass * (1 + cfm))));
+        row.lo = row.hi = impulse;
+    }
     rows_.push_back(row);
 }
 

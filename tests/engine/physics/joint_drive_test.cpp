@@ -120,6 +120,34 @@ TEST_P(StiffDrive, FollowsTheImplicitSpringDamperStepByStep) {
 
 INSTANTIATE_TEST_SUITE_P(Steps, StiffDrive, ::testing::Values(0.01f, 0.005f));
 
+// Soft drives on heavy segments, at the slow-motion step too, are the same implicit spring-damper
+// (Bullet's iterations over-relax such a soft row and would blow the segment away).
+TEST(JointDrive, SoftDrivesOnHeavySegmentsFollowTheImplicitSpringDamper) {
+    struct Case {
+        float k, c, mass, h;
+    };
+    for (const Case& s : {Case{150, 0, 10, 0.005f}, Case{50, 1, 5, 0.005f}, Case{150, 0, 40, 0.01f}, Case{300, 0, 2.5f, 0.005f}}) {
+        SCOPED_TRACE("k " + std::to_string(s.k) + " c " + std::to_string(s.c) + " mass " + std::to_string(s.mass) +
+                     " step " + std::to_string(s.h));
+        DriveRig rig(s.mass, {s.k, s.c, INFINITY});
+        const float inertia = s.mass * (0.1f * 0.1f + 0.4f * 0.4f) / 12; // about z
+        rig.joint->SetTargetRotation(AngleAxis(90, Vec3(0, 0, 1)));
+        double theta = 90 * kDeg2Rad, omega = 0;
+        float worst = 0;
+        for (int i = 0; i < static_cast<int>(1.0f / s.h); ++i) {
+            rig.world.Step(s.h);
+            omega = (inertia * omega - s.h * s.k * theta) / (inertia + s.h * s.h * s.k + s.h * s.c);
+            theta += s.h * omega;
+            const Quat q = rig.segment->transform().rotation();
+            ASSERT_TRUE(std::isfinite(q.w) && std::isfinite(q.z)) << "step " << i;
+            float measured = glm::eulerAngles(q).z + 90 * kDeg2Rad;
+            measured = std::remainder(measured - static_cast<float>(theta), 2 * kPi);
+            worst = std::max(worst, std::fabs(measured) * kRad2Deg);
+        }
+        EXPECT_LT(worst, 3.0f);
+    }
+}
+
 TEST(JointDrive, ZeroDriveIsLimp) {
     DriveRig rig(1, {0, 0, INFINITY});
     rig.joint->SetTargetRotation(AngleAxis(90, Vec3(0, 0, 1)));
