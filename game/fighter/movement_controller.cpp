@@ -45,7 +45,10 @@ constexpr float kDegreesPerRadian = 57.29578f;
 // frames as before.
 constexpr float kHipTurnLeadDegrees = 90;
 // A turn this wide is a turn round: either way is as short, so it always goes the same way,
-// through facing the player (world -z, where the front camera looks from).
+// through facing the player (world -z, where the front camera looks from). Measured against the
+// other way (through +z) over many moments of a fighter's sway: it runs off a little less far
+// after turning from standing, but after a short press the other way the hip stayed above 0.9,
+// where through +z it sometimes sank to 0.7.
 constexpr float kTurnRoundDegrees = 150;
 
 // Turning round at a run. The running legs step in the hip's frame: while the hip still points
