@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <bit>
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <tuple>
@@ -95,7 +95,6 @@ void AddDisc(MeshData& m, float radius, float y, bool up, int segments) {
         else m.triangles.insert(m.triangles.end(), {centre, a, b});
     }
 }
-
 
 MeshData BuildBox(const Vec3& size) {
     const Vec3 h = size * 0.5f;
