@@ -180,6 +180,7 @@ protected:
         islands_.owner = this;
         m_constraintSolver->prepareSolve(getNumCollisionObjects(), getDispatcher()->getNumManifolds());
         m_islandManager->buildAndProcessIslands(getDispatcher(), this, &islands_);
+        islands_.Flush();
         m_constraintSolver->allSolved(info, m_debugDrawer);
     }
 
@@ -191,28 +192,46 @@ private:
     struct ByIsland {
         bool operator()(const btTypedConstraint* a, const btTypedConstraint* b) const { return IslandOf(*a) < IslandOf(*b); }
     };
-    // Each island is solved on its own. Bullet gathers islands into batches of its minimum batch
-    // size; a fighter's rows fit the first-level cache but a batch of several fighters' does not,
-    // and the iterations go over them ten times. Islands never share a moving body, so the
-    // result is the same.
+    // Islands are solved in batches of at least the solver's minimum batch size, as Bullet does.
     struct IslandSolver : btSimulationIslandManager::IslandCallback {
         BrawloraDynamicsWorld* owner = nullptr;
         btContactSolverInfo* info = nullptr;
+        btAlignedObjectArray<btCollisionObject*> bodies;
+        btAlignedObjectArray<btPersistentManifold*> manifolds;
+        btAlignedObjectArray<btTypedConstraint*> constraints;
 
         void processIsland(btCollisionObject** islandBodies, int numBodies, btPersistentManifold** islandManifolds,
                            int numManifolds, int island) override {
             BrawloraDynamicsWorld& w = *owner;
             btTypedConstraint** all = w.m_sortedConstraints.size() ? &w.m_sortedConstraints[0] : nullptr;
-            btTypedConstraint** first = all;
-            int count = w.m_sortedConstraints.size();
-            if (island >= 0) {
-                const size_t k = static_cast<size_t>(island);
-                const bool known = k < w.islandStart_.size() && w.islandStart_[k] >= 0;
-                first = known ? all + w.islandStart_[k] : nullptr;
-                count = known ? w.islandCount_[k] : 0;
+            if (island < 0) {
+                w.m_constraintSolver->solveGroup(islandBodies, numBodies, islandManifolds, numManifolds, all,
+                                                 w.m_sortedConstraints.size(), *info, w.m_debugDrawer, w.getDispatcher());
+                return;
             }
-            w.m_constraintSolver->solveGroup(islandBodies, numBodies, islandManifolds, numManifolds, first, count, *info,
+            const size_t k = static_cast<size_t>(island);
+            const bool known = k < w.islandStart_.size() && w.islandStart_[k] >= 0;
+            btTypedConstraint** first = known ? all + w.islandStart_[k] : nullptr;
+            const int count = known ? w.islandCount_[k] : 0;
+            if (info->m_minimumSolverBatchSize <= 1) {
+                w.m_constraintSolver->solveGroup(islandBodies, numBodies, islandManifolds, numManifolds, first, count, *info,
+                                                 w.m_debugDrawer, w.getDispatcher());
+                return;
+            }
+            for (int i = 0; i < numBodies; ++i) bodies.push_back(islandBodies[i]);
+            for (int i = 0; i < numManifolds; ++i) manifolds.push_back(islandManifolds[i]);
+            for (int i = 0; i < count; ++i) constraints.push_back(first[i]);
+            if (constraints.size() + manifolds.size() > info->m_minimumSolverBatchSize) Flush();
+        }
+        void Flush() {
+            BrawloraDynamicsWorld& w = *owner;
+            w.m_constraintSolver->solveGroup(bodies.size() ? &bodies[0] : nullptr, bodies.size(),
+                                             manifolds.size() ? &manifolds[0] : nullptr, manifolds.size(),
+                                             constraints.size() ? &constraints[0] : nullptr, constraints.size(), *info,
                                              w.m_debugDrawer, w.getDispatcher());
+            bodies.resize(0);
+            manifolds.resize(0);
+            constraints.resize(0);
         }
     };
 
