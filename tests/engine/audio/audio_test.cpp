@@ -24,7 +24,7 @@ std::vector<std::uint8_t> Wav(int format, int channels, int rate, int bits, cons
     b.reserve(44 + data.size());
     auto u32 = [&](std::uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i))); };
     auto u16 = [&](std::uint16_t v) { b.push_back(v & 0xFF); b.push_back(static_cast<std::uint8_t>(v >> 8)); };
-    auto tag = [&](const char* t) { b.insert(b.end(), t, t + 4); };
+    auto tag = [&](const char* t) { for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(t[i])); };
     tag("RIFF"); u32(static_cast<std::uint32_t>(36 + data.size())); tag("WAVE");
     tag("fmt "); u32(16); u16(static_cast<std::uint16_t>(format)); u16(static_cast<std::uint16_t>(channels));
     u32(static_cast<std::uint32_t>(rate)); u32(static_cast<std::uint32_t>(rate * channels * bits / 8));

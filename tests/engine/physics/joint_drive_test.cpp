@@ -231,7 +231,9 @@ TEST(StickFigure, ManyFiguresSideBySideEachKeepTheirJoints) {
     for (size_t f = 0; f < figures.size(); ++f) {
         EXPECT_LT(testing::LargestJointGap(figures[f]), 0.01f) << "figure " << f;
         const float x = f * 2.0f - 12;
-        if (f != 3) EXPECT_NEAR(figures[f].hip->transform().position().x, x, 0.3f) << "figure " << f;
+        if (f != 3) {
+            EXPECT_NEAR(figures[f].hip->transform().position().x, x, 0.3f) << "figure " << f;
+        }
     }
 }
 

@@ -45,7 +45,9 @@ protected:
     void BuildGame() {
         PlayerPrefs::SetInt(AdsManager::kConsentKey, 1);
         ASSERT_TRUE(scene.Instantiate(content::kGameScene));
-        content::StartMatchAtOnce(scene, {.computerDrivesEveryFighter = true});
+        content::MatchOptions options;
+        options.computerDrivesEveryFighter = true;
+        content::StartMatchAtOnce(scene, options);
         gm = GameManager::Instance();
         ads = AdsManager::Instance();
         ASSERT_TRUE(gm && ads);

@@ -71,7 +71,7 @@ TEST_F(FlowTest, ALoadedRecordIsMadeSoundAndGainsTheDefaultItemsItLacks) {
 }
 
 TEST_F(FlowTest, AnUnreadableSaveIsKeptAsideAndAFreshRecordTakesItsPlace) {
-    for (const std::string damaged : {std::string("{\"coinAmount\":"), std::string("\xEF\xBB\xBF[1,2,3]"),
+    for (const std::string& damaged : {std::string("{\"coinAmount\":"), std::string("\xEF\xBB\xBF[1,2,3]"),
                                       std::string("{\"coinAmount\":\"many\"}")}) {
         WriteFile(SavePath(), damaged);
         Build();

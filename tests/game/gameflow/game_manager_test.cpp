@@ -207,7 +207,9 @@ TEST_F(FlowTest, ZombieWavesStopWhenTheMatchEndsOrIsLeftOrReplayed) {
             EXPECT_FALSE(gm->currentMap);
             EXPECT_EQ(Panel(gm->endGamePanel).shown, 0); // no end screen
         }
-        if (leave == Leave::Replay) EXPECT_EQ(gm->zombieWaveCount, 1); // the new match's own wave
+        if (leave == Leave::Replay) {
+            EXPECT_EQ(gm->zombieWaveCount, 1); // the new match's own wave
+        }
     }
 }
 

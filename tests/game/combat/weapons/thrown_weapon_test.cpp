@@ -100,7 +100,9 @@ TEST(Axe, SpinsAtFiftyAboutZForTheWholeOutwardSecondAndReturnsAtForty) {
     a.Run(0.1f);
     ASSERT_TRUE(axe->isFlyingBack);
     a.Run(0.05f);
-    if (axe->isThrown) EXPECT_NEAR(glm::length(lead->velocity()), 40, 1.0f);
+    if (axe->isThrown) {
+        EXPECT_NEAR(glm::length(lead->velocity()), 40, 1.0f);
+    }
     a.Run(5.1f);
     EXPECT_FALSE(axe->isThrown) << "back within 5 s";
 }
