@@ -3,7 +3,7 @@
 //
 // For each count (1, 2, 4, ..., 128, then 100 and 200) and pose (running, standing) the fighters run a fixed number
 // of 1/60 s frames (100 Hz physics) and a plain Bullet world with as many ragdolls runs a fixed
-// number of 0.01 s steps, in five interleaved rounds whose medians count; each pair prints one
+// number of 0.01 s steps, in ten interleaved rounds whose medians count; each pair prints one
 // JSON line on stdout:
 //   {"fighters":N,"pose":"running","us_per_fighter_frame":..,"raw_us_per_ragdoll_step":..,"ratio":..}
 // where ratio is the first figure over the second (a frame holds 5/3 steps on average), and
@@ -35,7 +35,7 @@ constexpr int kSettleFrames = 30;
 constexpr int kFrames = 120;
 constexpr int kRawSettleSteps = 50;
 constexpr int kRawSteps = 200;
-constexpr int kRounds = 5;
+constexpr int kRounds = 10;
 constexpr float kFrame = 1.0f / 60.0f;
 
 // Where fighter i of n stands: rows of sixteen along the fight line, twelve units apart, so a
