@@ -98,7 +98,6 @@ struct Rigidbody::Impl {
     bool hasLastPose = false;
     std::uint64_t seenVersion = 0;
     btTransform lastWritten = btTransform::getIdentity(); // the Bullet frame the transform holds
-    bool written = false;                                // by the write-back of this step
     btTransform lastFinite = btTransform::getIdentity();
     btVector3 velocityBeforeStep{0, 0, 0};
     int depth = 0;
@@ -145,7 +144,9 @@ struct PhysicsWorld::Impl {
     std::uint64_t nextSerial = 1;
     std::vector<Rigidbody::Impl*> bodies;        // creation order
     std::vector<Rigidbody::Impl*> writeOrder;    // in world, parents before children
+    std::vector<Rigidbody::Impl*> written;       // by the write-back of this step
     std::vector<Collider::Impl*> colliders;      // creation order
+    std::vector<Collider::Impl*> ownObjects;     // of those, the ones in the world with objects of their own
     std::vector<ConfigurableJoint::Impl*> joints; // creation order
     bool topologyDirty = true;
 

@@ -106,48 +106,32 @@ public:
         : btDiscreteDynamicsWorld(d, b, s, c), owner_(owner) {}
 
 protected:
-    // Sleeping, in place of Bullet's (whose delay is one global for every world): a body below its
-    // thresholds for the world's delay wants to sleep; Bullet's island pass then puts an island to
-    // sleep once every body in it (jointed or overlapping) wants to. Kinematic bodies sleep on
-    // their own while they stand still, so that a resting one does not keep its neighbours awake.
-    void updateActivationState(btScalar h) override {
-        const btScalar delay = owner_.sleepDelay;
-        for (Rigidbody::Impl* b : owner_.writeOrder) {
-            btRigidBody& rb = *b->rb;
-            const int state = rb.getActivationState();
-            if (state == DISABLE_DEACTIVATION || state == DISABLE_SIMULATION) continue;
-            if (state == ISLAND_SLEEPING) {
-                rb.setLinearVelocity(btVector3(0, 0, 0));
-                rb.setAngularVelocity(btVector3(0, 0, 0));
-                continue;
-            }
-            const Rigidbody& body = *b->owner;
-            const btScalar v = body.sleepVelocity(), w = body.sleepAngularVelocity();
-            const bool slow = delay > 0 && rb.getLinearVelocity().length2() < v * v && rb.getAngularVelocity().length2() < w * w;
-            if (!slow) {
-                rb.setDeactivationTime(0);
-                rb.setActivationState(ACTIVE_TAG);
-                continue;
-            }
-            rb.setDeactivationTime(rb.getDeactivationTime() + h);
-            if (rb.getDeactivationTime() < delay) continue;
-            rb.setActivationState(body.isKinematic() ? ISLAND_SLEEPING : WANTS_DEACTIVATION);
-        }
-    }
+    // Sleeping, in place of Bullet's pass (whose delay is one global for every world), done body by
+    // body in integrateTransforms while the body is at hand (UpdateSleep).
+    void updateActivationState(btScalar) override {}
+
+    // Bullet hands each moving body's interpolated pose to its motion state here. Ours only give
+    // kinematic poses to Bullet and take nothing back (the write-back reads the bodies), so the
+    // pass would compute poses nobody reads.
+    void synchronizeMotionStates() override {}
 
     void integrateTransforms(btScalar h) override {
         fastTurners_.clear();
         for (Rigidbody::Impl* b : owner_.writeOrder) {
             const Rigidbody& body = *b->owner;
-            if (body.isKinematic()) continue;
             btRigidBody& rb = *b->rb;
-            btVector3 v = rb.getLinearVelocity() / (1 + h * body.drag());
-            btVector3 w = rb.getAngularVelocity() / (1 + h * body.angularDrag());
-            const btScalar speed = w.length();
-            if (speed > body.maxAngularVelocity() && speed > 0) w *= body.maxAngularVelocity() / speed;
-            rb.setLinearVelocity(v);
-            rb.setAngularVelocity(w);
-            if (w.length() * h > kBulletTurnLimit) fastTurners_.push_back({&rb, rb.getWorldTransform().getRotation()});
+            if (!body.isKinematic()) {
+                btVector3 v = rb.getLinearVelocity() / (1 + h * body.drag());
+                btVector3 w = rb.getAngularVelocity() / (1 + h * body.angularDrag());
+                const btScalar speed = w.length();
+                if (speed > body.maxAngularVelocity() && speed > 0) w *= body.maxAngularVelocity() / speed;
+                rb.setLinearVelocity(v);
+                rb.setAngularVelocity(w);
+                if (w.length() * h > kBulletTurnLimit) fastTurners_.push_back({&rb, rb.getWorldTransform().getRotation()});
+            }
+            // Integration below neither reads what this changes for a moving body (it stays awake
+            // or only comes to want sleep) nor changes the velocities it reads.
+            UpdateSleep(*b, h);
         }
         btDiscreteDynamicsWorld::integrateTransforms(h);
         for (const auto& [rb, before] : fastTurners_) {
@@ -185,6 +169,33 @@ protected:
     }
 
 private:
+    // A body below its thresholds for the world's delay wants to sleep; Bullet's island pass then
+    // puts an island to sleep once every body in it (jointed or overlapping) wants to. Kinematic
+    // bodies sleep on their own while they stand still, so that a resting one does not keep its
+    // neighbours awake.
+    void UpdateSleep(Rigidbody::Impl& b, btScalar h) {
+        const btScalar delay = owner_.sleepDelay;
+        btRigidBody& rb = *b.rb;
+        const int state = rb.getActivationState();
+        if (state == DISABLE_DEACTIVATION || state == DISABLE_SIMULATION) return;
+        if (state == ISLAND_SLEEPING) {
+            rb.setLinearVelocity(btVector3(0, 0, 0));
+            rb.setAngularVelocity(btVector3(0, 0, 0));
+            return;
+        }
+        const Rigidbody& body = *b.owner;
+        const btScalar v = body.sleepVelocity(), w = body.sleepAngularVelocity();
+        const bool slow = delay > 0 && rb.getLinearVelocity().length2() < v * v && rb.getAngularVelocity().length2() < w * w;
+        if (!slow) {
+            rb.setDeactivationTime(0);
+            rb.setActivationState(ACTIVE_TAG);
+            return;
+        }
+        rb.setDeactivationTime(rb.getDeactivationTime() + h);
+        if (rb.getDeactivationTime() < delay) return;
+        rb.setActivationState(body.isKinematic() ? ISLAND_SLEEPING : WANTS_DEACTIVATION);
+    }
+
     static int IslandOf(const btTypedConstraint& c) {
         const int a = c.getRigidBodyA().getIslandTag();
         return a >= 0 ? a : c.getRigidBodyB().getIslandTag();
@@ -583,6 +594,7 @@ void PhysicsWorld::Impl::Unregister(Collider::Impl& c) {
     pairs.erase(std::remove_if(pairs.begin(), pairs.end(), [&c](const PairState& p) { return p.a == &c || p.b == &c; }),
                 pairs.end());
     Erase(colliders, &c);
+    Erase(ownObjects, &c);
     c.world = nullptr;
     topologyDirty = true;
 }
@@ -793,6 +805,9 @@ void PhysicsWorld::Impl::Sync() {
         SyncColliderObject(*c, usable && (col.isTrigger() || !bi));
         if (!(usable && bi && !col.isTrigger())) c->body = nullptr;
     }
+    ownObjects.clear();
+    for (Collider::Impl* c : colliders)
+        if (c->inWorld) ownObjects.push_back(c);
 
     for (Rigidbody::Impl* b : bodies) {
         if (!b->wanted) {
@@ -833,8 +848,7 @@ void PhysicsWorld::Impl::Sync() {
 
 void PhysicsWorld::Impl::RefreshRecords() {
     for (Rigidbody::Impl* b : writeOrder) b->record.Refresh(*b->rb);
-    for (Collider::Impl* c : colliders)
-        if (c->inWorld) c->record.Refresh(*c->object);
+    for (Collider::Impl* c : ownObjects) c->record.Refresh(*c->object);
     seenLayerChanges = GameObject::layerChanges();
 }
 
@@ -979,8 +993,7 @@ void PhysicsWorld::Impl::PrepareBodies(float dt) {
         const Vec3 f = body.constantForce();
         if (f != Vec3(0)) rb.applyCentralForce(ToBt(f));
     }
-    for (Collider::Impl* c : colliders) {
-        if (!c->inWorld) continue;
+    for (Collider::Impl* c : ownObjects) {
         const btTransform pose = ColliderWorldFrame(*c->owner);
         if (SameRotation(pose, c->lastPose) || !IsFinite(pose)) continue;
         c->lastPose = pose;
@@ -1006,30 +1019,26 @@ void PhysicsWorld::Impl::Step(float dt) {
     SyncJoints();
     PrepareBodies(dt);
     world->stepSimulation(dt, 0, dt);
-
-    for (Rigidbody::Impl* b : writeOrder) {
-        if (b->owner->isKinematic()) continue;
-        btRigidBody& rb = *b->rb;
-        if (IsFinite(rb.getWorldTransform()) && IsFinite(rb.getLinearVelocity()) && IsFinite(rb.getAngularVelocity())) {
-            b->lastFinite = rb.getWorldTransform();
-            continue;
-        }
-        Log::Error("Rigidbody '" + b->owner->name() + "': its state became non-finite; reset to its last finite pose");
-        rb.setCenterOfMassTransform(b->lastFinite);
-        rb.setLinearVelocity(btVector3(0, 0, 0));
-        rb.setAngularVelocity(btVector3(0, 0, 0));
-        rb.clearForces();
-    }
     WriteBack();
     Notify();
 }
 
 void PhysicsWorld::Impl::WriteBack() {
+    written.clear();
     for (Rigidbody::Impl* b : writeOrder) {
         Rigidbody& body = *b->owner;
-        b->written = false;
         if (body.isKinematic()) continue;
-        const btTransform& frame = b->rb->getWorldTransform();
+        btRigidBody& rb = *b->rb;
+        if (IsFinite(rb.getWorldTransform()) && IsFinite(rb.getLinearVelocity()) && IsFinite(rb.getAngularVelocity())) {
+            b->lastFinite = rb.getWorldTransform();
+        } else {
+            Log::Error("Rigidbody '" + body.name() + "': its state became non-finite; reset to its last finite pose");
+            rb.setCenterOfMassTransform(b->lastFinite);
+            rb.setLinearVelocity(btVector3(0, 0, 0));
+            rb.setAngularVelocity(btVector3(0, 0, 0));
+            rb.clearForces();
+        }
+        const btTransform& frame = rb.getWorldTransform();
         // A body the step left where it was (asleep, or at rest) keeps its transform, unless
         // something above it moved (a parent written just before, or game code).
         if (SameRotation(frame, b->lastWritten) && body.transform().poseVersion() <= b->seenVersion) continue;
@@ -1037,11 +1046,10 @@ void PhysicsWorld::Impl::WriteBack() {
         const Vec3 p = FromBt(frame.getOrigin()) - q * (body.transform().lossyScale() * body.centerOfMass());
         body.transform().SetPositionAndRotation(p, q);
         b->lastWritten = frame;
-        b->written = true;
+        written.push_back(b);
     }
     // Read back after every write: a parent's write moves its children.
-    for (Rigidbody::Impl* b : writeOrder) {
-        if (!b->written) continue;
+    for (Rigidbody::Impl* b : written) {
         b->lastPosition = b->owner->transform().position();
         b->lastRotation = b->owner->transform().rotation();
         b->seenVersion = Transform::latestVersion();
