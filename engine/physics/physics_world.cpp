@@ -75,13 +75,11 @@ bool SameRotation(const btTransform& a, const btTransform& b) {
            a.getBasis()[2] == b.getBasis()[2];
 }
 
-bool IsFinite(const btTransform& t) {
-    const btVector3& o = t.getOrigin();
-    const btQuaternion q = t.getRotation();
-    return std::isfinite(o.x()) && std::isfinite(o.y()) && std::isfinite(o.z()) && std::isfinite(q.x()) &&
-           std::isfinite(q.y()) && std::isfinite(q.z()) && std::isfinite(q.w());
-}
 bool IsFinite(const btVector3& v) { return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z()); }
+bool IsFinite(const btTransform& t) {
+    const btMatrix3x3& m = t.getBasis();
+    return IsFinite(t.getOrigin()) && IsFinite(m[0]) && IsFinite(m[1]) && IsFinite(m[2]);
+}
 
 int Depth(const Transform& t) {
     int d = 0;
