@@ -41,6 +41,12 @@ struct PairFilter : btOverlapFilterCallback {
         if (!r0->body && !r1->body) return false;
         if (r0->body && r0->body == r1->body) return false;
         if (!r0->trigger && !r1->trigger && !r0->dynamic && !r1->dynamic) return false;
+        // Two bodies a joint keeps from colliding (both sides ask, as Bullet's narrowphase does).
+        if (r0->body && r1->body) {
+            const auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
+            const auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
+            if (!o0->checkCollideWith(o1) || !o1->checkCollideWith(o0)) return false;
+        }
         // Two bare shapes (continuous bodies) meet no child-pair callback: filter them here.
         if (!r0->only || !r1->only) return true;
         if (!world->LayersMayTouch(r0->layer, r1->layer)) return false;
@@ -854,6 +860,12 @@ void PhysicsWorld::Impl::RemoveConstraint(ConfigurableJoint::Impl& j) {
     Wake(*j.rbA);
     if (j.rbB) Wake(*j.rbB);
     world->removeConstraint(j.constraint.get());
+    // The joint may have kept the two apart (see SyncJoints): if their bounds meet, their pair
+    // comes back now rather than when one of them next moves out of its bounds.
+    btBroadphaseProxy* a = j.rbA->getBroadphaseHandle();
+    btBroadphaseProxy* b = j.rbB ? j.rbB->getBroadphaseHandle() : nullptr;
+    if (a && b && TestAabbAgainstAabb2(a->m_aabbMin, a->m_aabbMax, b->m_aabbMin, b->m_aabbMax))
+        world->getPairCache()->addOverlappingPair(a, b);
 }
 
 void PhysicsWorld::Impl::SyncJoints() {
@@ -864,6 +876,11 @@ void PhysicsWorld::Impl::SyncJoints() {
         const bool bIn = !j->rbB || j->rbB->isInWorld();
         if (!aIn || !bIn) continue;
         world->addConstraint(j->constraint.get(), !j->owner->enableCollision);
+        // Bodies the joint keeps from colliding leave the broadphase's list of pairs (the pair
+        // filter keeps them out), so the narrowphase does not turn them away every step.
+        if (!j->owner->enableCollision && j->rbB && j->rbA->getBroadphaseHandle() && j->rbB->getBroadphaseHandle())
+            world->getPairCache()->removeOverlappingPair(j->rbA->getBroadphaseHandle(), j->rbB->getBroadphaseHandle(),
+                                                         dispatcher.get());
         j->inWorld = true;
         Wake(*j->rbA);
         if (j->rbB) Wake(*j->rbB);
