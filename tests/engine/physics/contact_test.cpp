@@ -88,6 +88,27 @@ TEST_F(World, IgnoredPairPassesThroughOthersStillCollide) {
     EXPECT_EQ(ghostLog->collisionEnters, 0);
 }
 
+// Two overlapping boxes on a joint that leaves them free to move apart: no contact while the joint
+// lasts, and a push apart within a step once it is switched off, though neither has moved since.
+TEST_F(World, AJointKeepsItsBodiesApartOnlyWhileItLasts) {
+    GameObject* lower = MakeBox(scene, "Lower", Vec3(0, 1, 0), Vec3(0.4f), 1);
+    GameObject* upper = MakeBox(scene, "Upper", Vec3(0, 1.3f, 0), Vec3(0.4f), 1);
+    for (GameObject* go : {lower, upper}) go->GetComponent<Rigidbody>()->SetUseGravity(false);
+    auto* joint = upper->AddComponent<ConfigurableJoint>();
+    joint->xMotion = joint->yMotion = joint->zMotion = JointMotion::Free;
+    joint->SetConnectedBody(lower->GetComponent<Rigidbody>());
+    auto* log = upper->AddComponent<Recorder>();
+    Run(0.3f);
+    EXPECT_EQ(log->collisionEnters, 0);
+    EXPECT_NEAR(upper->transform().position().y - lower->transform().position().y, 0.3f, 1e-4f);
+
+    joint->SetEnabled(false);
+    world.Step(0.01f);
+    EXPECT_EQ(log->collisionEnters, 1);
+    Run(0.5f);
+    EXPECT_GT(upper->transform().position().y - lower->transform().position().y, 0.39f);
+}
+
 TEST_F(World, IgnoredLayersPassThrough) {
     MakeBox(scene, "Floor", Vec3(0), Vec3(4, 0.2f, 4), 0);
     GameObject* box = MakeBox(scene, "Box", Vec3(0, 1, 0), Vec3(0.3f), 1);
