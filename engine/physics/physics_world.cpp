@@ -119,6 +119,26 @@ protected:
     // pass would compute poses nobody reads.
     void synchronizeMotionStates() override {}
 
+    // Bullet walks every object for the kinematic ones and every moving body for the swept ones;
+    // the sync before the step has just met each body, so it lists both (PrepareBodies).
+    void saveKinematicState(btScalar h) override {
+        for (btRigidBody* rb : owner_.kinematicBodies)
+            if (rb->getActivationState() != ISLAND_SLEEPING) rb->saveKinematicState(h);
+    }
+    // Only a body swept for continuous collision makes predictive contacts. Bullet's pass also
+    // predicts every other body's pose for nothing and resets its hit fraction, which the
+    // integration resets again before it is read. The swept ones go in Bullet's own order.
+    void createPredictiveContacts(btScalar h) override {
+        releasePredictiveContacts();
+        if (owner_.sweptBodies == 0) return;
+        swept_.clear();
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+            if (m_nonStaticRigidBodies[i]->getCcdSquareMotionThreshold() != 0) swept_.push_back(m_nonStaticRigidBodies[i]);
+        if (!swept_.empty()) createPredictiveContactsInternal(swept_.data(), static_cast<int>(swept_.size()), h);
+    }
+    // Forces are cleared by the write-back, which meets every body anyway.
+    void clearForces() override {}
+
     void integrateTransforms(btScalar h) override {
         fastTurners_.clear();
         for (Rigidbody::Impl* b : owner_.writeOrder) {
@@ -255,6 +275,7 @@ private:
     static constexpr btScalar kBulletTurnLimit = btScalar(0.5) * SIMD_HALF_PI * btScalar(0.999);
     PhysicsWorld::Impl& owner_;
     std::vector<std::pair<btRigidBody*, btQuaternion>> fastTurners_;
+    std::vector<btRigidBody*> swept_;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -969,9 +990,13 @@ void PhysicsWorld::Impl::WakeAround(Collider::Impl& c) {
 // Impl: the step
 
 void PhysicsWorld::Impl::PrepareBodies(float dt) {
+    kinematicBodies.clear();
+    sweptBodies = 0;
     for (Rigidbody::Impl* b : writeOrder) {
         Rigidbody& body = *b->owner;
         btRigidBody& rb = *b->rb;
+        if (rb.isKinematicObject()) kinematicBodies.push_back(&rb);
+        if (rb.getCcdSquareMotionThreshold() != 0) ++sweptBodies;
         // Nothing wrote the transform or a parent of it since it was last read: its pose is the
         // one the body already has.
         const bool touched = body.transform().poseVersion() > b->seenVersion;
@@ -1042,8 +1067,9 @@ void PhysicsWorld::Impl::WriteBack() {
     written.clear();
     for (Rigidbody::Impl* b : writeOrder) {
         Rigidbody& body = *b->owner;
-        if (body.isKinematic()) continue;
         btRigidBody& rb = *b->rb;
+        rb.clearForces();
+        if (body.isKinematic()) continue;
         if (IsFinite(rb.getWorldTransform()) && IsFinite(rb.getLinearVelocity()) && IsFinite(rb.getAngularVelocity())) {
             b->lastFinite = rb.getWorldTransform();
         } else {
