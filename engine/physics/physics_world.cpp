@@ -139,6 +139,18 @@ protected:
     // Forces are cleared by the write-back, which meets every body anyway.
     void clearForces() override {}
 
+    // Bullet damps each moving body here and predicts its pose (the bounds reach over it). Our
+    // bodies keep Bullet's damping at zero (their drag acts in integrateTransforms), where the
+    // damping would only raise one to a power and multiply by it.
+    void predictUnconstraintMotion(btScalar h) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->isStaticOrKinematicObject()) continue;
+            if (body->getLinearDamping() != 0 || body->getAngularDamping() != 0) body->applyDamping(h);
+            body->predictIntegratedTransform(h, body->getInterpolationWorldTransform());
+        }
+    }
+
     void integrateTransforms(btScalar h) override {
         fastTurners_.clear();
         for (Rigidbody::Impl* b : owner_.writeOrder) {
