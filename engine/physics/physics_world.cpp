@@ -139,12 +139,17 @@ protected:
     // Forces are cleared by the write-back, which meets every body anyway.
     void clearForces() override {}
 
+    // Gravity goes in with the prediction below, the next pass over the same bodies (nothing
+    // between the two changes which bodies are awake).
+    void applyGravity() override {}
+
     // Bullet damps each moving body here and predicts its pose (the bounds reach over it). Our
     // bodies keep Bullet's damping at zero (their drag acts in integrateTransforms), where the
     // damping would only raise one to a power and multiply by it.
     void predictUnconstraintMotion(btScalar h) override {
         for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
             btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->isActive()) body->applyGravity();
             if (body->isStaticOrKinematicObject()) continue;
             if (body->getLinearDamping() != 0 || body->getAngularDamping() != 0) body->applyDamping(h);
             body->predictIntegratedTransform(h, body->getInterpolationWorldTransform());
@@ -152,6 +157,10 @@ protected:
     }
 
     void integrateTransforms(btScalar h) override {
+        // Without swept bodies a body's integration reads that body alone, so it is done in the
+        // same pass; a sweep meets the other bodies where they are, so with swept bodies Bullet
+        // integrates them all afterwards, in its own order.
+        const bool oneByOne = owner_.sweptBodies == 0 && !getApplySpeculativeContactRestitution();
         fastTurners_.clear();
         for (Rigidbody::Impl* b : owner_.writeOrder) {
             const Rigidbody& body = *b->owner;
@@ -168,8 +177,12 @@ protected:
             // Integration below neither reads what this changes for a moving body (it stays awake
             // or only comes to want sleep) nor changes the velocities it reads.
             UpdateSleep(*b, h);
+            if (oneByOne) {
+                btRigidBody* one = &rb;
+                integrateTransformsInternal(&one, 1, h);
+            }
         }
-        btDiscreteDynamicsWorld::integrateTransforms(h);
+        if (!oneByOne) btDiscreteDynamicsWorld::integrateTransforms(h);
         for (const auto& [rb, before] : fastTurners_) {
             const btVector3 w = rb->getAngularVelocity();
             const btQuaternion turned = btQuaternion(w.normalized(), w.length() * h) * before;
