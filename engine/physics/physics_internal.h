@@ -144,7 +144,6 @@ struct PhysicsWorld::Impl {
     std::uint64_t nextSerial = 1;
     std::vector<Rigidbody::Impl*> bodies;        // creation order
     std::vector<Rigidbody::Impl*> writeOrder;    // in world, parents before children
-    std::vector<Rigidbody::Impl*> written;       // by the write-back of this step
     std::vector<btRigidBody*> kinematicBodies;   // in the world, as the sync before this step found them
     int sweptBodies = 0;                         // of those in the world, how many sweep (continuous collision)
     std::vector<Collider::Impl*> colliders;      // creation order

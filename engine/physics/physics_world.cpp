@@ -1089,7 +1089,6 @@ void PhysicsWorld::Impl::Step(float dt) {
 }
 
 void PhysicsWorld::Impl::WriteBack() {
-    written.clear();
     for (Rigidbody::Impl* b : writeOrder) {
         Rigidbody& body = *b->owner;
         btRigidBody& rb = *b->rb;
@@ -1112,12 +1111,10 @@ void PhysicsWorld::Impl::WriteBack() {
         const Vec3 p = FromBt(frame.getOrigin()) - q * (body.transform().lossyScale() * body.centerOfMass());
         body.transform().SetPositionAndRotation(p, q);
         b->lastWritten = frame;
-        written.push_back(b);
-    }
-    // Read back after every write: a parent's write moves its children.
-    for (Rigidbody::Impl* b : written) {
-        b->lastPosition = b->owner->transform().position();
-        b->lastRotation = b->owner->transform().rotation();
+        // Bodies go parents first, so no write after this one moves this body: its pose is read
+        // back now, and its stamp stays ahead of every later write that could touch it.
+        b->lastPosition = body.transform().position();
+        b->lastRotation = body.transform().rotation();
         b->seenVersion = Transform::latestVersion();
     }
 }
