@@ -1101,7 +1101,6 @@ void PhysicsWorld::Impl::WriteBack() {
             rb.setCenterOfMassTransform(b->lastFinite);
             rb.setLinearVelocity(btVector3(0, 0, 0));
             rb.setAngularVelocity(btVector3(0, 0, 0));
-            rb.clearForces();
         }
         const btTransform& frame = rb.getWorldTransform();
         // A body the step left where it was (asleep, or at rest) keeps its transform, unless
