@@ -71,7 +71,7 @@ std::optional<json> PlayHeadlessMatch(const Options& o) {
         if (weapon1.is_null()) weapon1 = WeaponOf(s, game::PlayerId::PLAYER_1);
         if (weapon2.is_null()) weapon2 = WeaponOf(s, game::PlayerId::PLAYER_2);
         const content::MatchReport& r = watcher->report();
-        if (r.ended) return s.time().time < r.endTime + kAfterEndSeconds;
+        if (r.ended) return !(gm && gm->endGameRewardPaid()) && s.time().time < r.endTime + kAfterEndSeconds;
         return s.time().time < o.seconds;
     });
     scene.SendApplicationQuit(); // saves the record if anything is left unsaved

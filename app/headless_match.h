@@ -15,7 +15,9 @@ class Scene;
 namespace app {
 
 inline constexpr double kFrameSeconds = 1.0 / 60.0;  // the fixed frame time of headless runs and screenshots
-inline constexpr double kAfterEndSeconds = 1.0;      // a headless match runs on this long after its end (the reward)
+// A headless match runs on after its end until the end screen has paid the reward (the knock-out
+// and its banner come first), but never longer than this.
+inline constexpr double kAfterEndSeconds = 10.0;
 
 // Seconds to the millisecond, so a line reads 12.345 and not 12.345000267.
 double Seconds(double s);

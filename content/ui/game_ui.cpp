@@ -302,6 +302,28 @@ game::PlayingGamePanel* BuildPlaying(Scene& scene, Transform& canvas) {
     return playing;
 }
 
+// ---- Result banner ----
+
+// A strip across the upper part of the screen: the fighters and the fallen body stay in view
+// below it.
+game::MatchResultPanel* BuildResultBanner(Scene& scene, Transform& canvas) {
+    constexpr float kStripTop = 150, kStripHeight = 230, kResultTextSize = 150;
+    GameObject* content = nullptr;
+    auto* banner = NewPanel<game::MatchResultPanel>(scene, canvas, "MatchResultPanel", content);
+    PopIn(*content);
+    Image* strip = Panel(scene, content->transform(), "Strip", Color(0, 0, 0.05f, 0.55f), 0);
+    strip->raycastTarget = false;
+    strip->anchorMin = Vec2(0, 0);
+    strip->anchorMax = Vec2(1, 0);
+    strip->pivot = Vec2(0.5f, 0);
+    strip->position = Vec2(0, kStripTop);
+    strip->size = Vec2(0, kStripHeight);
+    auto* result = Label(scene, strip->transform(), "", kResultTextSize, palette::kGold);
+    result->effect = Text::Outline(6, Color(0, 0, 0, 0.8f));
+    banner->resultText = result;
+    return banner;
+}
+
 // ---- End of match ----
 
 game::EndGamePanel* BuildEnd(Scene& scene, Transform& canvas) {
@@ -601,6 +623,7 @@ Canvas* AddGameUi(Scene& scene, Transform& parent, Transform& camera, game::Game
     gm.playingGamePanel = BuildPlaying(scene, c);
     gm.mainMenuPanel = BuildMainMenu(scene, c);
     gm.playerCustomizationPanel = BuildCustomization(scene, c, camera);
+    gm.matchResultPanel = BuildResultBanner(scene, c);
     gm.endGamePanel = BuildEnd(scene, c);
     gm.shopPanel = BuildShop(scene, c);
     gm.settingPanel = BuildSettings(scene, c);

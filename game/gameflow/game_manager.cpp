@@ -33,7 +33,9 @@ using engine::Vec3;
 
 namespace {
 
-constexpr float kEndGameRewardDelay = 0.5f;  // s between the end of a match and its reward
+// s: the longest the knock-out waits for the rig to finish the blow's own shake or slow motion,
+// which hold its slow motion back (a shake lasts 0.2 s, a hit's slow motion 0.5 s).
+constexpr float kKnockOutWaitForRig = 1.0f;
 constexpr float kZombieSpawnInterval = 2.0f; // s between two zombies of one wave
 constexpr float kFightingMusicVolume = 1.4f;
 
@@ -131,6 +133,7 @@ void GameManager::OnApplicationQuit() { SaveIfChanged(); }
 void GameManager::ShowMainMenu() {
     const bool leavingMatch = gameState == GameState::PLAYING || gameState == GameState::END;
     StopZombieWaves();
+    StopKnockOut();
     HideAllPanel();
     ShowPanel(mainMenuPanel);
     ClearAllGameElements();
@@ -154,6 +157,8 @@ void GameManager::StartGame() {
         zombieSpawnTimer = periodSpawnZombie + 2; // the first survival frame starts a wave
         onGameDataChanged.Invoke();
     }
+    m_Winner.reset();
+    m_EndGameRewardPaid.reset();
     SetUpCameraTarget();
     ShowPlayingGamePanel();
     HideEndGamePanel();
@@ -172,23 +177,73 @@ void GameManager::EndGame() {
     DisableAllZombies();
     HidePlayingGamePanel();
     watchAdsEndGameRewardAmount = engine::Random::Range(watchAdsEndGameRewardAmount_Min, watchAdsEndGameRewardAmount_Max);
+    m_Winner.reset();
+    if (gameMode != GameMode::SURVIVAL && GetTotalAlivePlayer() == 1)
+        ForEachLive(_Players, [this](Player& p) {
+            if (!p.isDefeated()) m_Winner = p.playerId();
+        });
+    m_EndGameRewardPaid.reset();
+    m_InterstitialDue = true;
+    StopCoroutine(m_KnockOut);
+    m_KnockOut = StartCoroutine(KnockOut());
+}
+
+// Blow, slow motion, banner, end screen, interstitial: each waits for the one before, in scaled
+// time (the slow motion itself runs at half speed).
+engine::Routine GameManager::KnockOut() {
+    const auto rigBusy = [this](bool withSlowMotion) {
+        const CameraController* rig = cameraController.get();
+        return rig && (rig->isShakingFrontCam || (withSlowMotion && rig->isSlowMotion));
+    };
+    // The rig plays one effect at a time and ignores slow motion while the front camera shakes.
+    for (float waited = 0; rigBusy(false) && waited < kKnockOutWaitForRig; waited += engine::Time::deltaTime())
+        co_await engine::NextFrame{};
+    if (CameraController* rig = cameraController.get()) rig->SlowMotion(knockOutSlowMotionSeconds);
+    co_await engine::WaitForSeconds{knockOutSlowMotionSeconds};
+    // A slow motion the blow started itself may end after ours would have.
+    for (float waited = 0; rigBusy(true) && waited < kKnockOutWaitForRig; waited += engine::Time::deltaTime())
+        co_await engine::NextFrame{};
+
+    ShowPanel(matchResultPanel);
+    co_await engine::WaitForSeconds{matchResultBannerSeconds};
+    HidePanel(matchResultPanel);
+
+    PayEndGameReward();
+    co_await engine::WaitForSeconds{interstitialAfterEndScreenSeconds};
     RequestInterstitialAd();
-    Utils::DelayedCall(this, kEndGameRewardDelay, [this] { PayEndGameReward(); });
+}
+
+void GameManager::StopKnockOut() {
+    StopCoroutine(m_KnockOut);
+    m_KnockOut = engine::Coroutine();
+    HidePanel(matchResultPanel);
+    if (m_InterstitialDue) RequestInterstitialAd();
 }
 
 void GameManager::PayEndGameReward() {
     // The offset is -2 or -1: the reward is never the full base amount.
-    if (_GameData) _GameData->AddCoin(endGameRewardAmount + engine::Random::Range(-2, 0));
+    const int paid = endGameRewardAmount + engine::Random::Range(-2, 0);
+    m_EndGameRewardPaid = paid;
+    if (_GameData) _GameData->AddCoin(paid);
     ShowEndGamePanel();
 }
 
-// Without an ads manager the request is skipped.
+// Once per match end; without an ads manager the request is skipped.
 void GameManager::RequestInterstitialAd() {
+    m_InterstitialDue = false;
     if (AdsManager* ads = AdsManager::Instance()) ads->ShowInterstitialAds();
+}
+
+std::string GameManager::MatchResultText() const {
+    if (gameMode == GameMode::SURVIVAL) return "SCORE " + std::to_string(_SurvivalScore);
+    if (!m_Winner) return "MATCH OVER";
+    if (gameMode == GameMode::ONE_PLAYER) return *m_Winner == PlayerId::PLAYER_1 ? "YOU WIN" : "YOU LOSE";
+    return *m_Winner == PlayerId::PLAYER_1 ? "PLAYER 1 WINS" : "PLAYER 2 WINS";
 }
 
 void GameManager::ReplayGame() {
     StopZombieWaves();
+    StopKnockOut();
     DestroyPlayers();
     DestroyZombies();
     StartGame();
@@ -223,7 +278,7 @@ void GameManager::CreateMap() {
 }
 
 void GameManager::DestroyCurrentMap() {
-    if (Map* map = currentMap.get()) scene().Destroy(&map->gameObject());
+    if (Map* map = currentMap.get()) DestroyMatchObject(map->gameObject());
     currentMap = engine::Handle<Map>();
 }
 
@@ -294,13 +349,21 @@ Player* GameManager::CreateZombie(Vec3 position, Vec3 hipDirection) {
     return zombie;
 }
 
+// The scene removes a destroyed object when the frame ends, after it was drawn, and draws the
+// parts of a fighter or map whose root alone is marked: switched off first, the old match is
+// gone from the frame that builds the next one.
+void GameManager::DestroyMatchObject(engine::GameObject& go) {
+    go.SetActive(false);
+    scene().Destroy(&go);
+}
+
 void GameManager::DestroyPlayers() {
-    ForEachLive(_Players, [this](Player& p) { scene().Destroy(&p.gameObject()); });
+    ForEachLive(_Players, [this](Player& p) { DestroyMatchObject(p.gameObject()); });
     _Players.clear();
 }
 
 void GameManager::DestroyZombies() {
-    ForEachLive(zombies, [this](Player& z) { scene().Destroy(&z.gameObject()); });
+    ForEachLive(zombies, [this](Player& z) { DestroyMatchObject(z.gameObject()); });
     zombies.clear();
 }
 
@@ -397,7 +460,8 @@ void GameManager::HidePanel(const engine::Handle<GenericPanel>& panel) {
 }
 
 void GameManager::HideAllPanel() {
-    for (const auto* panel : {&mainMenuPanel, &playerCustomizationPanel, &playingGamePanel, &endGamePanel}) HidePanel(*panel);
+    for (const auto* panel : {&mainMenuPanel, &playerCustomizationPanel, &playingGamePanel, &endGamePanel, &matchResultPanel})
+        HidePanel(*panel);
 }
 
 void GameManager::ShowSettingPanel() {

@@ -23,6 +23,7 @@
 #include "game/gameflow/singleton.h"
 
 namespace engine {
+class GameObject;
 class Joystick;
 class Transform;
 }
@@ -63,6 +64,12 @@ public:
     int watchAdsEndGameRewardAmount = 20;     // drawn at every match end
     int watchAdsInShopRewardAmount = 20;
     int endGameRewardAmount = 5;              // coins at a match end: this minus 1 or 2
+    // The knock-out: the final blow plays this long in slow motion on the side camera (s of
+    // scaled time), then the banner naming the winner stays this long before the end screen,
+    // and the interstitial waits this long after the end screen showed.
+    float knockOutSlowMotionSeconds = 0.75f;
+    float matchResultBannerSeconds = 2.5f;
+    float interstitialAfterEndScreenSeconds = 1.0f;
     int xpRewardPerMatch = 1;                 // not read
 
     std::string playerPrefab; // authored: fighter template (root carries a Player)
@@ -86,6 +93,8 @@ public:
     // through ICurrencyPopups (game/ui/match_panels.h).
     engine::Handle<GenericPanel> mainMenuPanel, settingPanel, playerCustomizationPanel, playingGamePanel, pausePanel,
         shopPanel, endGamePanel, coinRewardPanel;
+    // The banner naming the winner between the knock-out and the end screen (authored; may be none).
+    engine::Handle<GenericPanel> matchResultPanel;
 
     // The camera rig; looked up on creation when not authored (the parent of the object tagged
     // "MainCamera"). Weapons and scene utilities reach the rig through it.
@@ -107,10 +116,20 @@ public:
     bool isLoadedGameData() const { return _IsLoadedGameData; }
     int survivalScore() const { return _SurvivalScore; }
     const std::string& joystickPositionUserConfig() const { return _JoystickPositionUserConfig; }
+    // The fighter left standing when the match ended (none in survival, or when the end came
+    // without a single one standing).
+    std::optional<PlayerId> winner() const { return m_Winner; }
+    // The coins the last match end paid; none while a match runs or its knock-out still plays.
+    std::optional<int> endGameRewardPaid() const { return m_EndGameRewardPaid; }
+    // The banner's words: "YOU WIN" / "YOU LOSE" against the computer, "PLAYER 1 WINS" /
+    // "PLAYER 2 WINS" between two players, "SCORE N" in survival, "MATCH OVER" without a winner.
+    std::string MatchResultText() const;
 
     // ---- The match ----
     void StartGame();
-    // Ends the running match once: saves, freezes everyone, pays the reward 0.5 s later.
+    // Ends the running match once: saves, freezes everyone, then plays the knock-out: the final
+    // blow in slow motion, the banner naming the winner, the end screen with the reward paid, and
+    // the interstitial after it.
     void EndGame();
     void ReplayGame();
     void ShowMainMenu();
@@ -174,8 +193,14 @@ private:
     Player* InstantiateFighter(const std::string& prefab, const engine::Vec3& position);
     void KeepUnreadableSaveAside();
     void StopZombieWaves();
+    engine::Routine KnockOut();
+    // Ends a knock-out still playing when the match is left: the banner goes, and an interstitial
+    // still due is asked for now (one per match end).
+    void StopKnockOut();
     void RequestInterstitialAd();
     void PayEndGameReward();
+    // Destroys a match object; it leaves the screen at once, not when the frame ends.
+    void DestroyMatchObject(engine::GameObject& go);
     engine::Transform* HipOf(const Player& player) const;
     void ShowPanel(const engine::Handle<GenericPanel>& panel);
     void HidePanel(const engine::Handle<GenericPanel>& panel);
@@ -187,6 +212,10 @@ private:
     int _SurvivalScore = 0;
     std::string _JoystickPositionUserConfig = "left";
     std::vector<engine::Coroutine> m_ZombieWaves;
+    engine::Coroutine m_KnockOut;
+    bool m_InterstitialDue = false;
+    std::optional<PlayerId> m_Winner;
+    std::optional<int> m_EndGameRewardPaid;
     engine::EventToken m_SavedToken{}, m_LoadedToken{};
     bool m_Subscribed = false;
 };

@@ -65,6 +65,13 @@ void PlayingGamePanel::HideAllJoysticks() {
     if (engine::Joystick* j = _rightJoystick.get()) j->Hide();
 }
 
+// ---- Result banner ----
+
+void MatchResultPanel::Show(std::function<void()> onCompleted) {
+    if (const GameManager* gm = GameManager::Instance()) SetText(resultText, gm->MatchResultText());
+    GenericPanel::Show(std::move(onCompleted));
+}
+
 // ---- End of match ----
 
 void EndGamePanel::Start() {
@@ -108,7 +115,8 @@ void EndGamePanel::Show(std::function<void()> onCompleted) {
 void EndGamePanel::UpdateUI() {
     const GameManager* gm = GameManager::Instance();
     if (!gm) return;
-    SetText(endGameRewardAmounText, "+" + std::to_string(gm->endGameRewardAmount));
+    // What the match end paid, as the coin pop-up shows it; nothing was paid before the end screen.
+    SetText(endGameRewardAmounText, "+" + std::to_string(gm->endGameRewardPaid().value_or(0)));
     SetText(adsRewardAmounText, "+" + std::to_string(gm->watchAdsEndGameRewardAmount));
     SetText(scoreText, std::to_string(gm->survivalScore()));
     if (const GameData* data = gm->gameData()) SetText(bestScoreText, std::to_string(data->bestSurvivalScore));

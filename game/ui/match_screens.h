@@ -1,6 +1,6 @@
 #pragma once
 // The screens of a match and its rewards: the in-match screen (the sticks, the pause button, the
-// survival score), the end-of-match screen, the coin and gem pop-ups, the survival score board and
+// survival score), the banner naming the winner after the knock-out, the end-of-match screen, the coin and gem pop-ups, the survival score board and
 // the shop's offer of a rewarded advertisement.
 #include "engine/core/object.h"
 #include "game/ui/match_panels.h"
@@ -39,10 +39,18 @@ private:
     bool subscribed_ = false;
 };
 
+// The banner between the knock-out and the end screen; it reads its words from the game manager.
+class MatchResultPanel : public GenericPanel {
+public:
+    engine::Handle<engine::Text> resultText;
+
+    void Show(std::function<void()> onCompleted = nullptr) override;
+};
+
 class EndGamePanel : public GenericPanel {
 public:
     engine::Handle<engine::Button> replayGameButton, homeGameButton;
-    engine::Handle<engine::Text> endGameRewardAmounText;
+    engine::Handle<engine::Text> endGameRewardAmounText; // "+" and the coins the match end paid
     engine::Handle<engine::Button> watchAdsButton;
     engine::Handle<engine::Text> adsRewardAmounText;
     engine::Handle<engine::GameObject> survivalScoreGO;

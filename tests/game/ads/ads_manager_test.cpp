@@ -316,15 +316,18 @@ TEST_F(AdsWithGameManagerTest, TheShopPaysTheShopAmountEvenRightAfterAnEndOfMatc
 }
 
 TEST_F(AdsWithGameManagerTest, EveryMatchEndAfterTheFirstTwoMinutesShowsAnInterstitialWhenOneIsLoaded) {
+    // The interstitial is asked for once the knock-out, its banner and the end screen have shown.
     auto endMatchAt = [&](double t) {
         Run(t - Now());
         gameManager->gameState = game::GameManager::GameState::PLAYING;
         gameManager->EndGame();
+        Run(gameManager->knockOutSlowMotionSeconds + gameManager->matchResultBannerSeconds +
+            gameManager->interstitialAfterEndScreenSeconds + 0.5);
         return sdk->interstitial.shows.size();
     };
     EXPECT_EQ(endMatchAt(100), 0u);
     EXPECT_EQ(endMatchAt(130), 1u);
-    EXPECT_EQ(endMatchAt(131), 2u);
+    EXPECT_EQ(endMatchAt(136), 2u);
     sdk->interstitial.loaded = false;
     EXPECT_EQ(endMatchAt(200), 2u);
 }

@@ -153,6 +153,8 @@ protected:
     void Seconds(float s, float frame = 1.0f / 60.0f) {
         for (float t = 0; t < s - 1e-4f; t += frame) scene->Tick(frame);
     }
+    // From the final blow to the end screen: the slow motion and the banner naming the winner.
+    float KnockOutSeconds() const { return gm->knockOutSlowMotionSeconds + gm->matchResultBannerSeconds; }
     CountingPanel& Panel(const engine::Handle<game::GenericPanel>& field) { return *static_cast<CountingPanel*>(field.get()); }
     std::string SavePath() const { return game::SaveSystem::ResolvePath(game::GameManager::GAME_DATA_KEY, game::SaveGamePath::PersistentDataPath); }
     bool SaveExists() const { return std::filesystem::exists(SavePath()); }

@@ -181,7 +181,7 @@ TEST_F(FlowTest, AFailedSaveIsLoggedAndTheMatchStillEndsAndPays) {
     });
     LogCapture log;
     gm->players()[0]->FallIntoTheAbyss();
-    Seconds(1.0f);
+    Seconds(KnockOutSeconds() + 0.1f);
     EXPECT_EQ(gm->gameState, GameManager::GameState::END);
     EXPECT_GT(gm->gameData()->coinAmount, coins);
     EXPECT_EQ(Panel(gm->endGamePanel).shown, 1);

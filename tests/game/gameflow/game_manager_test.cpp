@@ -4,11 +4,15 @@
 #include <set>
 
 #include "engine/core/time.h"
+#include "engine/render/camera.h"
 #include "engine/core/transform.h"
 #include "engine/ui/joystick.h"
 #include "game/fighter/input_controller.h"
+#include "game/ads/ads_manager.h"
 #include "game/fighter/movement_controller.h"
+#include "game/presentation/camera_controller.h"
 #include "game/ui/match_panels.h"
+#include "tests/game/ads/scripted_ads_service.h"
 #include "tests/game/gameflow/flow_fixture.h"
 
 using namespace engine;
@@ -127,7 +131,7 @@ TEST_F(FlowTest, AWaveHasOneToThreeZombiesTwoSecondsApart) {
     EXPECT_GT(sizes[3], 0);
 }
 
-TEST_F(FlowTest, TheFirstDefeatEndsAMatchOnceAndPaysThreeOrFourCoinsHalfASecondLater) {
+TEST_F(FlowTest, TheFirstDefeatEndsAMatchOnceAndPaysThreeOrFourCoinsWhenTheEndScreenShows) {
     std::set<int> rewards;
     for (int seed = 1; seed <= 12; ++seed) {
         Random::InitState(static_cast<std::uint32_t>(seed));
@@ -142,11 +146,14 @@ TEST_F(FlowTest, TheFirstDefeatEndsAMatchOnceAndPaysThreeOrFourCoinsHalfASecondL
         gm->players()[0]->FallIntoTheAbyss();
         EXPECT_GE(gm->watchAdsEndGameRewardAmount, 10);
         EXPECT_LT(gm->watchAdsEndGameRewardAmount, 30);
-        Seconds(0.4f);
+        Seconds(KnockOutSeconds() - 0.1f); // the knock-out and the banner come first
         EXPECT_EQ(gm->gameData()->coinAmount, coins);
+        EXPECT_FALSE(gm->endGameRewardPaid());
+        EXPECT_EQ(Panel(gm->endGamePanel).shown, 0);
         Seconds(2.0f);
         const int paid = gm->gameData()->coinAmount - coins;
         rewards.insert(paid);
+        EXPECT_EQ(gm->endGameRewardPaid(), paid); // what the end screen shows
         EXPECT_EQ(Saved().coinAmount, gm->gameData()->coinAmount); // the reward saves too
         EXPECT_EQ(Panel(gm->endGamePanel).shown, 1);
         EXPECT_FALSE(Panel(gm->playingGamePanel).isShown());
@@ -154,6 +161,89 @@ TEST_F(FlowTest, TheFirstDefeatEndsAMatchOnceAndPaysThreeOrFourCoinsHalfASecondL
         for (const auto& p : gm->players()) EXPECT_FALSE(p->movementController->enableExternalControl);
     }
     EXPECT_EQ(rewards, (std::set<int>{3, 4}));
+}
+
+// What the player sees after the final blow, frame by frame: the blow in slow motion on the side
+// camera, the banner naming the winner, the end screen, and only then the interstitial, once per
+// match end even when the player replays before it came.
+TEST_F(FlowTest, TheKnockOutPlaysInSlowMotionThenTheBannerThenTheEndScreenThenTheInterstitial) {
+    for (bool replayAtOnce : {false, true}) {
+        PlayerPrefs::SetInt(AdsManager::kConsentKey, 1);
+        Build();
+        GameObject* rigObject = scene->CreateGameObject("CameraRig");
+        auto* rig = rigObject->AddComponent<CameraController>();
+        rig->frontCam = scene->CreateGameObject("FrontCamera", &rigObject->transform())->AddComponent<Camera>();
+        Camera* side = scene->CreateGameObject("SideCamera", &rigObject->transform())->AddComponent<Camera>();
+        rig->sideCam = side;
+        gm->cameraController = rig;
+        auto* banner = scene->CreateGameObject("MatchResultPanel")->AddComponent<flowtest::CountingPanel>();
+        gm->matchResultPanel = Handle<GenericPanel>(banner);
+        GameObject* adsObject = scene->CreateGameObject("AdsManager");
+        auto* sdk = adsObject->AddComponent<testing_ads::ScriptedAdsService>();
+        auto* ads = adsObject->AddComponent<AdsManager>();
+        ads->delayForInitSdk = 0;
+        Start();
+        sdk->FinishInitialization(true);
+        Seconds(0.1f);
+        sdk->interstitial.FinishLoading();
+        ads->lastTimeShowFullScreenAds = -1000; // past the first two minutes
+        gm->StartGame();
+        Seconds(1.0f);
+
+        rig->ShakeFrontCamrea(); // the blow before shook the camera; the rig takes one effect at a time
+        gm->players()[1]->FallIntoTheAbyss();
+        std::vector<std::string> order;
+        std::map<std::string, int> first, last; // frame numbers, 60 a second of real time
+        auto mark = [&](const std::string& what, bool on, int frame) {
+            if (!on) return;
+            if (!first.count(what)) order.push_back(what);
+            first.emplace(what, frame);
+            last[what] = frame;
+        };
+        for (int frame = 1; frame <= 8 * 60; ++frame) {
+            scene->Tick(1.0f / 60.0f);
+            mark("slow motion", rig->isSlowMotion && rig->activedCamera() == side && Time::timeScale() < 1, frame);
+            mark("banner", banner->isShown(), frame);
+            mark("end screen", Panel(gm->endGamePanel).isShown(), frame);
+            if (replayAtOnce && Panel(gm->endGamePanel).isShown() && gm->gameState == State::END) gm->ReplayGame();
+            mark("interstitial", !sdk->interstitial.shows.empty(), frame);
+        }
+        EXPECT_EQ(order, (std::vector<std::string>{"slow motion", "banner", "end screen", "interstitial"}));
+        if (replayAtOnce) EXPECT_EQ(first["interstitial"], first["end screen"]) << "asked for as the player leaves";
+        else EXPECT_GE(first["interstitial"] - first["end screen"], 55) << "the end screen is seen first";
+        EXPECT_LT(last["slow motion"], first["banner"]);
+        EXPECT_GE(last["slow motion"] - first["slow motion"], 80) << "0.75 s of game time at half speed";
+        EXPECT_GE(first["end screen"] - first["banner"], 2 * 60) << "the banner stays at least 2 s";
+        EXPECT_FALSE(banner->isShown());
+        EXPECT_EQ(sdk->interstitial.shows.size(), 1u);
+        EXPECT_EQ(Time::timeScale(), 1.0f);
+    }
+}
+
+TEST_F(FlowTest, TheBannerNamesTheWinnerByModeAndTheScoreInSurvival) {
+    struct Case {
+        GameMode mode;
+        int defeated; // index in players(); -1: the match ends with both standing
+        const char* text;
+    };
+    const Case cases[] = {{GameMode::ONE_PLAYER, 1, "YOU WIN"},       {GameMode::ONE_PLAYER, 0, "YOU LOSE"},
+                          {GameMode::TWO_PLAYER, 1, "PLAYER 1 WINS"}, {GameMode::TWO_PLAYER, 0, "PLAYER 2 WINS"},
+                          {GameMode::TWO_PLAYER, -1, "MATCH OVER"},   {GameMode::SURVIVAL, 0, "SCORE 1"}};
+    for (const Case& c : cases) {
+        BuildAndStart();
+        gm->gameMode = c.mode;
+        gm->StartGame();
+        if (c.mode == GameMode::SURVIVAL) {
+            scene->Tick(1.0f / 60.0f);
+            gm->zombies[0]->FallIntoTheAbyss();
+        }
+        if (c.defeated >= 0) gm->players()[static_cast<size_t>(c.defeated)]->FallIntoTheAbyss();
+        else gm->EndGame();
+        EXPECT_EQ(gm->MatchResultText(), c.text);
+        // Both defeated in the end: the first defeat decided the match.
+        if (c.mode != GameMode::SURVIVAL && c.defeated >= 0) gm->players()[1 - static_cast<size_t>(c.defeated)]->FallIntoTheAbyss();
+        EXPECT_EQ(gm->MatchResultText(), c.text);
+    }
 }
 
 TEST_F(FlowTest, ZombieKillsScoreOnlyInARunningSurvivalMatchAndTheBestScoreIsSavedAtTheEnd) {

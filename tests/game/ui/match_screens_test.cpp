@@ -1,7 +1,11 @@
-// The screens of a match and its rewards: score box, pop-ups, end screen, frame counter.
+// The screens of a match and its rewards: score box, pop-ups, result banner, end screen, frame
+// counter, and what is on screen when a match is replayed.
+#include "engine/render/mesh_renderer.h"
 #include "engine/ui/animator.h"
 #include "engine/ui/joystick.h"
 #include "engine/ui/text.h"
+#include "game/combat/stats.h"
+#include "game/fighter/player.h"
 #include "game/ui/hud.h"
 #include "game/ui/match_screens.h"
 #include "tests/game/ui/game_ui_fixture.h"
@@ -72,7 +76,7 @@ TEST_F(GameUiTest, TheEndScreenShowsTheRewardsAndScoresAndItsWatchButtonGoesAfte
     auto* end = PanelOf<EndGamePanel>(gm->endGamePanel);
     end->Show();
     EXPECT_TRUE(end->survivalScoreGO->activeSelf());
-    EXPECT_EQ(end->endGameRewardAmounText->text, "+" + std::to_string(gm->endGameRewardAmount));
+    EXPECT_EQ(end->endGameRewardAmounText->text, "+0") << "nothing paid in a running match";
     EXPECT_EQ(end->adsRewardAmounText->text, "+" + std::to_string(gm->watchAdsEndGameRewardAmount));
     EXPECT_EQ(end->bestScoreText->text, "7");
     EXPECT_FALSE(end->watchAdsButton->gameObject().activeSelf()) << "no advertisement loaded";
@@ -87,23 +91,58 @@ TEST_F(GameUiTest, TheEndScreenShowsTheRewardsAndScoresAndItsWatchButtonGoesAfte
     EXPECT_FALSE(end->survivalScoreGO->activeSelf());
 }
 
-TEST_F(GameUiTest, TheEndOfAMatchLeadsToTheEndScreenWhoseButtonsReplayOrGoHome) {
+// The final blow, the banner over the fighters, then the end screen with the coins actually paid.
+TEST_F(GameUiTest, TheEndOfAMatchNamesTheWinnerThenShowsTheCoinsPaidAndItsButtonsReplayOrGoHome) {
     Build();
-    gm->gameMode = GameMode::ONE_PLAYER;
+    gm->gameMode = GameMode::TWO_PLAYER;
     gm->HideAllPanel();
     gm->StartGame();
     Frame();
-    gm->EndGame();
-    Seconds(0.6f);
+    const int coins = gm->gameData()->coinAmount;
+    const HealthModifier blow(-100000, ModifierOperationType::Additive, {}, false, {});
+    gm->players()[0]->TakeDamage(blow);
+    Seconds(gm->knockOutSlowMotionSeconds * 2 + 0.2f); // half speed
+    auto* banner = PanelOf<MatchResultPanel>(gm->matchResultPanel);
+    ASSERT_TRUE(Shown(gm->matchResultPanel));
+    EXPECT_EQ(banner->resultText->text, "PLAYER 2 WINS");
+    EXPECT_FALSE(Shown(gm->endGamePanel));
+    Seconds(gm->matchResultBannerSeconds);
     ASSERT_TRUE(Shown(gm->endGamePanel));
+    EXPECT_FALSE(Shown(gm->matchResultPanel));
     EXPECT_FALSE(Shown(gm->playingGamePanel));
     auto* end = PanelOf<EndGamePanel>(gm->endGamePanel);
+    EXPECT_EQ(end->endGameRewardAmounText->text, "+" + std::to_string(gm->gameData()->coinAmount - coins));
+
     Click(end->replayGameButton.get());
     EXPECT_TRUE(Shown(gm->playingGamePanel));
     EXPECT_FALSE(Shown(gm->endGamePanel));
     gm->EndGame();
-    Seconds(0.6f);
+    Seconds(gm->knockOutSlowMotionSeconds * 2 + gm->matchResultBannerSeconds + 0.2f);
+    EXPECT_EQ(banner->resultText->text, "MATCH OVER"); // ended with both standing
     Click(end->homeGameButton.get());
     EXPECT_TRUE(Shown(gm->mainMenuPanel));
     EXPECT_EQ(gm->gameState, GameManager::GameState::MENU);
+}
+
+// The frame that starts the replay draws only the new match: the old fighters and map are drawn
+// no more, not even for the frame in which they are destroyed.
+TEST_F(GameUiTest, AReplayDrawsNothingOfThePreviousMatch) {
+    for (GameMode mode : {GameMode::ONE_PLAYER, GameMode::SURVIVAL}) {
+        Build();
+        gm->gameMode = mode;
+        gm->computerDrivesEveryFighter = true;
+        gm->HideAllPanel();
+        gm->StartGame();
+        Seconds(3.0f);
+        const HealthModifier blow(-100000, ModifierOperationType::Additive, {}, false, {});
+        gm->players()[0]->TakeDamage(blow);
+        Seconds(5.0f);
+        const Renderer* renderer = scene->GetSystem<NullRenderer>();
+        ASSERT_NE(renderer, nullptr);
+        gm->ReplayGame();
+        Frame();
+        const int replayFrame = renderer->lastFrame().meshes;
+        Frame();
+        EXPECT_EQ(replayFrame, renderer->lastFrame().meshes) << static_cast<int>(mode);
+    }
 }
