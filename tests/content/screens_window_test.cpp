@@ -39,6 +39,7 @@
 #include "game/gameflow/catalogs.h"
 #include "game/gameflow/game_manager.h"
 #include "game/presentation/audio_manager.h"
+#include "game/presentation/camera_controller.h"
 #include "game/savestorage/save_system.h"
 #include "game/ui/match_screens.h"
 #include "game/ui/menu_panels.h"
@@ -55,6 +56,9 @@ constexpr int kLime = 3;   // a skin of 100 coins: what a first start's 100 coin
 constexpr int kDagger = 5; // an owned weapon
 constexpr int kLandingFrames = 150; // fighters start above the ground and are on their feet by then
 constexpr int kPopFrames = 20;      // a dialog's pop-in animation has ended by then
+// After the final blow: its slow motion (0.75 s of game time at half speed) and the 2.5 s banner
+// naming the winner come before the end screen.
+constexpr int kKnockOutFrames = 90, kResultBannerFrames = 150;
 
 // A script of steps run one per frame after their waits, inside the window loop.
 class Script {
@@ -265,6 +269,31 @@ protected:
         };
         s.Then(1, *step);
     }
+    // The opponent defeated, the knock-out as the player sees it: the blow in slow motion, the
+    // banner naming the winner, the end screen with the coins the match end paid.
+    void KnockOutToTheEndScreen(Script& s, const char* winnerText, bool shots) {
+        s.Then(1, [&] {
+            coinsBeforeEnd_ = gm->gameData()->coinAmount;
+            DefeatOpponent();
+        });
+        s.Then(kKnockOutFrames / 2, [&, shots] {
+            EXPECT_TRUE(gm->cameraController->isSlowMotion) << "the final blow in slow motion";
+            if (shots) Shot("knock-out");
+        });
+        s.Then(kKnockOutFrames / 2 + kPopFrames, [&, winnerText, shots] {
+            ASSERT_TRUE(Shown(gm->matchResultPanel)) << "the banner after the slow motion";
+            EXPECT_EQ(PanelOf<MatchResultPanel>(gm->matchResultPanel)->resultText->text, winnerText);
+            EXPECT_FALSE(Shown(gm->endGamePanel));
+            if (shots) Shot("result");
+        });
+        s.Then(kResultBannerFrames, [&, shots] {
+            ASSERT_TRUE(Shown(gm->endGamePanel)) << "the end screen after the banner";
+            EXPECT_FALSE(Shown(gm->matchResultPanel));
+            const int paid = gm->gameData()->coinAmount - coinsBeforeEnd_;
+            EXPECT_EQ(PanelOf<EndGamePanel>(gm->endGamePanel)->endGameRewardAmounText->text, "+" + std::to_string(paid));
+            if (shots) Shot("end");
+        });
+    }
     // The opponent is defeated as a hit would: the match ends.
     void DefeatOpponent() {
         ASSERT_GE(gm->players().size(), 2u);
@@ -285,6 +314,7 @@ protected:
     GameManager* gm = nullptr;
     Vec2 tapAt_{0};
     float hipStart_ = 0;
+    int coinsBeforeEnd_ = 0;
 };
 
 // What the second start must find.
@@ -358,18 +388,12 @@ TEST_F(ScreensWindow, ByTapsFromTheFirstStartToAMatchAndBackAndTheNextStartKeeps
     s.Then(2, [&] {
         EXPECT_FALSE(Shown(gm->pausePanel));
         EXPECT_EQ(Time::timeScale(), 1.0f);
-        DefeatOpponent();
     });
-    s.Then(60, [&] {
-        ASSERT_TRUE(Shown(gm->endGamePanel)) << "the end screen after the match ends";
-        Shot("end");
-    });
+    KnockOutToTheEndScreen(s, "YOU WIN", true);
     Tap(s, [&] { return PanelOf<EndGamePanel>(gm->endGamePanel)->replayGameButton.get(); }, "replay");
-    s.Then(30, [&] {
-        EXPECT_TRUE(Shown(gm->playingGamePanel));
-        DefeatOpponent();
-    });
-    s.Then(60, [&] { ASSERT_TRUE(Shown(gm->endGamePanel)); });
+    s.Then(1, [&] { Shot("replay"); }); // the new fighters dropping in, nothing of the last match
+    s.Then(29, [&] { EXPECT_TRUE(Shown(gm->playingGamePanel)); });
+    KnockOutToTheEndScreen(s, "YOU WIN", false);
     Tap(s, [&] { return PanelOf<EndGamePanel>(gm->endGamePanel)->homeGameButton.get(); }, "home");
     s.Then(3, [&] { EXPECT_TRUE(Shown(gm->mainMenuPanel)); });
     Tap(s, [&] { return menu()->settingButton.get(); }, "settings");
@@ -454,15 +478,11 @@ TEST_F(ScreensWindow, ByKeysOnlyEveryScreenIsReachedAndTheNextStartKeepsItAll) {
     s.Then(2, [&] {
         EXPECT_FALSE(Shown(gm->pausePanel));
         EXPECT_EQ(Time::timeScale(), 1.0f);
-        DefeatOpponent();
     });
-    s.Then(60, [&] { ASSERT_TRUE(Shown(gm->endGamePanel)); });
+    KnockOutToTheEndScreen(s, "YOU WIN", false);
     Choose(s, [&] { return PanelOf<EndGamePanel>(gm->endGamePanel)->replayGameButton.get(); }, "replay");
-    s.Then(30, [&] {
-        EXPECT_TRUE(Shown(gm->playingGamePanel));
-        DefeatOpponent();
-    });
-    s.Then(60, [&] { ASSERT_TRUE(Shown(gm->endGamePanel)); });
+    s.Then(30, [&] { EXPECT_TRUE(Shown(gm->playingGamePanel)); });
+    KnockOutToTheEndScreen(s, "YOU WIN", false);
     Choose(s, [&] { return PanelOf<EndGamePanel>(gm->endGamePanel)->homeGameButton.get(); }, "home");
     s.Then(2, [&] { EXPECT_TRUE(Shown(gm->mainMenuPanel)); });
     Choose(s, [&] { return menu()->settingButton.get(); }, "settings");
@@ -586,7 +606,8 @@ TEST_F(ScreensWindow, EveryScreenAtTheLongPhoneSize) {
         gm->pausePanel->Hide();
         gm->EndGame();
     });
-    s.Then(40, [&] {
+    s.Then(kKnockOutFrames + kPopFrames, [&] { Shot("result"); });
+    s.Then(kResultBannerFrames, [&] {
         Shot("end");
         gm->ShowMainMenu();
         gm->ShowShopPanel();
@@ -597,5 +618,5 @@ TEST_F(ScreensWindow, EveryScreenAtTheLongPhoneSize) {
         gm->ShowSettingPanel();
     });
     s.Then(3, [&] { Shot("settings"); });
-    Play(s, 400);
+    Play(s, 700);
 }
