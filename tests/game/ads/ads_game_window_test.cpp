@@ -82,6 +82,11 @@ protected:
         const Rect r = LocalAdsService::CloseButtonRect();
         Click({r.x + r.width / 2, r.y + r.height / 2});
     }
+    // From the end of a match to its end screen: the knock-out's slow motion (at half speed) and
+    // the banner naming the winner, at 30 frames a second.
+    void UntilTheEndScreen() {
+        Frames(static_cast<int>((gm->knockOutSlowMotionSeconds * 2 + gm->matchResultBannerSeconds) * 30) + 15);
+    }
     int SavedCoins() {
         return game::SaveSystem::Load<game::StoredGameData>(GameManager::GAME_DATA_KEY).coinAmount;
     }
@@ -100,7 +105,7 @@ TEST_F(AdsInTheGameWindow, WatchingTheEndOfMatchAdvertisementToItsEndAddsTheCoin
     ASSERT_TRUE(ads->IsRewardedAdsLoaded());
     ASSERT_EQ(gm->gameState, GameManager::GameState::PLAYING);
     gm->EndGame();
-    Frames(30); // the end reward is paid 0.5 s later, with the end screen
+    UntilTheEndScreen(); // the end reward is paid with the end screen
     const int before = gm->gameData()->coinAmount;
     const int offered = gm->watchAdsEndGameRewardAmount;
     auto* end = dynamic_cast<game::EndGamePanel*>(gm->endGamePanel.get());
@@ -134,7 +139,7 @@ TEST_F(AdsInTheGameWindow, AFailedInitialisationLeavesTheGamePlayableWithTheWatc
     Frames(45);
     EXPECT_FALSE(ads->IsRewardedAdsLoaded());
     gm->EndGame();
-    Frames(30);
+    UntilTheEndScreen();
     auto* end = dynamic_cast<game::EndGamePanel*>(gm->endGamePanel.get());
     ASSERT_TRUE(end && end->watchAdsButton && end->replayGameButton);
     EXPECT_TRUE(end->replayGameButton->gameObject().activeInHierarchy());
