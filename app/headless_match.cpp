@@ -5,11 +5,14 @@
 #include "content/game_scene/game_scene.h"
 #include "content/game_scene/match_watcher.h"
 #include "content/weapons/weapon_templates.h"
+#include "engine/core/paths.h"
 #include "engine/core/scene.h"
 #include "engine/platform/headless_loop.h"
 #include "engine/render/renderer.h"
 #include "game/fighter/player.h"
+#include "game/gameflow/game_data.h"
 #include "game/gameflow/game_manager.h"
+#include "game/savestorage/save_system.h"
 #include "game/ui/hud.h"
 
 namespace app {
@@ -33,6 +36,22 @@ json WeaponOf(const engine::Scene& scene, game::PlayerId id) {
         if (p->playerId() == id)
             if (const std::optional<int> weapon = content::HeldWeaponId(*p)) return *weapon;
     return nullptr;
+}
+
+// Whether the save file holds `record` as it is now: read back, so a save that failed, was refused
+// or was overwritten by another writer is never reported as kept.
+bool RecordIsSaved(const game::GameData& record) {
+    try {
+        using game::SaveSystem;
+        if (!SaveSystem::Exists(game::GameManager::GAME_DATA_KEY)) return false;
+        game::LoadStatus status = game::LoadStatus::Missing;
+        const auto stored = SaveSystem::Load(game::GameManager::GAME_DATA_KEY, game::StoredGameData{}, SaveSystem::Encode(),
+                                             SaveSystem::EncodePassword(), SaveSystem::Serializer(), SaveSystem::Encoder(),
+                                             SaveSystem::DefaultEncoding(), SaveSystem::SavePath(), &status);
+        return status == game::LoadStatus::Found && stored.ToRecord() == record;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 } // namespace
@@ -79,6 +98,8 @@ std::optional<json> PlayHeadlessMatch(const Options& o) {
     const content::MatchReport& r = watcher->report();
     game::GameManager* gm = game::GameManager::Instance();
     const int coins = gm && gm->gameData() ? gm->gameData()->coinAmount : 0;
+    const bool saved = engine::Paths::userDataDirClaim() != engine::Paths::Claim::HeldElsewhere && gm && gm->gameData() &&
+                       RecordIsSaved(*gm->gameData());
     return json{{"mode", o.modeName},
                 {"seed", o.seed},
                 {"winner", r.winner ? json(*r.winner) : json(nullptr)},
@@ -92,7 +113,8 @@ std::optional<json> PlayHeadlessMatch(const Options& o) {
                 {"closest_approach", r.closestApproach ? json(std::round(*r.closestApproach * 100.0) / 100.0) : json(nullptr)},
                 {"weapon_1", weapon1},
                 {"weapon_2", weapon2},
-                {"nan", r.nan}};
+                {"nan", r.nan},
+                {"saved", saved}};
 }
 
 } // namespace app

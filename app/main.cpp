@@ -119,12 +119,30 @@ int RunHeadlessScene(const Options& o) {
 }
 
 // One match with the computer driving every fighter, at the fixed frame time, until it has ended
-// (and paid its reward) or --seconds of game time have passed.
+// (and paid its reward) or --seconds of game time have passed. A record that could not be saved
+// fails the run once its line is out.
 int RunHeadlessMatch(const Options& o) {
     const std::optional<json> line = app::PlayHeadlessMatch(o);
     if (!line) return 2;
     PrintLine(*line);
-    return 0;
+    return line->value("saved", false) ? 0 : 1;
+}
+
+// One writer per data folder: a second copy of the game plays on and saves nothing. It does not
+// wait for the folder, so a second window never sits frozen while the first one is open; a batch
+// sees "saved": false and exit status 1 for the runs whose record was not kept.
+void ClaimDataDir() {
+    std::string error;
+    switch (engine::Paths::ClaimUserDataDir(&error)) {
+    case engine::Paths::Claim::HeldElsewhere:
+        std::fprintf(stderr, "brawlora: another copy of the game is using the data folder %s; nothing will be saved\n",
+                     engine::Paths::UserDataDir().c_str());
+        break;
+    case engine::Paths::Claim::Unavailable:
+        std::fprintf(stderr, "brawlora: the data folder cannot be locked (%s); saving without the lock\n", error.c_str());
+        break;
+    default: break;
+    }
 }
 
 int RunHeadlessMode(const Options& o) {
@@ -157,6 +175,7 @@ int main(int argc, char** argv) {
         }
         engine::Paths::SetUserDataDir(o.dataDir);
     }
+    ClaimDataDir();
     if (!o.adsFail.empty()) {
         game::LocalAdsService::Failures failures;
         game::LocalAdsService::ParseFailures(o.adsFail, failures); // checked by the parser

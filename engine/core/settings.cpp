@@ -193,6 +193,12 @@ void SettingsStore::Reload() {
 }
 
 bool SettingsStore::Save() {
+    if (!Paths::MayWrite(path_)) {
+        if (!reportedHeldElsewhere_)
+            Log::Warning("Settings are not saved: another copy of the game is using the folder of " + path_);
+        reportedHeldElsewhere_ = true;
+        return false;
+    }
     nlohmann::json doc = nlohmann::json::object();
     for (auto& [key, value] : values_) {
         if (auto* i = std::get_if<int>(&value)) doc[key] = {{"t", "i"}, {"v", *i}};

@@ -27,7 +27,8 @@ public:
     bool HasKey(const std::string& key) const;
     void DeleteKey(const std::string& key);
     void DeleteAll();
-    // Writes pending changes to disk. Returns false (and logs an error) when the write failed.
+    // Writes pending changes to disk. Returns false (and logs an error) when the write failed, and
+    // false (one warning per store) while another copy of the game holds the data folder.
     bool Save();
     // Drops unsaved changes and reads the file again (as a restart would).
     void Reload();
@@ -38,6 +39,7 @@ private:
     std::string path_;
     std::map<std::string, Value> values_;
     bool dirty_ = false;
+    bool reportedHeldElsewhere_ = false;
 };
 
 // The usual static face of the global store.

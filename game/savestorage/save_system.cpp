@@ -56,6 +56,12 @@ bool ExistsAt(const std::string& resolved) {
     return fs::exists(resolved, ec);
 }
 
+// A copy of the game that found its data folder held by another one writes nothing there.
+void RefuseIfHeldElsewhere(const std::string& path) {
+    if (!engine::Paths::MayWrite(path))
+        Fail("SaveGame => " + path + " was not written: another copy of the game is using its data folder");
+}
+
 void FlushSettings() {
     if (!engine::PlayerPrefs::Save()) Fail("SaveGame => could not write the settings store");
 }
@@ -177,6 +183,7 @@ void SaveSystem::Store(const Resolved& target, const std::string& bytes, bool en
         FlushSettings();
         return;
     }
+    RefuseIfHeldElsewhere(target.path);
     std::error_code ec;
     const fs::path file(target.path);
     if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
@@ -245,6 +252,7 @@ void SaveSystem::Delete(const std::string& identifier, SaveGamePath path) {
         FlushSettings();
         return;
     }
+    RefuseIfHeldElsewhere(resolved);
     std::error_code ec;
     if (fs::is_directory(resolved, ec)) Fail("SaveGame => " + resolved + " is a directory, not a save");
     if (!fs::remove(resolved, ec) && ec) Fail("SaveGame => cannot delete " + resolved + ": " + ec.message());
@@ -264,6 +272,7 @@ void SaveSystem::DeleteAll(SaveGamePath path) {
     const std::string base = BaseDirectory(path);
     if (base.empty() || fs::path(base) == fs::path(base).root_path())
         Fail("SaveGame => DeleteAll refused: the base directory \"" + base + "\" is empty or a root");
+    RefuseIfHeldElsewhere(base);
     std::error_code ec;
     if (!fs::is_directory(base, ec)) return;
     std::vector<fs::path> files, directories;

@@ -15,7 +15,9 @@
 //  - a serializer failure: logged; Save returns false and writes nothing (the previous save stays
 //    whole); Load returns the default value and still raises its events;
 //  - file-system failures and stored text that does not decode: SaveIOError / SaveDecodeError
-//    reach the caller, and no event is raised for a failed save.
+//    reach the caller, and no event is raised for a failed save;
+//  - a save, delete or delete-all inside a data folder that another live copy of the game holds
+//    (engine::Paths::ClaimUserDataDir): SaveIOError, nothing touched.
 // Files are replaced atomically (temporary file beside it, flushed, renamed, the folder flushed),
 // so a crash, a power cut or a full disk mid-save leaves the previous save loadable; the events
 // fire only once the new file is in place. The temporary file a killed save leaves is removed by

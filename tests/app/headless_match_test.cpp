@@ -10,6 +10,10 @@
 #include <sstream>
 #include <string>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -54,11 +58,12 @@ TEST(HeadlessMatch, PrintsOneJsonLineTheSameForTheSameSeedAndKeepsItsFilesInTheD
     ASSERT_EQ(std::count(a.out.begin(), a.out.end(), '\n'), 1) << a.out;
     const auto line = nlohmann::json::parse(a.out);
     for (const char* key : {"mode", "seed", "winner", "duration_s", "end_reason", "survival_score", "waves",
-                            "coins_paid", "hits", "nan"})
+                            "coins_paid", "hits", "nan", "saved"})
         EXPECT_TRUE(line.contains(key)) << key;
     EXPECT_EQ(line["mode"], "one-player");
     EXPECT_EQ(line["seed"], 5);
     EXPECT_EQ(line["nan"], false);
+    EXPECT_EQ(line["saved"], true);
     EXPECT_TRUE(line["end_reason"] == "time" || line["end_reason"] == "defeat" || line["end_reason"] == "abyss");
     // The fighters walk at each other (they start 8 apart).
     EXPECT_LT(line["closest_approach"].get<double>(), 3.0);
@@ -69,6 +74,24 @@ TEST(HeadlessMatch, PrintsOneJsonLineTheSameForTheSameSeedAndKeepsItsFilesInTheD
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(dirA) / "settings.json"));
     std::filesystem::remove_all(dirA);
     std::filesystem::remove_all(dirB);
+}
+
+TEST(HeadlessMatch, ARunThatFindsItsDataFolderHeldSavesNothingAndExitsOneAfterItsLine) {
+    const std::string dir = TempDir();
+    const std::string lockFile = dir + "/brawlora.lock";
+    const int otherCopy = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(otherCopy, 0);
+    ASSERT_EQ(::flock(otherCopy, LOCK_EX), 0);
+    const AppRun held = RunApp("--headless --mode one-player --seed 3 --seconds 5 --data-dir " + dir);
+    EXPECT_EQ(held.status, 1);
+    EXPECT_EQ(nlohmann::json::parse(held.out)["saved"], false);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(dir) / "saves" / "SAVE_DATA_KEY"));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(dir) / "settings.json"));
+    ::close(otherCopy);
+    const AppRun free = RunApp("--headless --mode one-player --seed 3 --seconds 5 --data-dir " + dir);
+    EXPECT_EQ(free.status, 0);
+    EXPECT_EQ(nlohmann::json::parse(free.out)["saved"], true);
+    std::filesystem::remove_all(dir);
 }
 
 TEST(HeadlessMatch, SurvivalStartsAWaveEveryTenSeconds) {

@@ -4,6 +4,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include "engine/core/files.h"
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
@@ -155,6 +159,57 @@ TEST_F(SettingsTest, AtomicWriteLeavesNoTemporaryFilesAndReplacesWhole) {
     EXPECT_FALSE(WriteFileAtomic(file + "/inside", "x", &error));
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(*ReadFile(file), "three");
+}
+
+TEST_F(SettingsTest, ATemporaryFileALiveWriterHoldsIsLeftAloneAndGoesOnceItsWriterIsGone) {
+    const fs::path live = dir / "settings.json.tmp424242";
+    std::ofstream(live) << "half";
+    const int fd = ::open(live.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0); // as a writer that is still filling it
+    ASSERT_TRUE(WriteFileAtomic(file, "one"));
+    EXPECT_TRUE(fs::exists(live));
+    ::close(fd);
+    ASSERT_TRUE(WriteFileAtomic(file, "two"));
+    EXPECT_FALSE(fs::exists(live));
+    EXPECT_EQ(*ReadFile(file), "two");
+}
+
+TEST_F(SettingsTest, ACopyThatFindsTheDataFolderHeldWritesNothingThere) {
+    const std::string lockFile = (dir / Paths::kLockFileName).string();
+    {
+        FileLock first = FileLock::TryLock(lockFile);
+        EXPECT_EQ(first.state(), FileLock::State::Held);
+        EXPECT_EQ(FileLock::TryLock(lockFile).state(), FileLock::State::HeldElsewhere);
+        FileLock moved = std::move(first);
+        EXPECT_EQ(FileLock::TryLock(lockFile).state(), FileLock::State::HeldElsewhere);
+    }
+    EXPECT_EQ(FileLock::TryLock(lockFile).state(), FileLock::State::Held); // let go with its owner
+    EXPECT_EQ(FileLock::TryLock((dir / "no-such-folder" / "x.lock").string()).state(), FileLock::State::Unavailable);
+
+    FileLock otherCopy = FileLock::TryLock(lockFile);
+    Paths::SetUserDataDir(dir.string());
+    EXPECT_EQ(Paths::ClaimUserDataDir(), Paths::Claim::HeldElsewhere);
+    EXPECT_FALSE(Paths::MayWrite(file));
+    EXPECT_FALSE(Paths::MayWrite((dir / "saves" / "SAVE_DATA_KEY").string()));
+    EXPECT_TRUE(Paths::MayWrite(dir.string() + "-beside/settings.json")); // a name that only starts alike
+    {
+        SettingsStore s(file);
+        s.SetInt("k", 1);
+        LogCapture log;
+        EXPECT_FALSE(s.Save());
+        EXPECT_FALSE(s.Save());
+        EXPECT_EQ(log.Count(LogLevel::Warning, "another copy of the game"), 1);
+        s.DeleteAll(); // nothing for the destructor to write
+    }
+    EXPECT_FALSE(fs::exists(file));
+    Paths::ReleaseUserDataDir();
+    EXPECT_TRUE(Paths::MayWrite(file));
+    otherCopy = FileLock();
+    EXPECT_EQ(Paths::ClaimUserDataDir(), Paths::Claim::Held);
+    EXPECT_TRUE(Paths::MayWrite(file));
+    Paths::ReleaseUserDataDir();
+    Paths::SetUserDataDir("");
 }
 
 TEST_F(SettingsTest, TheUserDataFolderFollowsTheOverride) {

@@ -381,6 +381,24 @@ TEST_F(SaveSystemTest, ASaveThatFailsHalfWayKeepsThePreviousSaveAndRaisesNoEvent
     EXPECT_EQ(std::distance(fs::directory_iterator(saves()), fs::directory_iterator()), 1); // no leftovers
 }
 
+TEST_F(SaveSystemTest, ACopyThatFindsItsDataFolderHeldElsewhereSavesAndDeletesNothing) {
+    ASSERT_TRUE(SaveSystem::Save("record", ProgressRecord{}));
+    const std::string before = Slurp(saves() / "record");
+    engine::FileLock otherCopy = engine::FileLock::TryLock(engine::Paths::UserDataDir() + "/" + engine::Paths::kLockFileName);
+    ASSERT_EQ(engine::Paths::ClaimUserDataDir(), engine::Paths::Claim::HeldElsewhere);
+    ProgressRecord changed;
+    changed.coinAmount = 5;
+    EXPECT_THROW(SaveSystem::Save("record", changed), SaveIOError);
+    EXPECT_THROW(SaveSystem::Delete("record"), SaveIOError);
+    EXPECT_THROW(SaveSystem::DeleteAll(), SaveIOError);
+    EXPECT_EQ(Slurp(saves() / "record"), before);
+    EXPECT_TRUE(SaveSystem::Load<std::optional<ProgressRecord>>("record").has_value()); // reading goes on
+    const fs::path elsewhere = root / "elsewhere" / "record";
+    EXPECT_TRUE(SaveSystem::Save(elsewhere.string(), changed)); // outside the held folder
+    EXPECT_EQ(saved.size(), 2u);
+    engine::Paths::ReleaseUserDataDir();
+}
+
 TEST_F(SaveSystemTest, SettingsStartAtTheirDefaultsAndComeBackWhenCleared) {
     EXPECT_EQ(SaveSystem::Serializer()->Name(), "SaveGameJsonSerializer");
     EXPECT_NE(dynamic_cast<SaveGameSimpleEncoder*>(SaveSystem::Encoder().get()), nullptr);
