@@ -1,5 +1,6 @@
 #include "engine/core/files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -156,9 +157,17 @@ std::optional<std::string> ReadFile(const std::string& path, size_t maxBytes) {
     if (!fs::is_regular_file(path, ec)) return std::nullopt;
     const auto size = fs::file_size(path, ec);
     if (ec || size > maxBytes) return std::nullopt;
+    return ReadFileHead(path, static_cast<size_t>(size));
+}
+
+std::optional<std::string> ReadFileHead(const std::string& path, size_t maxBytes) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return std::nullopt;
+    const auto size = fs::file_size(path, ec);
+    if (ec) return std::nullopt;
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return std::nullopt;
-    std::string out(static_cast<size_t>(size), '\0');
+    std::string out(static_cast<size_t>(std::min<std::uintmax_t>(size, maxBytes)), '\0');
     const size_t n = std::fread(out.data(), 1, out.size(), f);
     std::fclose(f);
     out.resize(n);

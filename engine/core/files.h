@@ -52,6 +52,8 @@ private:
 
 // Whole file as bytes; nullopt when missing, unreadable, or larger than `maxBytes`.
 std::optional<std::string> ReadFile(const std::string& path, size_t maxBytes = 64u << 20);
+// The first `maxBytes` bytes of the file (all of a shorter one); nullopt when missing or unreadable.
+std::optional<std::string> ReadFileHead(const std::string& path, size_t maxBytes);
 
 bool FileExists(const std::string& path);
 

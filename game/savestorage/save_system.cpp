@@ -160,7 +160,7 @@ void SaveSystem::LogSerializeFailed(const std::string& identifier) {
 }
 
 void SaveSystem::Store(const Resolved& target, const std::string& bytes, bool encode, const std::string& password,
-                       const EncoderPtr& encoder) {
+                       const EncoderPtr& encoder, std::size_t maxBytes) {
     std::string stored;
     if (encode) {
         if (!encoder) throw SaveArgumentError("encoder", "An encoder is needed to encode the save.");
@@ -178,6 +178,10 @@ void SaveSystem::Store(const Resolved& target, const std::string& bytes, bool en
         }
     }
 
+    // What could not be loaded back is never written: the previous save stays.
+    if (const std::size_t limit = std::min(maxBytes, MaxLoadBytes()); stored.size() > limit)
+        Fail("SaveGame => " + target.path + " was not written: the save would be " + std::to_string(stored.size()) +
+             " bytes, more than the " + std::to_string(limit) + " a save may have; the previous save is kept");
     if (!IOSupported()) {
         engine::PlayerPrefs::SetString(target.path, stored);
         FlushSettings();
@@ -194,7 +198,8 @@ void SaveSystem::Store(const Resolved& target, const std::string& bytes, bool en
     if (!written) Fail("SaveGame => cannot write " + target.path + ": " + error);
 }
 
-std::optional<std::string> SaveSystem::Fetch(const std::string& identifier, const Resolved& source, bool encode, const std::string& password, const EncoderPtr& encoder,
+std::optional<std::string> SaveSystem::Fetch(const std::string& identifier, const Resolved& source, bool encode,
+                                             const std::string& password, const EncoderPtr& encoder, std::size_t maxBytes,
                                              bool& tooLarge) {
     if (!ExistsAt(source.path)) {
         engine::Log::Warning("The specified identifier (" + identifier +
@@ -202,7 +207,7 @@ std::optional<std::string> SaveSystem::Fetch(const std::string& identifier, cons
                              "returning the default(T) instance.");
         return std::nullopt;
     }
-    const std::size_t maxBytes = MaxLoadBytes();
+    maxBytes = std::min(maxBytes, MaxLoadBytes());
     auto refuseSize = [&](std::uintmax_t size) {
         engine::Log::Error("SaveGame => " + source.path + " is " + std::to_string(size) + " bytes, more than the " +
                            std::to_string(maxBytes) + " a save may have; it was not loaded");

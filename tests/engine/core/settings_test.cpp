@@ -161,6 +161,36 @@ TEST_F(SettingsTest, AtomicWriteLeavesNoTemporaryFilesAndReplacesWhole) {
     EXPECT_EQ(*ReadFile(file), "three");
 }
 
+TEST_F(SettingsTest, AnOversizedFileKeepsTheSettingsBeforeTheLimitAndIsMovedAsideWithOneErrorLine) {
+    std::string text = R"({"TOS_Privacy_Brawlora_Gravewake":{"t":"i","v":1},"SfxVolume":{"t":"f","v":0.5},)";
+    text += R"("pad":{"t":"s","v":")" + std::string(SettingsStore::kMaxFileBytes, 'x') + R"("},"late":{"t":"i","v":2}})";
+    std::ofstream(file, std::ios::binary) << text;
+    {
+        LogCapture log;
+        SettingsStore s(file);
+        EXPECT_EQ(s.GetInt("TOS_Privacy_Brawlora_Gravewake"), 1);
+        EXPECT_EQ(s.GetFloat("SfxVolume"), 0.5f);
+        EXPECT_FALSE(s.HasKey("pad"));
+        EXPECT_FALSE(s.HasKey("late")); // beyond what is read
+        ASSERT_EQ(log.entries().size(), 1u);
+        EXPECT_EQ(log.Count(LogLevel::Error, "more than the 4194304 a settings file may have; it was kept as " + file +
+                                                 ".oversized-1, and the 2 readable settings"),
+                  1);
+        EXPECT_EQ(*ReadFile(file + ".oversized-1"), text);
+        EXPECT_FALSE(fs::exists(file));
+    } // the kept settings are written on the way out
+    EXPECT_EQ(SettingsStore(file).GetInt("TOS_Privacy_Brawlora_Gravewake"), 1);
+
+    // What could not be read back is never written: the previous file stays.
+    SettingsStore s(file);
+    s.SetString("pad", std::string(SettingsStore::kMaxFileBytes, 'x'));
+    LogCapture log;
+    EXPECT_FALSE(s.Save());
+    EXPECT_EQ(log.Count(LogLevel::Error, "the previous file is kept"), 1);
+    s.Reload();
+    EXPECT_EQ(s.GetInt("TOS_Privacy_Brawlora_Gravewake"), 1);
+}
+
 TEST_F(SettingsTest, ATemporaryFileALiveWriterHoldsIsLeftAloneAndGoesOnceItsWriterIsGone) {
     const fs::path live = dir / "settings.json.tmp424242";
     std::ofstream(live) << "half";
