@@ -51,6 +51,16 @@ bool HasDisplay() {
 
 void PrintLine(const json& line) { std::printf("%s\n", line.dump().c_str()); }
 
+// Whether `dir` is a folder, made when missing; says why not on standard error (`from`: where the
+// name came from).
+bool IsUsableFolder(const std::string& dir, const char* from) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (std::filesystem::is_directory(dir, ec)) return true;
+    std::fprintf(stderr, "brawlora: %s %s is not a folder that can be created\n", from, app::QuotedValue(dir).c_str());
+    return false;
+}
+
 // The scenes --scene accepts: the game, the render test and the weapon showcases.
 std::vector<std::string> KnownScenes() {
     std::vector<std::string> scenes = {content::kGameScene, kRenderTestScene, kUiGalleryScene};
@@ -167,13 +177,10 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!o.dataDir.empty()) {
-        std::error_code ec;
-        std::filesystem::create_directories(o.dataDir, ec);
-        if (!std::filesystem::is_directory(o.dataDir)) {
-            std::fprintf(stderr, "brawlora: --data-dir \"%s\" is not a folder that can be created\n", o.dataDir.c_str());
-            return 2;
-        }
+        if (!IsUsableFolder(o.dataDir, "--data-dir")) return 2;
         engine::Paths::SetUserDataDir(o.dataDir);
+    } else if (const char* env = std::getenv("BRAWLORA_DATA_DIR"); env && *env && !IsUsableFolder(env, "BRAWLORA_DATA_DIR")) {
+        return 2;
     }
     ClaimDataDir();
     if (!o.adsFail.empty()) {

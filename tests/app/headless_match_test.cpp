@@ -114,4 +114,14 @@ TEST(HeadlessMatch, BadValuesAreRefusedWithExitCodeTwo) {
         EXPECT_EQ(r.status, 2) << args;
         EXPECT_EQ(r.out, "") << args;
     }
+    // A data folder named by the environment is checked as --data-dir is.
+    const std::string dir = TempDir();
+    const std::string file = dir + "/a-file";
+    std::ofstream(file) << "x";
+    ::setenv("BRAWLORA_DATA_DIR", file.c_str(), 1);
+    const AppRun r = RunApp("--headless --seconds 1");
+    ::unsetenv("BRAWLORA_DATA_DIR");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    std::filesystem::remove_all(dir);
 }
