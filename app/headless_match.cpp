@@ -1,6 +1,11 @@
 #include "app/headless_match.h"
 
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+#include <unistd.h>
 
 #include "content/game_scene/game_scene.h"
 #include "content/game_scene/match_watcher.h"
@@ -9,6 +14,7 @@
 #include "engine/core/scene.h"
 #include "engine/platform/headless_loop.h"
 #include "engine/render/renderer.h"
+#include "game/combat/stats.h"
 #include "game/fighter/player.h"
 #include "game/gameflow/game_data.h"
 #include "game/gameflow/game_manager.h"
@@ -37,6 +43,54 @@ json WeaponOf(const engine::Scene& scene, game::PlayerId id) {
             if (const std::optional<int> weapon = content::HeldWeaponId(*p)) return *weapon;
     return nullptr;
 }
+
+// Test only (the long survival soak): with BRAWLORA_TEST_UNDYING_SURVIVOR=1 player 1's health is
+// refilled every frame, so a survival match runs on until --seconds.
+bool UndyingSurvivor() {
+    const char* v = std::getenv("BRAWLORA_TEST_UNDYING_SURVIVOR");
+    return v && std::string_view(v) == "1";
+}
+
+void RefillHealth(engine::Scene& scene, game::PlayerId id) {
+    for (game::Player* p : scene.FindObjectsOfType<game::Player>(true)) {
+        if (p->playerId() != id) continue;
+        auto* stats = p->GetComponent<game::StatController>();
+        auto* health = stats ? dynamic_cast<game::Health*>(stats->GetStat(game::CombatableCharacter::k_Health)) : nullptr;
+        if (health && health->currentValue() < health->value())
+            health->ApplyModifier(game::StatModifier(health->value(), game::ModifierOperationType::Additive));
+    }
+}
+
+// Test only, with the undying survivor: one line on standard error per minute of game time, the
+// soak's figures (wall time of that minute, objects and standing zombies in the scene, memory).
+class SoakReport {
+public:
+    void Frame(const engine::Scene& scene) {
+        const double minute = std::floor(scene.time().time / 60.0);
+        if (minute <= lastMinute_) return;
+        lastMinute_ = minute;
+        const auto now = std::chrono::steady_clock::now();
+        int standing = 0, zombies = 0;
+        for (const game::Player* p : scene.FindObjectsOfType<game::Player>(true))
+            if (p->playerId() == game::PlayerId::OTHER) ++zombies, standing += p->isDefeated() ? 0 : 1;
+        std::fprintf(stderr, "soak: t=%.0f s wall=%.2f s objects=%zu zombies=%d standing=%d rss=%ld MB\n",
+                     scene.time().time, std::chrono::duration<double>(now - last_).count(), scene.objects().size(),
+                     zombies, standing, ResidentMegabytes());
+        last_ = now;
+    }
+
+private:
+    static long ResidentMegabytes() {
+        long pages = 0, resident = 0;
+        if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+            std::fclose(f);
+        }
+        return resident * ::sysconf(_SC_PAGESIZE) / (1 << 20);
+    }
+    double lastMinute_ = 0;
+    std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+};
 
 // Whether the save file holds `record` as it is now: read back, so a save that failed, was refused
 // or was overwritten by another writer is never reported as kept.
@@ -83,7 +137,13 @@ std::optional<json> PlayHeadlessMatch(const Options& o) {
     engine::HeadlessLoopOptions loop;
     loop.frameSeconds = kFrameSeconds;
     loop.maxFrames = o.frames;
+    const bool undying = UndyingSurvivor();
+    SoakReport soak;
     engine::RunHeadless(scene, loop, [&](engine::Scene& s) {
+        if (undying) {
+            RefillHealth(s, game::PlayerId::PLAYER_1);
+            soak.Frame(s);
+        }
         game::GameManager* gm = game::GameManager::Instance();
         if (gm && gm->gameData() && !coinsAtStart) coinsAtStart = gm->gameData()->coinAmount;
         // Read while the fighters stand: the end of the match removes nothing, a replay would.
