@@ -44,20 +44,29 @@ json WeaponOf(const engine::Scene& scene, game::PlayerId id) {
     return nullptr;
 }
 
-// Test only (the long survival soak): with BRAWLORA_TEST_UNDYING_SURVIVOR=1 player 1's health is
-// refilled every frame, so a survival match runs on until --seconds.
-bool UndyingSurvivor() {
-    const char* v = std::getenv("BRAWLORA_TEST_UNDYING_SURVIVOR");
+// Test only, for the long survival soak: BRAWLORA_TEST_UNDYING_SURVIVOR=1 refills player 1's
+// health every frame, so a survival match runs on until --seconds (unless the survivor falls off
+// the map); BRAWLORA_TEST_FRAIL_ZOMBIES=1 leaves every zombie 1 health, so the survivor fells one
+// with each hit and the standing zombies do not pile up faster than the waves bring them.
+bool TestSwitch(const char* name) {
+    const char* v = std::getenv(name);
     return v && std::string_view(v) == "1";
 }
 
-void RefillHealth(engine::Scene& scene, game::PlayerId id) {
+game::Health* HealthOf(game::Player& p) {
+    auto* stats = p.GetComponent<game::StatController>();
+    return stats ? dynamic_cast<game::Health*>(stats->GetStat(game::CombatableCharacter::k_Health)) : nullptr;
+}
+
+void ApplyTestSwitches(engine::Scene& scene, bool undyingSurvivor, bool frailZombies) {
     for (game::Player* p : scene.FindObjectsOfType<game::Player>(true)) {
-        if (p->playerId() != id) continue;
-        auto* stats = p->GetComponent<game::StatController>();
-        auto* health = stats ? dynamic_cast<game::Health*>(stats->GetStat(game::CombatableCharacter::k_Health)) : nullptr;
-        if (health && health->currentValue() < health->value())
-            health->ApplyModifier(game::StatModifier(health->value(), game::ModifierOperationType::Additive));
+        game::Health* health = HealthOf(*p);
+        if (!health || p->isDefeated()) continue;
+        const int current = health->currentValue(), full = health->value();
+        if (undyingSurvivor && p->playerId() == game::PlayerId::PLAYER_1 && current < full)
+            health->ApplyModifier(game::StatModifier(full - current, game::ModifierOperationType::Additive));
+        if (frailZombies && p->playerId() == game::PlayerId::OTHER && current > 1)
+            health->ApplyModifier(game::StatModifier(1 - current, game::ModifierOperationType::Additive));
     }
 }
 
@@ -137,11 +146,11 @@ std::optional<json> PlayHeadlessMatch(const Options& o) {
     engine::HeadlessLoopOptions loop;
     loop.frameSeconds = kFrameSeconds;
     loop.maxFrames = o.frames;
-    const bool undying = UndyingSurvivor();
+    const bool undying = TestSwitch("BRAWLORA_TEST_UNDYING_SURVIVOR"), frail = TestSwitch("BRAWLORA_TEST_FRAIL_ZOMBIES");
     SoakReport soak;
     engine::RunHeadless(scene, loop, [&](engine::Scene& s) {
-        if (undying) {
-            RefillHealth(s, game::PlayerId::PLAYER_1);
+        if (undying || frail) {
+            ApplyTestSwitches(s, undying, frail);
             soak.Frame(s);
         }
         game::GameManager* gm = game::GameManager::Instance();
