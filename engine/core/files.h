@@ -20,7 +20,8 @@ bool WriteFileAtomic(const std::string& path, const std::string& bytes, std::str
 bool IsAtomicWriteTemporary(std::string_view fileName);
 
 // Removes the temporary files interrupted writes of `path` left beside it: those whose lock no
-// live process holds. A temporary file a writer is still filling stays.
+// live process holds. A temporary file a writer is still filling stays (on a file system without
+// flock every temporary file stays).
 void RemoveAtomicWriteLeftovers(const std::string& path);
 
 // An advisory lock (flock) on a lock file, held from TryLock until the object goes away or the
