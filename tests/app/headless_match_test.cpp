@@ -94,6 +94,30 @@ TEST(HeadlessMatch, ARunThatFindsItsDataFolderHeldSavesNothingAndExitsOneAfterIt
     std::filesystem::remove_all(dir);
 }
 
+TEST(HeadlessMatch, CopiesPlayingAtOnceOnOneFolderLoseNoCoinsTheyReportAsSaved) {
+    const std::string dir = TempDir();
+    ASSERT_EQ(RunApp("--headless --seconds 1 --data-dir " + dir).status, 0);
+    const auto coins = [&] {
+        return nlohmann::json::parse(ReadFile(std::filesystem::path(dir) / "saves" / "SAVE_DATA_KEY").substr(3))["coinAmount"].get<int>();
+    };
+    const int start = coins();
+    std::string batch;
+    for (int i = 1; i <= 6; ++i)
+        batch += std::string(BRAWLORA_APP) + " --headless --seed " + std::to_string(i) + " --data-dir " + dir + " >" + dir +
+                 "/line-" + std::to_string(i) + " 2>/dev/null & ";
+    ASSERT_EQ(std::system(("(" + batch + "wait)").c_str()), 0);
+    int paidAndSaved = 0, saved = 0;
+    for (int i = 1; i <= 6; ++i) {
+        const auto line = nlohmann::json::parse(ReadFile(std::filesystem::path(dir) / ("line-" + std::to_string(i))));
+        if (line["saved"] == true) paidAndSaved += line["coins_paid"].get<int>(), ++saved;
+    }
+    EXPECT_GE(saved, 1);
+    EXPECT_EQ(coins(), start + paidAndSaved);
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(dir) / "saves"))
+        EXPECT_EQ(entry.path().filename(), "SAVE_DATA_KEY"); // no temporary file left
+    std::filesystem::remove_all(dir);
+}
+
 TEST(HeadlessMatch, SurvivalStartsAWaveEveryTenSeconds) {
     const std::string dir = TempDir();
     const AppRun r = RunApp("--headless --mode survival --seed 2 --seconds 35 --data-dir " + dir);
