@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <string_view>
 #include <system_error>
 
 #include "game/ads/local_ads_service.h"
@@ -10,7 +12,55 @@
 namespace app {
 namespace {
 
-std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+// Length of the UTF-8 sequence at `at` when it is a well-formed one of a printable character
+// (no C1 control), else 0.
+std::size_t PrintableSequence(std::string_view s, std::size_t at) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+    const unsigned char lead = byte(at);
+    const std::size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 && lead <= 0xDF ? 2 : 0;
+    if (length == 0 || at + length > s.size()) return 0;
+    std::uint32_t code = lead & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(at + i) & 0xC0) != 0x80) return 0;
+        code = code << 6 | (byte(at + i) & 0x3F);
+    }
+    const bool shortest = code >= (length == 2 ? 0x80u : length == 3 ? 0x800u : 0x10000u);
+    const bool scalar = code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
+    return shortest && scalar && code >= 0xA0 ? length : 0;
+}
+
+} // namespace
+
+std::string QuotedValue(std::string_view value) {
+    std::string out = "\"";
+    std::size_t at = 0;
+    while (at < value.size() && at < kMaxQuotedBytes) {
+        const unsigned char c = static_cast<unsigned char>(value[at]);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c >= 0x20 && c < 0x7F) {
+            out += static_cast<char>(c);
+        } else if (const std::size_t n = PrintableSequence(value, at)) {
+            out.append(value.substr(at, n));
+            at += n;
+            continue;
+        } else {
+            static constexpr char kHex[] = "0123456789abcdef";
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+        ++at;
+    }
+    out += "\"";
+    if (at < value.size()) out += "... (" + std::to_string(value.size()) + " bytes)";
+    return out;
+}
+
+namespace {
+
+std::string Quoted(const std::string& s) { return QuotedValue(s); }
 
 std::string Join(const std::vector<std::string>& names) {
     std::string out;
@@ -151,6 +201,9 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args, const std::ve
     if (o.headless && (o.window || !o.screenshot.empty()))
         return refuse("--headless cannot open a window (--window, --screenshot)");
     if (o.balance && !o.headless) return refuse("--balance runs headless only (add --headless)");
+    if (!o.screenshot.empty() && static_cast<long long>(o.width) * o.height > kMaxScreenshotPixels)
+        return refuse("--screenshot takes at most " + std::to_string(kMaxScreenshotPixels) + " pixels (3840 x 2160), not " +
+                      std::to_string(o.width) + " x " + std::to_string(o.height));
     return ParseResult{o, ""};
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace app {
@@ -46,6 +47,9 @@ struct ParseResult {
 inline constexpr double kMaxSeconds = 1e6;
 inline constexpr int kMaxSize = 16384;
 inline constexpr long long kMaxFrames = 1000000000;
+// A screenshot renders off screen and reads every pixel back: about 50 bytes of memory per pixel
+// with the software renderer (3840 x 2160 peaks near 0.5 GB, 16384 x 16384 would need about 13 GB).
+inline constexpr long long kMaxScreenshotPixels = 3840LL * 2160;
 
 // `args` without the program name. `knownScenes` and `knownMaps` are the names --scene and --map
 // accept, `knownWeapons` the catalog ids --weapon-1 and --weapon-2 accept besides −9999 (empty:
@@ -55,5 +59,11 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args, const std::ve
 
 // The text --help prints.
 std::string Usage();
+
+// `value` in double quotes for a message to the terminal: quotes and backslashes escaped, control
+// characters and bytes that are not UTF-8 written as \xNN, cut after kMaxQuotedBytes bytes
+// ("...", then the whole length).
+std::string QuotedValue(std::string_view value);
+inline constexpr std::size_t kMaxQuotedBytes = 80;
 
 } // namespace app

@@ -1,15 +1,24 @@
 #include "app/headless_match.h"
 
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+#include <unistd.h>
 
 #include "content/game_scene/game_scene.h"
 #include "content/game_scene/match_watcher.h"
 #include "content/weapons/weapon_templates.h"
+#include "engine/core/paths.h"
 #include "engine/core/scene.h"
 #include "engine/platform/headless_loop.h"
 #include "engine/render/renderer.h"
+#include "game/combat/stats.h"
 #include "game/fighter/player.h"
+#include "game/gameflow/game_data.h"
 #include "game/gameflow/game_manager.h"
+#include "game/savestorage/save_system.h"
 #include "game/ui/hud.h"
 
 namespace app {
@@ -33,6 +42,79 @@ json WeaponOf(const engine::Scene& scene, game::PlayerId id) {
         if (p->playerId() == id)
             if (const std::optional<int> weapon = content::HeldWeaponId(*p)) return *weapon;
     return nullptr;
+}
+
+// Test only, for the long survival soak: BRAWLORA_TEST_UNDYING_SURVIVOR=1 refills player 1's
+// health every frame, so a survival match runs on until --seconds (unless the survivor falls off
+// the map); BRAWLORA_TEST_FRAIL_ZOMBIES=1 leaves every zombie 1 health, so the survivor fells one
+// with each hit and the standing zombies do not pile up faster than the waves bring them.
+bool TestSwitch(const char* name) {
+    const char* v = std::getenv(name);
+    return v && std::string_view(v) == "1";
+}
+
+game::Health* HealthOf(game::Player& p) {
+    auto* stats = p.GetComponent<game::StatController>();
+    return stats ? dynamic_cast<game::Health*>(stats->GetStat(game::CombatableCharacter::k_Health)) : nullptr;
+}
+
+void ApplyTestSwitches(engine::Scene& scene, bool undyingSurvivor, bool frailZombies) {
+    for (game::Player* p : scene.FindObjectsOfType<game::Player>(true)) {
+        game::Health* health = HealthOf(*p);
+        if (!health || p->isDefeated()) continue;
+        const int current = health->currentValue(), full = health->value();
+        if (undyingSurvivor && p->playerId() == game::PlayerId::PLAYER_1 && current < full)
+            health->ApplyModifier(game::StatModifier(full - current, game::ModifierOperationType::Additive));
+        if (frailZombies && p->playerId() == game::PlayerId::OTHER && current > 1)
+            health->ApplyModifier(game::StatModifier(1 - current, game::ModifierOperationType::Additive));
+    }
+}
+
+// Test only, with the undying survivor: one line on standard error per minute of game time, the
+// soak's figures (wall time of that minute, objects and standing zombies in the scene, memory).
+class SoakReport {
+public:
+    void Frame(const engine::Scene& scene) {
+        const double minute = std::floor(scene.time().time / 60.0);
+        if (minute <= lastMinute_) return;
+        lastMinute_ = minute;
+        const auto now = std::chrono::steady_clock::now();
+        int standing = 0, zombies = 0;
+        for (const game::Player* p : scene.FindObjectsOfType<game::Player>(true))
+            if (p->playerId() == game::PlayerId::OTHER) ++zombies, standing += p->isDefeated() ? 0 : 1;
+        std::fprintf(stderr, "soak: t=%.0f s wall=%.2f s objects=%zu zombies=%d standing=%d rss=%ld MB\n",
+                     scene.time().time, std::chrono::duration<double>(now - last_).count(), scene.objects().size(),
+                     zombies, standing, ResidentMegabytes());
+        last_ = now;
+    }
+
+private:
+    static long ResidentMegabytes() {
+        long pages = 0, resident = 0;
+        if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+            std::fclose(f);
+        }
+        return resident * ::sysconf(_SC_PAGESIZE) / (1 << 20);
+    }
+    double lastMinute_ = 0;
+    std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+};
+
+// Whether the save file holds `record` as it is now: read back, so a save that failed, was refused
+// or was overwritten by another writer is never reported as kept.
+bool RecordIsSaved(const game::GameData& record) {
+    try {
+        using game::SaveSystem;
+        if (!SaveSystem::Exists(game::GameManager::GAME_DATA_KEY)) return false;
+        game::LoadStatus status = game::LoadStatus::Missing;
+        const auto stored = SaveSystem::Load(game::GameManager::GAME_DATA_KEY, game::StoredGameData{}, SaveSystem::Encode(),
+                                             SaveSystem::EncodePassword(), SaveSystem::Serializer(), SaveSystem::Encoder(),
+                                             SaveSystem::DefaultEncoding(), SaveSystem::SavePath(), &status);
+        return status == game::LoadStatus::Found && stored.ToRecord() == record;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 } // namespace
@@ -64,7 +146,13 @@ std::optional<json> PlayHeadlessMatch(const Options& o) {
     engine::HeadlessLoopOptions loop;
     loop.frameSeconds = kFrameSeconds;
     loop.maxFrames = o.frames;
+    const bool undying = TestSwitch("BRAWLORA_TEST_UNDYING_SURVIVOR"), frail = TestSwitch("BRAWLORA_TEST_FRAIL_ZOMBIES");
+    SoakReport soak;
     engine::RunHeadless(scene, loop, [&](engine::Scene& s) {
+        if (undying || frail) {
+            ApplyTestSwitches(s, undying, frail);
+            soak.Frame(s);
+        }
         game::GameManager* gm = game::GameManager::Instance();
         if (gm && gm->gameData() && !coinsAtStart) coinsAtStart = gm->gameData()->coinAmount;
         // Read while the fighters stand: the end of the match removes nothing, a replay would.
@@ -79,6 +167,8 @@ std::optional<json> PlayHeadlessMatch(const Options& o) {
     const content::MatchReport& r = watcher->report();
     game::GameManager* gm = game::GameManager::Instance();
     const int coins = gm && gm->gameData() ? gm->gameData()->coinAmount : 0;
+    const bool saved = engine::Paths::userDataDirClaim() != engine::Paths::Claim::HeldElsewhere && gm && gm->gameData() &&
+                       RecordIsSaved(*gm->gameData());
     return json{{"mode", o.modeName},
                 {"seed", o.seed},
                 {"winner", r.winner ? json(*r.winner) : json(nullptr)},
@@ -92,7 +182,8 @@ std::optional<json> PlayHeadlessMatch(const Options& o) {
                 {"closest_approach", r.closestApproach ? json(std::round(*r.closestApproach * 100.0) / 100.0) : json(nullptr)},
                 {"weapon_1", weapon1},
                 {"weapon_2", weapon2},
-                {"nan", r.nan}};
+                {"nan", r.nan},
+                {"saved", saved}};
 }
 
 } // namespace app

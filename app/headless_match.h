@@ -28,7 +28,8 @@ bool BuildScene(engine::Scene& scene, const Options& o, bool computerDrivesEvery
 
 // Plays the match of `o` (seeded by the caller) and returns its line; none when the scene cannot
 // be built. Members: mode, seed, winner, duration_s, end_reason, survival_score, waves, zombies,
-// coins_paid, hits, closest_approach, weapon_1, weapon_2, nan.
+// coins_paid, hits, closest_approach, weapon_1, weapon_2, nan, saved (whether the save file holds
+// the record the match ended with).
 std::optional<nlohmann::ordered_json> PlayHeadlessMatch(const Options& o);
 
 } // namespace app

@@ -51,6 +51,16 @@ bool HasDisplay() {
 
 void PrintLine(const json& line) { std::printf("%s\n", line.dump().c_str()); }
 
+// Whether `dir` is a folder, made when missing; says why not on standard error (`from`: where the
+// name came from).
+bool IsUsableFolder(const std::string& dir, const char* from) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (std::filesystem::is_directory(dir, ec)) return true;
+    std::fprintf(stderr, "brawlora: %s %s is not a folder that can be created\n", from, app::QuotedValue(dir).c_str());
+    return false;
+}
+
 // The scenes --scene accepts: the game, the render test and the weapon showcases.
 std::vector<std::string> KnownScenes() {
     std::vector<std::string> scenes = {content::kGameScene, kRenderTestScene, kUiGalleryScene};
@@ -119,12 +129,30 @@ int RunHeadlessScene(const Options& o) {
 }
 
 // One match with the computer driving every fighter, at the fixed frame time, until it has ended
-// (and paid its reward) or --seconds of game time have passed.
+// (and paid its reward) or --seconds of game time have passed. A record that could not be saved
+// fails the run once its line is out.
 int RunHeadlessMatch(const Options& o) {
     const std::optional<json> line = app::PlayHeadlessMatch(o);
     if (!line) return 2;
     PrintLine(*line);
-    return 0;
+    return line->value("saved", false) ? 0 : 1;
+}
+
+// One writer per data folder: a second copy of the game plays on and saves nothing. It does not
+// wait for the folder, so a second window never sits frozen while the first one is open; a batch
+// sees "saved": false and exit status 1 for the runs whose record was not kept.
+void ClaimDataDir() {
+    std::string error;
+    switch (engine::Paths::ClaimUserDataDir(&error)) {
+    case engine::Paths::Claim::HeldElsewhere:
+        std::fprintf(stderr, "brawlora: another copy of the game is using the data folder %s; nothing will be saved\n",
+                     engine::Paths::UserDataDir().c_str());
+        break;
+    case engine::Paths::Claim::Unavailable:
+        std::fprintf(stderr, "brawlora: the data folder cannot be locked (%s); saving without the lock\n", error.c_str());
+        break;
+    default: break;
+    }
 }
 
 int RunHeadlessMode(const Options& o) {
@@ -149,14 +177,12 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!o.dataDir.empty()) {
-        std::error_code ec;
-        std::filesystem::create_directories(o.dataDir, ec);
-        if (!std::filesystem::is_directory(o.dataDir)) {
-            std::fprintf(stderr, "brawlora: --data-dir \"%s\" is not a folder that can be created\n", o.dataDir.c_str());
-            return 2;
-        }
+        if (!IsUsableFolder(o.dataDir, "--data-dir")) return 2;
         engine::Paths::SetUserDataDir(o.dataDir);
+    } else if (const char* env = std::getenv("BRAWLORA_DATA_DIR"); env && *env && !IsUsableFolder(env, "BRAWLORA_DATA_DIR")) {
+        return 2;
     }
+    ClaimDataDir();
     if (!o.adsFail.empty()) {
         game::LocalAdsService::Failures failures;
         game::LocalAdsService::ParseFailures(o.adsFail, failures); // checked by the parser

@@ -18,6 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const app::ParseResult parsed = app::ParseCommandLine(args, {"game", "demo"}, {"arena", "bridge"});
     if (parsed.options.has_value() == !parsed.error.empty()) std::abort(); // exactly one of the two
+    // A message reaches the terminal: no control bytes, and a value in it is cut.
+    for (const char c : parsed.error)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) std::abort();
+    if (parsed.error.size() > 4 * app::kMaxQuotedBytes + 200) std::abort();
     if (const auto& o = parsed.options) {
         if (!std::isfinite(o->seconds) || o->seconds < 0 || o->seconds > app::kMaxSeconds) std::abort();
         if (o->width <= 0 || o->width > app::kMaxSize || o->height <= 0 || o->height > app::kMaxSize) std::abort();

@@ -4,6 +4,7 @@
 
 #include "content/ui/preview_mannequin.h"
 #include "content/ui/ui_kit.h"
+#include "engine/core/paths.h"
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
 #include "engine/ui/animator.h"
@@ -134,6 +135,11 @@ game::MainMenuPanel* BuildMainMenu(Scene& scene, Transform& canvas) {
     auto* subtitle = Label(scene, c, "STICK FIGURE BRAWLS", 46);
     subtitle->Place(Vec2(0.5f, 0), Vec2(0, 270), Vec2(1000, 60), Vec2(0.5f, 0));
     subtitle->effect = Text::Outline(3);
+    if (engine::Paths::userDataDirClaim() == engine::Paths::Claim::HeldElsewhere) {
+        auto* notice = Label(scene, c, "THE GAME IS OPEN ELSEWHERE: NOTHING HERE WILL BE SAVED", 34, palette::kRed);
+        notice->Place(Vec2(0.5f, 0), Vec2(0, 330), Vec2(1400, 50), Vec2(0.5f, 0));
+        notice->effect = Text::Outline(3);
+    }
 
     struct Mode {
         const char* name;

@@ -9,9 +9,28 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/core/files.h"
+
 namespace engine {
+namespace fs = std::filesystem;
 namespace {
 std::string g_override;
+
+struct DataDirClaim {
+    Paths::Claim claim = Paths::Claim::Unclaimed;
+    fs::path folder; // absolute, normal form
+    FileLock lock;
+};
+DataDirClaim& TheClaim() {
+    static DataDirClaim claim;
+    return claim;
+}
+
+fs::path Normal(const std::string& path) {
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(path, ec);
+    return (ec ? fs::path(path) : absolute).lexically_normal();
+}
 std::string Trim(std::string s) {
     while (s.size() > 1 && (s.back() == '/' || s.back() == '\\')) s.pop_back();
     return s;
@@ -57,6 +76,37 @@ std::string Paths::DataDir() {
 }
 
 std::string Paths::SettingsFile() { return UserDataDir() + "/settings.json"; }
+
+Paths::Claim Paths::ClaimUserDataDir(std::string* error) {
+    DataDirClaim& c = TheClaim();
+    const std::string dir = UserDataDir();
+    c.folder = Normal(dir);
+    c.lock = FileLock::TryLock(dir + "/" + kLockFileName);
+    switch (c.lock.state()) {
+    case FileLock::State::Held: c.claim = Claim::Held; break;
+    case FileLock::State::HeldElsewhere: c.claim = Claim::HeldElsewhere; break;
+    case FileLock::State::Unavailable: c.claim = Claim::Unavailable; break;
+    }
+    if (error) *error = c.lock.error();
+    return c.claim;
+}
+
+Paths::Claim Paths::userDataDirClaim() { return TheClaim().claim; }
+
+void Paths::ReleaseUserDataDir() { TheClaim() = DataDirClaim(); }
+
+bool Paths::MayWrite(const std::string& path) {
+    const DataDirClaim& c = TheClaim();
+    if (c.claim != Claim::HeldElsewhere) return true;
+    const fs::path target = Normal(path);
+    // Inside the folder: the folder's parts are a prefix of the path's.
+    auto t = target.begin();
+    for (auto f = c.folder.begin(); f != c.folder.end(); ++f, ++t) {
+        if (f->empty()) continue; // a trailing separator
+        if (t == target.end() || *t != *f) return true;
+    }
+    return false;
+}
 
 std::string Paths::ContentDir() {
     if (const char* env = std::getenv("BRAWLORA_CONTENT_DIR"); env && *env) return Trim(env);

@@ -22,6 +22,21 @@ public:
     static std::string ContentDir();
     // Overrides for tests and tools (empty restores the default).
     static void SetUserDataDir(const std::string& dir);
+
+    // One writer per user data folder: the program claims the folder at start, an advisory lock on
+    // its lock file (kLockFileName) held until the process ends. A copy of the game that finds the
+    // folder held by another live copy runs on without writing there (HeldElsewhere); one whose
+    // file system cannot lock goes on writing (Unavailable: nothing better is possible). Tests and
+    // tools that never claim write as they like.
+    enum class Claim { Unclaimed, Held, HeldElsewhere, Unavailable };
+    static Claim ClaimUserDataDir(std::string* error = nullptr);
+    static Claim userDataDirClaim();
+    // Whether this process may write `path`: false only for a path inside a user data folder that
+    // another live copy of the game holds.
+    static bool MayWrite(const std::string& path);
+    // Lets the claim go (tests).
+    static void ReleaseUserDataDir();
+    static constexpr const char* kLockFileName = "brawlora.lock";
 };
 
 } // namespace engine

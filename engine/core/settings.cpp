@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -160,20 +161,28 @@ private:
 void SettingsStore::Reload() {
     values_.clear();
     dirty_ = false;
-    auto text = ReadFile(path_, 4u << 20);
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path_, ec);
+    const bool oversized = !ec && size > kMaxFileBytes;
+    auto text = ReadFileHead(path_, kMaxFileBytes);
     if (!text) return;
+    ReadEntries(*text, !oversized);
+    if (oversized) KeepOversizedAside(size);
+}
+
+void SettingsStore::ReadEntries(std::string& bytes, bool reportDamage) {
     auto accept = [this](const std::string& key, EntryReader::Value value) { values_[key] = std::move(value); };
     auto reject = [this](const std::string& key, const std::string& why) {
         Log::Error("Settings file " + path_ + ": the setting \"" + key + "\" was dropped: " + why);
     };
-    auto damaged = [this](const std::string& why) {
-        Log::Warning("Settings file " + path_ + " is damaged (" + why + "); " + std::to_string(values_.size()) +
-                     " readable settings were kept");
+    auto damaged = [&](const std::string& why) {
+        if (reportDamage)
+            Log::Warning("Settings file " + path_ + " is damaged (" + why + "); " + std::to_string(values_.size()) +
+                         " readable settings were kept");
     };
     // An entry the parser cannot read (a number it cannot hold, a stray character) is skipped to
     // its closing brace and reading goes on with the next entry: the comma before it becomes the
     // opening brace of the rest.
-    std::string& bytes = *text;
     for (std::size_t start = 0;;) {
         EntryReader reader(accept, reject);
         Json::sax_parse(bytes.begin() + static_cast<std::ptrdiff_t>(start), bytes.end(), &reader);
@@ -192,7 +201,31 @@ void SettingsStore::Reload() {
     }
 }
 
+// A file too large to be read whole is read as one cut short at the limit: the settings before
+// the cut are kept, the file itself is moved to the first free "<name>.oversized-N", and the next
+// save writes the kept settings.
+void SettingsStore::KeepOversizedAside(std::uintmax_t size) {
+    std::string kept = "it was left in place (another copy of the game is using its folder)";
+    if (Paths::MayWrite(path_)) {
+        std::string aside;
+        std::error_code ec;
+        for (int n = 1; aside.empty() || std::filesystem::exists(aside, ec); ++n) aside = path_ + ".oversized-" + std::to_string(n);
+        std::filesystem::rename(path_, aside, ec);
+        kept = ec ? "it could not be moved aside (" + ec.message() + ")" : "it was kept as " + aside;
+        dirty_ = true;
+    }
+    Log::Error("Settings file " + path_ + " is " + std::to_string(size) + " bytes, more than the " +
+               std::to_string(kMaxFileBytes) + " a settings file may have; " + kept + ", and the " +
+               std::to_string(values_.size()) + " readable settings before the cut were kept");
+}
+
 bool SettingsStore::Save() {
+    if (!Paths::MayWrite(path_)) {
+        if (!reportedHeldElsewhere_)
+            Log::Warning("Settings are not saved: another copy of the game is using the folder of " + path_);
+        reportedHeldElsewhere_ = true;
+        return false;
+    }
     nlohmann::json doc = nlohmann::json::object();
     for (auto& [key, value] : values_) {
         if (auto* i = std::get_if<int>(&value)) doc[key] = {{"t", "i"}, {"v", *i}};
@@ -206,6 +239,11 @@ bool SettingsStore::Save() {
         // A string value that is not valid UTF-8: keep every other value, mark the bad bytes.
         Log::Error("Settings hold a string that is not valid UTF-8; its bad bytes are saved as U+FFFD");
         text = doc.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    }
+    if (text.size() > kMaxFileBytes) {
+        Log::Error("Could not save settings: they would take " + std::to_string(text.size()) + " bytes, more than the " +
+                   std::to_string(kMaxFileBytes) + " a settings file may have; the previous file is kept");
+        return false;
     }
     std::string error;
     if (!WriteFileAtomic(path_, text, &error)) {

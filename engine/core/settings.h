@@ -3,7 +3,11 @@
 // Changes are kept in memory until Save() (or the store's destruction) writes them atomically.
 // Reading a damaged file keeps every entry that can still be read: a file cut short keeps the
 // entries before the cut (one warning), an entry of the wrong shape or whose number does not fit
-// its type (out of range, not finite) is dropped with one error line and the others are kept.
+// its type (out of range, not finite) is dropped with one error line and the others are kept. A
+// file larger than kMaxFileBytes is damaged too: its settings before that size are kept, the file
+// is moved aside ("<name>.oversized-N") with one error line, and a save never writes more.
+#include <cstddef>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <variant>
@@ -27,17 +31,25 @@ public:
     bool HasKey(const std::string& key) const;
     void DeleteKey(const std::string& key);
     void DeleteAll();
-    // Writes pending changes to disk. Returns false (and logs an error) when the write failed.
+    // Writes pending changes to disk. Returns false (and logs an error) when the write failed, and
+    // false (one warning per store) while another copy of the game holds the data folder.
     bool Save();
     // Drops unsaved changes and reads the file again (as a restart would).
     void Reload();
     const std::string& path() const { return path_; }
 
+    // Largest settings file read or written.
+    static constexpr std::size_t kMaxFileBytes = 4u << 20;
+
 private:
+    void ReadEntries(std::string& bytes, bool reportDamage);
+    void KeepOversizedAside(std::uintmax_t size);
+
     using Value = std::variant<int, float, std::string>;
     std::string path_;
     std::map<std::string, Value> values_;
     bool dirty_ = false;
+    bool reportedHeldElsewhere_ = false;
 };
 
 // The usual static face of the global store.

@@ -3,6 +3,7 @@
 // survival score. The game manager owns the one live record; its public fields, in this order,
 // are exactly what the save file holds (written as StoredGameData). The mutating operations announce the change through the
 // game manager, save at the save points and show the coin-reward panel's pop-ups.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -69,6 +70,11 @@ public:
     BRAWLORA_SAVE_RECORD(StoredGameData, coinAmount, gemAmount, level, playerName_1, playerName_2, unlockedWeaponIds,
                          unlockedHairIds, unlockedSkinIds, selectedHairId_1, selectedHairId_2, selectedSkinId_1,
                          selectedSkinId_2, bestSurvivalScore)
+
+    // Largest save file of the record, checked before writing and when loading. A real record is
+    // about 300 bytes; one that owns 400 items of each kind, every id at its widest
+    // ("-2147483648,"), is under 15 KB (today's catalogs hold about ten of each kind).
+    static constexpr std::size_t kMaxSavedBytes = 16u << 10;
 
     static StoredGameData From(const GameData& record);
     GameData ToRecord() const;

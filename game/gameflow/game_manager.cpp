@@ -386,8 +386,16 @@ void GameManager::Player_Defeated(IDamageable& damageable) {
     if (GetTotalAlivePlayer() <= 1) EndGame();
 }
 
-void GameManager::Zombie_Defeated(IDamageable&) {
+void GameManager::Zombie_Defeated(IDamageable& damageable) {
     Log::Info(name() + " => Zombie_Defeated() ");
+    // Once it has been seen to fall, a defeated zombie leaves the arena: the scene's size follows
+    // the living however long a survival match lasts. Its entry in `zombies` then reads none.
+    if (auto* zombie = dynamic_cast<Player*>(&damageable)) {
+        const engine::Handle<Player> fallen(zombie);
+        Utils::DelayedCall(this, defeatedZombieStaySeconds, [this, fallen] {
+            if (Player* z = fallen.get()) scene().Destroy(&z->gameObject());
+        });
+    }
     // A zombie that falls after the match ended, or outside survival, scores nothing.
     if (gameState != GameState::PLAYING || gameMode != GameMode::SURVIVAL) return;
     ++_SurvivalScore;

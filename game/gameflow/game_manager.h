@@ -81,6 +81,7 @@ public:
     int minSpawnZombieCount = 1;     // fewest zombies in a wave (inclusive)
     int maxSpawnZombieCount = 4;     // exclusive
     float periodSpawnZombie = 10;    // s between the starts of two waves
+    float defeatedZombieStaySeconds = 3; // s a defeated zombie lies in the arena before it is removed
     float zombieSpawnTimer = 0;      // s since the last wave started
     // Waves started in the current survival match.
     int zombieWaveCount = 0;
@@ -106,7 +107,8 @@ public:
     // Fighters of the current match in creation order (player 1 first); zombies are not in it.
     // The AI controllers look for enemies here.
     std::vector<engine::Handle<Player>> _Players;
-    // Zombies of the current survival match in creation order, defeated ones included.
+    // Zombies of the current survival match in creation order, defeated ones included until they
+    // leave the arena (defeatedZombieStaySeconds after their defeat; their handles then read none).
     std::vector<engine::Handle<Player>> zombies;
     MapDefinitionPtr selectedMapDefinition; // picked on the customization screen
 

@@ -56,6 +56,12 @@ bool ExistsAt(const std::string& resolved) {
     return fs::exists(resolved, ec);
 }
 
+// A copy of the game that found its data folder held by another one writes nothing there.
+void RefuseIfHeldElsewhere(const std::string& path) {
+    if (!engine::Paths::MayWrite(path))
+        Fail("SaveGame => " + path + " was not written: another copy of the game is using its data folder");
+}
+
 void FlushSettings() {
     if (!engine::PlayerPrefs::Save()) Fail("SaveGame => could not write the settings store");
 }
@@ -154,7 +160,7 @@ void SaveSystem::LogSerializeFailed(const std::string& identifier) {
 }
 
 void SaveSystem::Store(const Resolved& target, const std::string& bytes, bool encode, const std::string& password,
-                       const EncoderPtr& encoder) {
+                       const EncoderPtr& encoder, std::size_t maxBytes) {
     std::string stored;
     if (encode) {
         if (!encoder) throw SaveArgumentError("encoder", "An encoder is needed to encode the save.");
@@ -172,11 +178,16 @@ void SaveSystem::Store(const Resolved& target, const std::string& bytes, bool en
         }
     }
 
+    // What could not be loaded back is never written: the previous save stays.
+    if (const std::size_t limit = std::min(maxBytes, MaxLoadBytes()); stored.size() > limit)
+        Fail("SaveGame => " + target.path + " was not written: the save would be " + std::to_string(stored.size()) +
+             " bytes, more than the " + std::to_string(limit) + " a save may have; the previous save is kept");
     if (!IOSupported()) {
         engine::PlayerPrefs::SetString(target.path, stored);
         FlushSettings();
         return;
     }
+    RefuseIfHeldElsewhere(target.path);
     std::error_code ec;
     const fs::path file(target.path);
     if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
@@ -187,7 +198,8 @@ void SaveSystem::Store(const Resolved& target, const std::string& bytes, bool en
     if (!written) Fail("SaveGame => cannot write " + target.path + ": " + error);
 }
 
-std::optional<std::string> SaveSystem::Fetch(const std::string& identifier, const Resolved& source, bool encode, const std::string& password, const EncoderPtr& encoder,
+std::optional<std::string> SaveSystem::Fetch(const std::string& identifier, const Resolved& source, bool encode,
+                                             const std::string& password, const EncoderPtr& encoder, std::size_t maxBytes,
                                              bool& tooLarge) {
     if (!ExistsAt(source.path)) {
         engine::Log::Warning("The specified identifier (" + identifier +
@@ -195,7 +207,7 @@ std::optional<std::string> SaveSystem::Fetch(const std::string& identifier, cons
                              "returning the default(T) instance.");
         return std::nullopt;
     }
-    const std::size_t maxBytes = MaxLoadBytes();
+    maxBytes = std::min(maxBytes, MaxLoadBytes());
     auto refuseSize = [&](std::uintmax_t size) {
         engine::Log::Error("SaveGame => " + source.path + " is " + std::to_string(size) + " bytes, more than the " +
                            std::to_string(maxBytes) + " a save may have; it was not loaded");
@@ -245,6 +257,7 @@ void SaveSystem::Delete(const std::string& identifier, SaveGamePath path) {
         FlushSettings();
         return;
     }
+    RefuseIfHeldElsewhere(resolved);
     std::error_code ec;
     if (fs::is_directory(resolved, ec)) Fail("SaveGame => " + resolved + " is a directory, not a save");
     if (!fs::remove(resolved, ec) && ec) Fail("SaveGame => cannot delete " + resolved + ": " + ec.message());
@@ -264,6 +277,7 @@ void SaveSystem::DeleteAll(SaveGamePath path) {
     const std::string base = BaseDirectory(path);
     if (base.empty() || fs::path(base) == fs::path(base).root_path())
         Fail("SaveGame => DeleteAll refused: the base directory \"" + base + "\" is empty or a root");
+    RefuseIfHeldElsewhere(base);
     std::error_code ec;
     if (!fs::is_directory(base, ec)) return;
     std::vector<fs::path> files, directories;

@@ -15,11 +15,17 @@
 //  - a serializer failure: logged; Save returns false and writes nothing (the previous save stays
 //    whole); Load returns the default value and still raises its events;
 //  - file-system failures and stored text that does not decode: SaveIOError / SaveDecodeError
-//    reach the caller, and no event is raised for a failed save.
+//    reach the caller, and no event is raised for a failed save;
+//  - a save whose stored bytes would exceed MaxSavedBytesOf<T>() or MaxLoadBytes(): SaveIOError,
+//    nothing written (the previous save stays); a stored save above them loads as unreadable,
+//    refused before it is read;
+//  - a save, delete or delete-all inside a data folder that another live copy of the game holds
+//    (engine::Paths::ClaimUserDataDir): SaveIOError, nothing touched.
 // Files are replaced atomically (temporary file beside it, flushed, renamed, the folder flushed),
 // so a crash, a power cut or a full disk mid-save leaves the previous save loadable; the events
 // fire only once the new file is in place. The temporary file a killed save leaves is removed by
 // the next save of that file.
+#include <algorithm>
 #include <concepts>
 #include <cstdint>
 #include <filesystem>
@@ -40,6 +46,17 @@
 namespace game {
 
 enum class SaveGamePath : std::int32_t { PersistentDataPath = 0, DataPath = 1 };
+
+// Largest stored save of a T (the file as written, or the settings-store text): what the record
+// declares as `static constexpr std::size_t kMaxSavedBytes`, else kMaxSerializedBytes. Save
+// refuses to store more and Load refuses to read more, so the game never writes a save that it
+// would refuse at the next start.
+template <class T>
+constexpr std::size_t MaxSavedBytesOf() {
+    if constexpr (save_detail::IsOptional<T>::value) return MaxSavedBytesOf<typename T::value_type>();
+    else if constexpr (requires { T::kMaxSavedBytes; }) return std::min<std::size_t>(T::kMaxSavedBytes, kMaxSerializedBytes);
+    else return kMaxSerializedBytes;
+}
 
 // A missing or unusable argument (an empty identifier, one that leaves its base directory, ...).
 class SaveArgumentError : public std::invalid_argument {
@@ -110,7 +127,8 @@ public:
     static void SetLogError(bool logError);
     static constexpr const char* kDefaultEncodePassword = "q!w7rt&u*9z2x#v";
 
-    // Largest stored save that Load reads; a bigger one is refused as unreadable.
+    // Largest stored save that Save writes and Load reads (besides each record's own
+    // MaxSavedBytesOf); a bigger one is refused, and loads as unreadable.
     static std::size_t MaxLoadBytes();
     static void SetMaxLoadBytes(std::size_t bytes);
 
@@ -263,11 +281,13 @@ private:
     static Resolved Prepare(const std::string& identifier, SerializerPtr serializer, const TextEncoding* encoding,
                             SaveGamePath path);
     static void Store(const Resolved& target, const std::string& bytes, bool encode, const std::string& password,
-                      const EncoderPtr& encoder);
+                      const EncoderPtr& encoder, std::size_t maxBytes);
     // The stored bytes ready for the serializer (decoded when `encode`), or nullopt when nothing is
-    // stored (the warning is logged). Sets `tooLarge` when the save is refused for its size.
+    // stored (the warning is logged). Sets `tooLarge` when the save is refused for its size, more
+    // than `maxBytes` or MaxLoadBytes().
     static std::optional<std::string> Fetch(const std::string& identifier, const Resolved& source, bool encode,
-                                            const std::string& password, const EncoderPtr& encoder, bool& tooLarge);
+                                            const std::string& password, const EncoderPtr& encoder, std::size_t maxBytes,
+                                            bool& tooLarge);
     static void LogSerializeFailed(const std::string& identifier);
 };
 
@@ -280,7 +300,7 @@ bool SaveSystem::Save(const std::string& identifier, const T& obj, bool encode, 
         LogSerializeFailed(identifier);
         return false;
     }
-    Store(target, std::move(buffer).str(), encode, password, encoder);
+    Store(target, std::move(buffer).str(), encode, password, encoder, MaxSavedBytesOf<T>());
     const SavedObject saved(obj);
     if (SaveCallback) SaveCallback(saved, identifier, encode, password, target.serializer, encoder, target.encoding, path);
     OnSaved(saved, identifier, encode, password, target.serializer, encoder, target.encoding, path);
@@ -293,7 +313,7 @@ T SaveSystem::Load(const std::string& identifier, const T& defaultValue, bool en
                    LoadStatus* status) {
     const Resolved source = Prepare(identifier, std::move(serializer), encoding, path);
     bool tooLarge = false;
-    std::optional<std::string> bytes = Fetch(identifier, source, encode, password, encoder, tooLarge);
+    std::optional<std::string> bytes = Fetch(identifier, source, encode, password, encoder, MaxSavedBytesOf<T>(), tooLarge);
     if (!bytes && !tooLarge) {
         if (status) *status = LoadStatus::Missing;
         return defaultValue;

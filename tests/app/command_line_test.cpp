@@ -35,6 +35,25 @@ TEST(CommandLine, AcceptsAWholeLineAndKeepsTheDefaultsOfWhatIsNotGiven) {
     EXPECT_EQ(Parse({"--width", "16384", "--height", "1", "--seconds", "0"}).error, "");
 }
 
+TEST(CommandLine, ValuesInMessagesAreEscapedAndCut) {
+    struct Case {
+        std::string value, quoted;
+    };
+    const std::vector<Case> cases = {
+        {"plain", "\"plain\""},
+        {"say \"hi\" \\", "\"say \\\"hi\\\" \\\\\""},
+        {"\x1b[2J\r\n\x7f", "\"\\x1b[2J\\x0d\\x0a\\x7f\""},     // terminal controls
+        {"caf\xc3\xa9 \xe2\x82\xac", "\"caf\xc3\xa9 \xe2\x82\xac\""}, // UTF-8 text stays
+        {"\xff\xc3(\xc0\xaf\xed\xa0\x80", "\"\\xff\\xc3(\\xc0\\xaf\\xed\\xa0\\x80\""}, // not UTF-8
+        {"\xc2\x9b" "1m", "\"\\xc2\\x9b1m\""}, // a C1 control in UTF-8 form
+        {std::string(100000, 'a'), "\"" + std::string(app::kMaxQuotedBytes, 'a') + "\"... (100000 bytes)"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(app::QuotedValue(c.value), c.quoted);
+    const auto r = Parse({"--map", "\x1b]0;pwned\x07" + std::string(5000, 'x')});
+    EXPECT_EQ(r.error.find('\x1b'), std::string::npos);
+    EXPECT_LT(r.error.size(), 200u);
+}
+
 TEST(CommandLine, RefusesBadValuesWithAMessageNamingTheOptionAndTheValue) {
     struct Case {
         std::vector<std::string> args;
@@ -58,7 +77,7 @@ TEST(CommandLine, RefusesBadValuesWithAMessageNamingTheOptionAndTheValue) {
         {{"--seed", " 7"}, "--seed must be a whole number from 0 to 4294967295, not \" 7\""},
         {{"--frames", "-3"}, "--frames must be a whole number from 0 to 1000000000, not \"-3\""},
         {{"--frames", "99999999999999999999"}, "--frames must be a whole number from 0 to 1000000000, not \"99999999999999999999\""},
-        {{"--mode", "x\",\"injected\":\"1"}, "--mode must be one-player, two-player or survival, not \"x\",\"injected\":\"1\""},
+        {{"--mode", "x\",\"injected\":\"1"}, "--mode must be one-player, two-player or survival, not \"x\\\",\\\"injected\\\":\\\"1\""},
         {{"--mode", "One-Player"}, "--mode must be one-player, two-player or survival, not \"One-Player\""},
         {{"--scene", "Fighter"}, "no scene named \"Fighter\" (known: game, render-test)"},
         {{"--map", "moon"}, "no map named \"moon\" (known: meadow, desert)"},
@@ -67,6 +86,8 @@ TEST(CommandLine, RefusesBadValuesWithAMessageNamingTheOptionAndTheValue) {
         {{"--data-dir", ""}, "--data-dir needs a folder"},
         {{"--speed", "2"}, "unknown option \"--speed\" (see --help)"},
         {{"--headless", "--screenshot", "a.png"}, "--headless cannot open a window (--window, --screenshot)"},
+        {{"--screenshot", "a.png", "--width", "16384", "--height", "16384"},
+         "--screenshot takes at most 8294400 pixels (3840 x 2160), not 16384 x 16384"},
     };
     for (const Case& c : cases) {
         const auto r = Parse(c.args);

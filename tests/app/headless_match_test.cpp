@@ -10,6 +10,10 @@
 #include <sstream>
 #include <string>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -54,11 +58,12 @@ TEST(HeadlessMatch, PrintsOneJsonLineTheSameForTheSameSeedAndKeepsItsFilesInTheD
     ASSERT_EQ(std::count(a.out.begin(), a.out.end(), '\n'), 1) << a.out;
     const auto line = nlohmann::json::parse(a.out);
     for (const char* key : {"mode", "seed", "winner", "duration_s", "end_reason", "survival_score", "waves",
-                            "coins_paid", "hits", "nan"})
+                            "coins_paid", "hits", "nan", "saved"})
         EXPECT_TRUE(line.contains(key)) << key;
     EXPECT_EQ(line["mode"], "one-player");
     EXPECT_EQ(line["seed"], 5);
     EXPECT_EQ(line["nan"], false);
+    EXPECT_EQ(line["saved"], true);
     EXPECT_TRUE(line["end_reason"] == "time" || line["end_reason"] == "defeat" || line["end_reason"] == "abyss");
     // The fighters walk at each other (they start 8 apart).
     EXPECT_LT(line["closest_approach"].get<double>(), 3.0);
@@ -69,6 +74,48 @@ TEST(HeadlessMatch, PrintsOneJsonLineTheSameForTheSameSeedAndKeepsItsFilesInTheD
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(dirA) / "settings.json"));
     std::filesystem::remove_all(dirA);
     std::filesystem::remove_all(dirB);
+}
+
+TEST(HeadlessMatch, ARunThatFindsItsDataFolderHeldSavesNothingAndExitsOneAfterItsLine) {
+    const std::string dir = TempDir();
+    const std::string lockFile = dir + "/brawlora.lock";
+    const int otherCopy = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(otherCopy, 0);
+    ASSERT_EQ(::flock(otherCopy, LOCK_EX), 0);
+    const AppRun held = RunApp("--headless --mode one-player --seed 3 --seconds 5 --data-dir " + dir);
+    EXPECT_EQ(held.status, 1);
+    EXPECT_EQ(nlohmann::json::parse(held.out)["saved"], false);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(dir) / "saves" / "SAVE_DATA_KEY"));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(dir) / "settings.json"));
+    ::close(otherCopy);
+    const AppRun free = RunApp("--headless --mode one-player --seed 3 --seconds 5 --data-dir " + dir);
+    EXPECT_EQ(free.status, 0);
+    EXPECT_EQ(nlohmann::json::parse(free.out)["saved"], true);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(HeadlessMatch, CopiesPlayingAtOnceOnOneFolderLoseNoCoinsTheyReportAsSaved) {
+    const std::string dir = TempDir();
+    ASSERT_EQ(RunApp("--headless --seconds 1 --data-dir " + dir).status, 0);
+    const auto coins = [&] {
+        return nlohmann::json::parse(ReadFile(std::filesystem::path(dir) / "saves" / "SAVE_DATA_KEY").substr(3))["coinAmount"].get<int>();
+    };
+    const int start = coins();
+    std::string batch;
+    for (int i = 1; i <= 6; ++i)
+        batch += std::string(BRAWLORA_APP) + " --headless --seed " + std::to_string(i) + " --data-dir " + dir + " >" + dir +
+                 "/line-" + std::to_string(i) + " 2>/dev/null & ";
+    ASSERT_EQ(std::system(("(" + batch + "wait)").c_str()), 0);
+    int paidAndSaved = 0, saved = 0;
+    for (int i = 1; i <= 6; ++i) {
+        const auto line = nlohmann::json::parse(ReadFile(std::filesystem::path(dir) / ("line-" + std::to_string(i))));
+        if (line["saved"] == true) paidAndSaved += line["coins_paid"].get<int>(), ++saved;
+    }
+    EXPECT_GE(saved, 1);
+    EXPECT_EQ(coins(), start + paidAndSaved);
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(dir) / "saves"))
+        EXPECT_EQ(entry.path().filename(), "SAVE_DATA_KEY"); // no temporary file left
+    std::filesystem::remove_all(dir);
 }
 
 TEST(HeadlessMatch, SurvivalStartsAWaveEveryTenSeconds) {
@@ -91,4 +138,14 @@ TEST(HeadlessMatch, BadValuesAreRefusedWithExitCodeTwo) {
         EXPECT_EQ(r.status, 2) << args;
         EXPECT_EQ(r.out, "") << args;
     }
+    // A data folder named by the environment is checked as --data-dir is.
+    const std::string dir = TempDir();
+    const std::string file = dir + "/a-file";
+    std::ofstream(file) << "x";
+    ::setenv("BRAWLORA_DATA_DIR", file.c_str(), 1);
+    const AppRun r = RunApp("--headless --seconds 1");
+    ::unsetenv("BRAWLORA_DATA_DIR");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    std::filesystem::remove_all(dir);
 }

@@ -11,12 +11,14 @@
 #include "content/content.h"
 #include "content/fighter/fighter_template.h"
 #include "content/game_scene/game_scene.h"
+#include "engine/core/files.h"
 #include "engine/core/paths.h"
 #include "engine/core/random.h"
 #include "engine/core/scene.h"
 #include "engine/platform/input.h"
 #include "engine/render/renderer.h"
 #include "engine/render/screen.h"
+#include "engine/ui/text.h"
 #include "game/fighter/body_part.h"
 #include "game/fighter/movement_controller.h"
 #include "game/fighter/player.h"
@@ -281,3 +283,29 @@ TEST_P(TurnsRoundTest, TappingTheOtherWayTurnsRoundOnItsFeet) {
 
 INSTANTIATE_TEST_SUITE_P(AnyMoment, RunsTheWayAskedTest, ::testing::ValuesIn(RunCases(false)), CaseName);
 INSTANTIATE_TEST_SUITE_P(AnyMoment, TurnsRoundTest, ::testing::ValuesIn(RunCases(true)), CaseName);
+
+TEST(GameSceneMenu, TheMainMenuSaysSoWhileAnotherCopyOfTheGameHoldsTheDataFolder) {
+    char pattern[] = "/tmp/brawlora-menu-XXXXXX";
+    const std::string dir = mkdtemp(pattern);
+    Paths::SetUserDataDir(dir);
+    content::RegisterAllContent();
+    auto notices = [] {
+        Scene scene;
+        scene.AddOwnedSystem<NullRenderer>();
+        EXPECT_NE(scene.Instantiate(content::kGameScene), nullptr);
+        int found = 0;
+        for (const Text* t : scene.FindObjectsOfType<Text>(true)) found += t->text.find("OPEN ELSEWHERE") != std::string::npos;
+        return found;
+    };
+    {
+        FileLock otherCopy = FileLock::TryLock(dir + "/" + Paths::kLockFileName);
+        ASSERT_EQ(Paths::ClaimUserDataDir(), Paths::Claim::HeldElsewhere);
+        EXPECT_EQ(notices(), 1);
+        Paths::ReleaseUserDataDir();
+    }
+    ASSERT_EQ(Paths::ClaimUserDataDir(), Paths::Claim::Held);
+    EXPECT_EQ(notices(), 0);
+    Paths::ReleaseUserDataDir();
+    Paths::SetUserDataDir("");
+    std::filesystem::remove_all(dir);
+}

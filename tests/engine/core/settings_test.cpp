@@ -4,6 +4,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include "engine/core/files.h"
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
@@ -155,6 +159,87 @@ TEST_F(SettingsTest, AtomicWriteLeavesNoTemporaryFilesAndReplacesWhole) {
     EXPECT_FALSE(WriteFileAtomic(file + "/inside", "x", &error));
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(*ReadFile(file), "three");
+}
+
+TEST_F(SettingsTest, AnOversizedFileKeepsTheSettingsBeforeTheLimitAndIsMovedAsideWithOneErrorLine) {
+    std::string text = R"({"TOS_Privacy_Brawlora_Gravewake":{"t":"i","v":1},"SfxVolume":{"t":"f","v":0.5},)";
+    text += R"("pad":{"t":"s","v":")" + std::string(SettingsStore::kMaxFileBytes, 'x') + R"("},"late":{"t":"i","v":2}})";
+    std::ofstream(file, std::ios::binary) << text;
+    {
+        LogCapture log;
+        SettingsStore s(file);
+        EXPECT_EQ(s.GetInt("TOS_Privacy_Brawlora_Gravewake"), 1);
+        EXPECT_EQ(s.GetFloat("SfxVolume"), 0.5f);
+        EXPECT_FALSE(s.HasKey("pad"));
+        EXPECT_FALSE(s.HasKey("late")); // beyond what is read
+        ASSERT_EQ(log.entries().size(), 1u);
+        EXPECT_EQ(log.Count(LogLevel::Error, "more than the 4194304 a settings file may have; it was kept as " + file +
+                                                 ".oversized-1, and the 2 readable settings"),
+                  1);
+        EXPECT_EQ(*ReadFile(file + ".oversized-1"), text);
+        EXPECT_FALSE(fs::exists(file));
+    } // the kept settings are written on the way out
+    EXPECT_EQ(SettingsStore(file).GetInt("TOS_Privacy_Brawlora_Gravewake"), 1);
+
+    // What could not be read back is never written: the previous file stays.
+    SettingsStore s(file);
+    s.SetString("pad", std::string(SettingsStore::kMaxFileBytes, 'x'));
+    LogCapture log;
+    EXPECT_FALSE(s.Save());
+    EXPECT_EQ(log.Count(LogLevel::Error, "the previous file is kept"), 1);
+    s.Reload();
+    EXPECT_EQ(s.GetInt("TOS_Privacy_Brawlora_Gravewake"), 1);
+}
+
+TEST_F(SettingsTest, ATemporaryFileALiveWriterHoldsIsLeftAloneAndGoesOnceItsWriterIsGone) {
+    const fs::path live = dir / "settings.json.tmp424242";
+    std::ofstream(live) << "half";
+    const int fd = ::open(live.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0); // as a writer that is still filling it
+    ASSERT_TRUE(WriteFileAtomic(file, "one"));
+    EXPECT_TRUE(fs::exists(live));
+    ::close(fd);
+    ASSERT_TRUE(WriteFileAtomic(file, "two"));
+    EXPECT_FALSE(fs::exists(live));
+    EXPECT_EQ(*ReadFile(file), "two");
+}
+
+TEST_F(SettingsTest, ACopyThatFindsTheDataFolderHeldWritesNothingThere) {
+    const std::string lockFile = (dir / Paths::kLockFileName).string();
+    {
+        FileLock first = FileLock::TryLock(lockFile);
+        EXPECT_EQ(first.state(), FileLock::State::Held);
+        EXPECT_EQ(FileLock::TryLock(lockFile).state(), FileLock::State::HeldElsewhere);
+        FileLock moved = std::move(first);
+        EXPECT_EQ(FileLock::TryLock(lockFile).state(), FileLock::State::HeldElsewhere);
+    }
+    EXPECT_EQ(FileLock::TryLock(lockFile).state(), FileLock::State::Held); // let go with its owner
+    EXPECT_EQ(FileLock::TryLock((dir / "no-such-folder" / "x.lock").string()).state(), FileLock::State::Unavailable);
+
+    FileLock otherCopy = FileLock::TryLock(lockFile);
+    Paths::SetUserDataDir(dir.string());
+    EXPECT_EQ(Paths::ClaimUserDataDir(), Paths::Claim::HeldElsewhere);
+    EXPECT_FALSE(Paths::MayWrite(file));
+    EXPECT_FALSE(Paths::MayWrite((dir / "saves" / "SAVE_DATA_KEY").string()));
+    EXPECT_TRUE(Paths::MayWrite(dir.string() + "-beside/settings.json")); // a name that only starts alike
+    {
+        SettingsStore s(file);
+        s.SetInt("k", 1);
+        LogCapture log;
+        EXPECT_FALSE(s.Save());
+        EXPECT_FALSE(s.Save());
+        EXPECT_EQ(log.Count(LogLevel::Warning, "another copy of the game"), 1);
+        s.DeleteAll(); // nothing for the destructor to write
+    }
+    EXPECT_FALSE(fs::exists(file));
+    Paths::ReleaseUserDataDir();
+    EXPECT_TRUE(Paths::MayWrite(file));
+    otherCopy = FileLock();
+    EXPECT_EQ(Paths::ClaimUserDataDir(), Paths::Claim::Held);
+    EXPECT_TRUE(Paths::MayWrite(file));
+    Paths::ReleaseUserDataDir();
+    Paths::SetUserDataDir("");
 }
 
 TEST_F(SettingsTest, TheUserDataFolderFollowsTheOverride) {

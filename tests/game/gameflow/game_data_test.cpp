@@ -195,6 +195,42 @@ TEST_F(FlowTest, AFailedSaveIsLoggedAndTheMatchStillEndsAndPays) {
     EXPECT_EQ(gm->gameData()->unlockedWeaponIds.back(), 9);
 }
 
+TEST_F(FlowTest, ARecordAtTheSizeLimitThatAMatchWouldGrowKeepsItsFileAndLoadsAtTheNextStart) {
+    BuildAndStart();
+    gm->gameData()->coinAmount = 99;
+    gm->gameData()->playerName_1 = "";
+    ASSERT_TRUE(gm->SaveGameData());
+    const std::string name(StoredGameData::kMaxSavedBytes - ReadFile(SavePath()).size(), 'n');
+    gm->gameData()->playerName_1 = name;
+    ASSERT_TRUE(gm->SaveGameData()); // a record of exactly the limit is written
+    const std::string atTheLimit = ReadFile(SavePath());
+    ASSERT_EQ(atTheLimit.size(), StoredGameData::kMaxSavedBytes);
+
+    LogCapture log;
+    gm->gameData()->AddCoin(1); // 100: one digit more
+    EXPECT_GE(log.Count(LogLevel::Error, "more than the 16384 a save may have; the previous save is kept"), 1);
+    EXPECT_EQ(log.Count(LogLevel::Error, "GameManager => the progress could not be saved"), 1);
+    EXPECT_EQ(ReadFile(SavePath()), atTheLimit);
+
+    Build();
+    Start();
+    EXPECT_EQ(gm->gameData()->coinAmount, 99);
+    EXPECT_EQ(gm->gameData()->playerName_1, name);
+    EXPECT_EQ(log.Count(LogLevel::Info, "Load data from file is successful"), 1);
+}
+
+TEST_F(FlowTest, ASaveFileOverTheSizeLimitIsRefusedUnreadAndKeptAside) {
+    std::string big = "\xEF\xBB\xBF{\"coinAmount\":780,\"playerName_1\":\"";
+    big += std::string(StoredGameData::kMaxSavedBytes, 'n') + "\"}";
+    WriteFile(SavePath(), big);
+    Build();
+    LogCapture log;
+    Start();
+    EXPECT_EQ(gm->gameData()->coinAmount, 100);
+    EXPECT_EQ(log.Count(LogLevel::Error, "bytes, more than the 16384 a save may have; it was not loaded"), 1);
+    EXPECT_EQ(ReadFile(SaveSystem::ResolvePath(GameManager::UnreadableBackupName(1), SaveGamePath::PersistentDataPath)), big);
+}
+
 TEST_F(FlowTest, PausingOrQuittingSavesWhatChangedAndFlushesTheSettings) {
     BuildAndStart();
     gm->ChangeJoystickPositon("right");

@@ -276,6 +276,29 @@ TEST_F(FlowTest, ZombieKillsScoreOnlyInARunningSurvivalMatchAndTheBestScoreIsSav
     EXPECT_EQ(gm->survivalScore(), 2);
 }
 
+TEST_F(FlowTest, ADefeatedZombieLeavesTheArenaAFewSecondsAfterItFellAndTheStandingOnesStay) {
+    BuildAndStart();
+    gm->gameMode = GameMode::SURVIVAL;
+    gm->minSpawnZombieCount = 2;
+    gm->maxSpawnZombieCount = 3; // two zombies, 2 s apart
+    gm->StartGame();
+    Seconds(2.1f);
+    ASSERT_EQ(LiveZombies(*gm), 2);
+    const size_t objects = scene->objects().size();
+    gm->zombies[0]->FallIntoTheAbyss();
+    Seconds(gm->defeatedZombieStaySeconds - 0.1f);
+    EXPECT_TRUE(gm->zombies[0]) << "it is seen to fall first";
+    Seconds(0.2f);
+    EXPECT_FALSE(gm->zombies[0]);
+    EXPECT_TRUE(gm->zombies[1]);
+    EXPECT_LT(scene->objects().size(), objects);
+    EXPECT_EQ(gm->survivalScore(), 1);
+    gm->zombies[1]->FallIntoTheAbyss();
+    gm->ShowMainMenu(); // the match is left before the zombie's time is up: nothing is left behind
+    Seconds(gm->defeatedZombieStaySeconds + 0.1f);
+    EXPECT_EQ(LiveZombies(*gm), 0);
+}
+
 TEST_F(FlowTest, ZombieWavesStopWhenTheMatchEndsOrIsLeftOrReplayed) {
     enum class Leave { End, MainMenu, Replay };
     for (Leave leave : {Leave::End, Leave::MainMenu, Leave::Replay}) {

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "engine/core/log.h"
+#include "game/gameflow/game_data.h"
 #include "game/savestorage/encoder.h"
 #include "game/savestorage/serializers.h"
 
@@ -180,5 +181,63 @@ TEST(LoadMemory, DecodingTakesAFewTimesTheEncodedText) {
             }
         });
         EXPECT_LE(peak, 4 * spaced.size() + (1u << 20)) << password;
+    }
+}
+
+// The game's own record, at its size limit: every serializer loads it within ten times the file's
+// size plus 1 MiB, whether the crafted values land in the record (a list of ids) or in a member it
+// does not have.
+TEST(LoadMemory, TheGamesRecordAtItsSizeLimitLoadsWithinTenTimesItsSizeWithEverySerializer) {
+    constexpr std::size_t kLimit = StoredGameData::kMaxSavedBytes;
+    auto jsonList = [&](const std::string& member) {
+        std::string file = "{\"" + member + "\":[0";
+        while (file.size() + 4 <= kLimit) file += ",0";
+        return file + "]}";
+    };
+    auto binaryList = [&](const std::string& member, char item, std::size_t itemBytes) {
+        std::string file = "\x01" "BRSV" "\x01";
+        Put64(file, std::string(StoredGameData::SaveTypeName()).size());
+        file += std::string(StoredGameData::SaveTypeName()) + kObject;
+        Put64(file, 1);
+        Put64(file, member.size());
+        file += member;
+        file.push_back(kArray);
+        const std::size_t items = (kLimit - file.size() - 8) / itemBytes;
+        Put64(file, items);
+        for (std::size_t i = 0; i < items; ++i) {
+            file.push_back(item);
+            if (itemBytes == 9) Put64(file, 7);
+        }
+        return file;
+    };
+    auto xmlList = [&](const std::string& member, const std::string& item) {
+        std::string file = "<StoredGameData type=\"object\"><" + member + " type=\"list\">";
+        const std::string end = "</" + member + "></StoredGameData>";
+        while (file.size() + item.size() + end.size() <= kLimit) file += item;
+        return file + end;
+    };
+    constexpr char kInt = 2;
+    SaveGameBinarySerializer binary;
+    SaveGameJsonSerializer json;
+    SaveGameXmlSerializer xml;
+    struct Case {
+        const char* name;
+        ISaveGameSerializer& serializer;
+        std::string file;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"json ids", json, jsonList("unlockedWeaponIds"), true},
+        {"json unknown member", json, jsonList("junk"), true},
+        {"binary ids", binary, binaryList("unlockedWeaponIds", kInt, 9), true},
+        {"binary nulls in an unknown member", binary, binaryList("junk", kNull, 1), true},
+        {"xml ids", xml, xmlList("unlockedWeaponIds", "<item type=\"int\">0</item>"), true},
+        {"xml elements in an unknown member", xml, xmlList("junk", "<a/>"), true},
+    };
+    for (const Case& c : cases) {
+        ASSERT_LE(c.file.size(), kLimit) << c.name;
+        const std::size_t peak = PeakOfLoad<StoredGameData>(c.serializer, c.file, c.loads);
+        EXPECT_LE(peak, 10 * c.file.size() + (1u << 20)) << c.name << ": " << peak << " bytes for " << c.file.size();
+        std::printf("%s: %zu bytes peak for a %zu-byte file\n", c.name, peak, c.file.size());
     }
 }

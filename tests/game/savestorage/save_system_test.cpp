@@ -381,6 +381,55 @@ TEST_F(SaveSystemTest, ASaveThatFailsHalfWayKeepsThePreviousSaveAndRaisesNoEvent
     EXPECT_EQ(std::distance(fs::directory_iterator(saves()), fs::directory_iterator()), 1); // no leftovers
 }
 
+namespace {
+struct SmallRecord {
+    std::string text;
+    static constexpr std::size_t kMaxSavedBytes = 64;
+    BRAWLORA_SAVE_RECORD(SmallRecord, text)
+};
+} // namespace
+
+TEST_F(SaveSystemTest, ARecordsSizeLimitHoldsForWritingAndLoadingWithAndWithoutFileAccess) {
+    for (const bool files : {true, false}) {
+        engine::Application::SetFileAccessSupported(files);
+        saved.clear();
+        const std::string fits(64 - 3 - std::string(R"({"text":""})").size(), 'a'); // the byte-order mark counts
+        ASSERT_TRUE(SaveSystem::Save("small", SmallRecord{fits}));
+        EXPECT_THROW(SaveSystem::Save("small", SmallRecord{fits + "a"}), SaveIOError);
+        EXPECT_EQ(saved.size(), 1u); // no event for the refused save
+        EXPECT_EQ(SaveSystem::Load<SmallRecord>("small").text, fits);
+        EXPECT_EQ(log.Count(engine::LogLevel::Error, "more than the 64 a save may have; the previous save is kept"), files ? 1 : 2);
+    }
+    engine::Application::SetFileAccessSupported(true);
+    // The same bytes as a type without its own limit are fine; read as the small record they are refused.
+    ASSERT_TRUE(SaveSystem::Save("small", std::string(100, 'b')));
+    LoadStatus status{};
+    const SmallRecord refused = SaveSystem::Load("small", SmallRecord{"default"}, false, "", nullptr, nullptr, nullptr,
+                                                 SaveGamePath::PersistentDataPath, &status);
+    EXPECT_EQ(status, LoadStatus::Unreadable);
+    EXPECT_EQ(refused.text, "default");
+    EXPECT_EQ(log.Count(engine::LogLevel::Error, "more than the 64 a save may have; it was not loaded"), 1);
+    EXPECT_EQ(MaxSavedBytesOf<std::optional<SmallRecord>>(), 64u);
+}
+
+TEST_F(SaveSystemTest, ACopyThatFindsItsDataFolderHeldElsewhereSavesAndDeletesNothing) {
+    ASSERT_TRUE(SaveSystem::Save("record", ProgressRecord{}));
+    const std::string before = Slurp(saves() / "record");
+    engine::FileLock otherCopy = engine::FileLock::TryLock(engine::Paths::UserDataDir() + "/" + engine::Paths::kLockFileName);
+    ASSERT_EQ(engine::Paths::ClaimUserDataDir(), engine::Paths::Claim::HeldElsewhere);
+    ProgressRecord changed;
+    changed.coinAmount = 5;
+    EXPECT_THROW(SaveSystem::Save("record", changed), SaveIOError);
+    EXPECT_THROW(SaveSystem::Delete("record"), SaveIOError);
+    EXPECT_THROW(SaveSystem::DeleteAll(), SaveIOError);
+    EXPECT_EQ(Slurp(saves() / "record"), before);
+    EXPECT_TRUE(SaveSystem::Load<std::optional<ProgressRecord>>("record").has_value()); // reading goes on
+    const fs::path elsewhere = root / "elsewhere" / "record";
+    EXPECT_TRUE(SaveSystem::Save(elsewhere.string(), changed)); // outside the held folder
+    EXPECT_EQ(saved.size(), 2u);
+    engine::Paths::ReleaseUserDataDir();
+}
+
 TEST_F(SaveSystemTest, SettingsStartAtTheirDefaultsAndComeBackWhenCleared) {
     EXPECT_EQ(SaveSystem::Serializer()->Name(), "SaveGameJsonSerializer");
     EXPECT_NE(dynamic_cast<SaveGameSimpleEncoder*>(SaveSystem::Encoder().get()), nullptr);
