@@ -1,11 +1,13 @@
 #include "app/headless_match.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "content/game_scene/game_scene.h"
 #include "content/game_scene/match_watcher.h"
 #include "content/weapons/weapon_templates.h"
 #include "engine/core/scene.h"
+#include "engine/physics/physics.h"
 #include "engine/platform/headless_loop.h"
 #include "engine/render/renderer.h"
 #include "game/fighter/player.h"
@@ -53,6 +55,12 @@ bool BuildScene(engine::Scene& scene, const Options& o, bool computerDrivesEvery
     return true;
 }
 
+std::string StateHashText(std::uint64_t hash) {
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
 std::optional<json> PlayHeadlessMatch(const Options& o) {
     engine::Scene scene;
     scene.AddOwnedSystem<engine::NullRenderer>();
@@ -92,7 +100,8 @@ std::optional<json> PlayHeadlessMatch(const Options& o) {
                 {"closest_approach", r.closestApproach ? json(std::round(*r.closestApproach * 100.0) / 100.0) : json(nullptr)},
                 {"weapon_1", weapon1},
                 {"weapon_2", weapon2},
-                {"nan", r.nan}};
+                {"nan", r.nan},
+                {"state_hash", StateHashText(engine::PhysicsWorld::Of(scene).StateHash())}};
 }
 
 } // namespace app
