@@ -3,9 +3,10 @@
 # both builds play seeded matches to the same state hash; runs the suite built with AddressSanitizer
 # and UndefinedBehaviorSanitizer (build-asan), every fuzz target for 20 s (build-fuzz,
 # scripts/fuzz.sh), and the whole test suite (unit, sim and window tests). The window tests run on
-# a virtual display started here, with Mesa's software GL.
-# BRAWLORA_SKIP_SANITIZE=1 / BRAWLORA_SKIP_FUZZ=1 / BRAWLORA_SKIP_CLANG=1 leave those stages out of
-# a local run.
+# a virtual display started here, with Mesa's software GL. The browser version is built too
+# (scripts/build-web.sh into build-web/) and the suite plays it in headless Chromium.
+# BRAWLORA_SKIP_SANITIZE=1 / BRAWLORA_SKIP_FUZZ=1 / BRAWLORA_SKIP_CLANG=1 / BRAWLORA_SKIP_WEB=1 leave
+# those stages out of a local run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SECONDS=0
@@ -64,6 +65,14 @@ if [ -z "${BRAWLORA_SKIP_SANITIZE:-}" ]; then
   LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0" \
     ctest --test-dir build-asan --output-on-failure -j"$(nproc)" --timeout 900 --repeat until-pass:2 "$@"
   stage "sanitizer suite"
+fi
+
+# The browser version: a compile that breaks fails the run, and so does a browser test that cannot
+# run (no site, no Chromium) instead of skipping.
+if [ -z "${BRAWLORA_SKIP_WEB:-}" ]; then
+  bash scripts/build-web.sh
+  export BRAWLORA_WEB_REQUIRED=1
+  stage "browser build"
 fi
 
 # Every fuzz target for a short while from its seeds.
