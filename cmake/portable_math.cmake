@@ -5,8 +5,8 @@
 # in the last bit on about one input in a hundred, and a ragdoll turns one bit into another match
 # within seconds. Natively we therefore compile musl's math functions from Debian's musl source
 # package (scripts/fetch-source.sh unpacks it into build-src/) and link them ahead of the system's
-# libm: our code, and Bullet through its dynamic symbols, call these. The browser build already
-# links emscripten's copy of the same musl sources; cmake/web.cmake checks that they are the same.
+# libm: our code, and Bullet through its dynamic symbols, call these. The browser build links
+# emscripten's copy of musl's sources, with Debian's files in place of any that differ.
 #
 # Together with -ffp-contract=off (no fused multiply-add where the source has none) and the math
 # built-ins off (no compile-time folding that the other compiler would do differently), the
@@ -50,21 +50,35 @@ brawlora_find_musl_source(musl)
 set(BRAWLORA_MUSL_SOURCE_DIR "${musl}" CACHE INTERNAL "")
 
 if(EMSCRIPTEN)
-  # emscripten's C library is musl: its math files must be the ones compiled natively.
-  set(em_math "${EMSCRIPTEN_ROOT_PATH}/system/lib/libc/musl/src/math")
-  if(NOT EXISTS "${em_math}")
-    get_filename_component(em_root "${CMAKE_C_COMPILER}" DIRECTORY)
-    set(em_math "${em_root}/system/lib/libc/musl/src/math")
+  # emscripten's C library is musl: it already holds these functions, compiled from its own copy
+  # of musl's files. Where a file differs from Debian's (emscripten 3.1.6 carries an older
+  # expm1f.c), Debian's is compiled in instead, with emscripten's musl headers, so the browser
+  # runs the very source the desktop runs.
+  get_filename_component(em_root "${CMAKE_C_COMPILER}" DIRECTORY)
+  set(em_musl "${em_root}/system/lib/libc/musl")
+  if(NOT EXISTS "${em_musl}/src/math")
+    set(em_musl "${EMSCRIPTEN_ROOT_PATH}/system/lib/libc/musl")
   endif()
+  if(NOT EXISTS "${em_musl}/src/math")
+    message(FATAL_ERROR "emscripten's musl sources are not where they were looked for (${em_musl})")
+  endif()
+  set(replaced)
   foreach(src IN LISTS BRAWLORA_PORTABLE_MATH_SOURCES)
-    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${musl}/src/math/${src}.c" "${em_math}/${src}.c"
+    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${musl}/src/math/${src}.c" "${em_musl}/src/math/${src}.c"
                     RESULT_VARIABLE differs)
     if(differs)
-      message(FATAL_ERROR "emscripten's ${em_math}/${src}.c is not musl's ${musl}/src/math/${src}.c: "
-                          "the browser and the desktop would compute different matches")
+      list(APPEND replaced "${musl}/src/math/${src}.c")
     endif()
   endforeach()
-  add_library(portable_math INTERFACE)
+  if(replaced)
+    add_library(portable_math STATIC ${replaced})
+    target_compile_options(portable_math PRIVATE -std=c99 -ffp-contract=off -fno-builtin -w)
+    target_compile_definitions(portable_math PRIVATE _XOPEN_SOURCE=700)
+    target_include_directories(portable_math BEFORE PRIVATE
+      "${em_musl}/src/internal" "${em_musl}/src/include" "${em_musl}/arch/emscripten")
+  else()
+    add_library(portable_math INTERFACE)
+  endif()
   target_compile_options(portable_math INTERFACE ${BRAWLORA_PORTABLE_FP_FLAGS})
   return()
 endif()

@@ -36,11 +36,12 @@ struct Fnv1a {
 
 std::uint64_t PhysicsWorld::StateHash() const {
     Fnv1a hash;
+    std::uint64_t index = 0; // not the serial: bodies made before a match (menus) must not count
     for (const Rigidbody::Impl* body : impl_->bodies) {
         if (!body->inWorld || !body->rb) continue;
         const btRigidBody& rb = *body->rb;
         const btTransform& pose = rb.getWorldTransform();
-        hash.U64(body->serial);
+        hash.U64(index++);
         hash.Vector(pose.getOrigin());
         for (int row = 0; row < 3; ++row) hash.Vector(pose.getBasis()[row]);
         hash.Vector(rb.getLinearVelocity());
