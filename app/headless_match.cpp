@@ -12,6 +12,7 @@
 #include "content/weapons/weapon_templates.h"
 #include "engine/core/paths.h"
 #include "engine/core/scene.h"
+#include "engine/physics/physics.h"
 #include "engine/platform/headless_loop.h"
 #include "engine/render/renderer.h"
 #include "game/combat/stats.h"
@@ -135,6 +136,12 @@ bool BuildScene(engine::Scene& scene, const Options& o, bool computerDrivesEvery
     return true;
 }
 
+std::string StateHashText(std::uint64_t hash) {
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
 std::optional<json> PlayHeadlessMatch(const Options& o) {
     engine::Scene scene;
     scene.AddOwnedSystem<engine::NullRenderer>();
@@ -183,6 +190,7 @@ std::optional<json> PlayHeadlessMatch(const Options& o) {
                 {"weapon_1", weapon1},
                 {"weapon_2", weapon2},
                 {"nan", r.nan},
+                {"state_hash", StateHashText(engine::PhysicsWorld::Of(scene).StateHash())},
                 {"saved", saved}};
 }
 

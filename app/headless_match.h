@@ -2,7 +2,9 @@
 // The headless match: the game scene with the computer driving every fighter, played at the fixed
 // frame time until the match has ended (and paid its reward) or the options' game time ran out,
 // summed up in one JSON line. The balance run plays many of these.
+#include <cstdint>
 #include <optional>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
@@ -19,6 +21,9 @@ inline constexpr double kFrameSeconds = 1.0 / 60.0;  // the fixed frame time of 
 // and its banner come first), but never longer than this.
 inline constexpr double kAfterEndSeconds = 10.0;
 
+// A state hash as the match line writes it: 16 lowercase hex digits.
+std::string StateHashText(std::uint64_t hash);
+
 // Seconds to the millisecond, so a line reads 12.345 and not 12.345000267.
 double Seconds(double s);
 
@@ -28,8 +33,9 @@ bool BuildScene(engine::Scene& scene, const Options& o, bool computerDrivesEvery
 
 // Plays the match of `o` (seeded by the caller) and returns its line; none when the scene cannot
 // be built. Members: mode, seed, winner, duration_s, end_reason, survival_score, waves, zombies,
-// coins_paid, hits, closest_approach, weapon_1, weapon_2, nan, saved (whether the save file holds
-// the record the match ended with).
+// coins_paid, hits, closest_approach, weapon_1, weapon_2, nan, state_hash (the simulation's state
+// hash at the end, 16 hex digits), saved (whether the save file holds the record the match ended
+// with).
 std::optional<nlohmann::ordered_json> PlayHeadlessMatch(const Options& o);
 
 } // namespace app

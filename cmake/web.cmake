@@ -54,7 +54,8 @@ target_include_directories(pugixml::pugixml INTERFACE "${BRAWLORA_WEB_PREFIX}/in
 target_link_libraries(pugixml::pugixml INTERFACE "${BRAWLORA_WEB_PREFIX}/lib/libpugixml.a")
 
 # engine/audio finds OpenAL and libstb through these variables; set, they need no search.
-file(WRITE "${CMAKE_BINARY_DIR}/stb_vorbis.c" "#include <stb/stb_vorbis.h>\n")
+# (file(CONFIGURE) rewrites it only when its text changes, so a rebuild does not recompile it.)
+file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/stb_vorbis.c" CONTENT "#include <stb/stb_vorbis.h>\n")
 add_library(web_stb_vorbis STATIC "${CMAKE_BINARY_DIR}/stb_vorbis.c")
 target_compile_options(web_stb_vorbis PRIVATE -w)
 set(OPENAL_LIBRARY openal CACHE STRING "emscripten's OpenAL" FORCE)

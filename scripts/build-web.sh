@@ -19,22 +19,26 @@ site="$root/build-web"
 jobs="${BRAWLORA_WEB_JOBS:-$(nproc)}"
 started=$SECONDS
 
-log() { echo "build-web: $*"; }
+# Messages go to standard error: functions whose standard output is captured ($(fetch_source …))
+# log too.
+log() { echo "build-web: $*" >&2; }
 
 # --- packages -------------------------------------------------------------------------------
 apt_run() {
   local sudo=()
   [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  # Another apt-get on the machine (a second build) is waited for, not failed on.
+  local wait=(-o DPkg::Lock::Timeout=600)
   if [ -n "${BRAWLORA_APT_LOCK:-}" ]; then
-    "${sudo[@]}" flock "$BRAWLORA_APT_LOCK" env DEBIAN_FRONTEND=noninteractive apt-get "$@"
+    "${sudo[@]}" flock "$BRAWLORA_APT_LOCK" env DEBIAN_FRONTEND=noninteractive apt-get "${wait[@]}" "$@"
   else
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get "$@"
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get "${wait[@]}" "$@"
   fi
 }
 
 # The compiler, the tool that unpacks source packages, the headers the native build uses too, and
 # the browser the test suite plays the build in.
-packages=(emscripten dpkg-dev python3 fonttools libglm-dev nlohmann-json3-dev libstb-dev libcereal-dev libgl-dev
+packages=(emscripten dpkg-dev python3 fonttools ccache libglm-dev nlohmann-json3-dev libstb-dev libcereal-dev libgl-dev
           fonts-dejavu-core chromium)
 command -v npm >/dev/null 2>&1 || packages+=(npm)
 missing=()
@@ -75,12 +79,18 @@ fetch_source() {
 export NODE_PATH=/usr/share/nodejs
 prefix="$cache/prefix"
 web_flags="-O3"
+# Every compile goes through ccache (em++ works with it too): a clean clone, whose build folders
+# are empty, recompiles Bullet, pugixml and the game from the machine's compiler cache in seconds.
+launcher=()
+if command -v ccache >/dev/null 2>&1; then
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
 
 # --- third-party libraries from Debian's source packages --------------------------------------
 if [ ! -f "$prefix/lib/libBulletDynamics.a" ]; then
   src="$(fetch_source bullet)"
   log "compiling Bullet from $(basename "$src")"
-  emcmake cmake -S "$src" -B "$cache/bullet" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+  emcmake cmake -S "$src" -B "$cache/bullet" "${launcher[@]}" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
     -DCMAKE_C_FLAGS_RELEASE="$web_flags" -DCMAKE_CXX_FLAGS_RELEASE="$web_flags" \
     -DBUILD_BULLET2_DEMOS=OFF -DBUILD_CPU_DEMOS=OFF -DBUILD_OPENGL3_DEMOS=OFF -DBUILD_EXTRAS=OFF \
     -DBUILD_UNIT_TESTS=OFF -DBUILD_PYBULLET=OFF -DBUILD_BULLET3=OFF -DBUILD_SHARED_LIBS=OFF \
@@ -95,7 +105,7 @@ fi
 if [ ! -f "$prefix/lib/libpugixml.a" ]; then
   src="$(fetch_source pugixml)"
   log "compiling pugixml from $(basename "$src")"
-  emcmake cmake -S "$src" -B "$cache/pugixml" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+  emcmake cmake -S "$src" -B "$cache/pugixml" "${launcher[@]}" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
     -DCMAKE_CXX_FLAGS_RELEASE="$web_flags" -DBUILD_SHARED_LIBS=OFF -DPUGIXML_BUILD_TESTS=OFF >/dev/null
   cmake --build "$cache/pugixml" -j"$jobs" >/dev/null
   cmake --install "$cache/pugixml" >/dev/null
@@ -109,6 +119,10 @@ system_font=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
 if [ ! -f "$font" ] || [ "$system_font" -nt "$font" ]; then
   pyftsubset "$system_font" --unicodes=U+0020-00FF --no-hinting --layout-features='' --output-file="$font"
 fi
+
+# musl's math from Debian's source: the native build compiles it in, and the browser build checks
+# that emscripten's copy is the same (cmake/portable_math.cmake).
+bash "$root/scripts/fetch-source.sh" musl "$root/build-src" >/dev/null
 
 log "compiling the game"
 emcmake cmake -S "$root" -B "$cache/game" -DCMAKE_BUILD_TYPE=Release -DBRAWLORA_WEB_PREFIX="$prefix" \

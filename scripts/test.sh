@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, and runs the whole test suite (unit, sim and window tests),
-# then the suite again built with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan), and
-# every fuzz target for 20 s (build-fuzz, scripts/fuzz.sh). The window tests run on a virtual
-# display started here, with Mesa's software GL.
-# BRAWLORA_SKIP_SANITIZE=1 / BRAWLORA_SKIP_FUZZ=1 leave those stages out of a local run.
+# Installs what is needed and builds; builds the game with clang too (build-clang) and checks that
+# both builds play seeded matches to the same state hash; runs the suite built with AddressSanitizer
+# and UndefinedBehaviorSanitizer (build-asan), every fuzz target for 20 s (build-fuzz,
+# scripts/fuzz.sh), and the whole test suite (unit, sim and window tests). The window tests run on
+# a virtual display started here, with Mesa's software GL. The browser version is built too
+# (scripts/build-web.sh into build-web/) and the suite plays it in headless Chromium.
+# BRAWLORA_SKIP_SANITIZE=1 / BRAWLORA_SKIP_FUZZ=1 / BRAWLORA_SKIP_CLANG=1 / BRAWLORA_SKIP_WEB=1 leave
+# those stages out of a local run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SECONDS=0
@@ -31,6 +34,18 @@ export BRAWLORA_DATA_DIR="$(mktemp -d)"
 stage_start=$SECONDS
 stage() { echo "test.sh: $1 took $((SECONDS - stage_start)) s"; stage_start=$SECONDS; }
 
+# The game built by clang too: both compilers' builds must play every seeded match bit for bit
+# alike (cmake/portable_math.cmake), or replays and online play would part ways.
+if [ -z "${BRAWLORA_SKIP_CLANG:-}" ]; then
+  generator=()
+  if command -v ninja >/dev/null && [ ! -f build-clang/Makefile ]; then generator=(-G Ninja); fi
+  CC=clang CXX=clang++ cmake -S . -B build-clang "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DBRAWLORA_BENCH=OFF >/dev/null
+  cmake --build build-clang -j"$(nproc)" --target brawlora >/dev/null
+  bash scripts/compare-builds.sh build/app/brawlora build-clang/app/brawlora
+  stage "clang build and the same matches"
+fi
+
 # The same suite built with AddressSanitizer and UndefinedBehaviorSanitizer; any report fails the
 # run. Leaks inside the system's GL, audio and window libraries are listed in scripts/lsan.supp.
 # The sanitizers make code several times slower, so a test that follows real time (the audio
@@ -50,6 +65,14 @@ if [ -z "${BRAWLORA_SKIP_SANITIZE:-}" ]; then
   LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0" \
     ctest --test-dir build-asan --output-on-failure -j"$(nproc)" --timeout 900 --repeat until-pass:2 "$@"
   stage "sanitizer suite"
+fi
+
+# The browser version: a compile that breaks fails the run, and so does a browser test that cannot
+# run (no site, no Chromium) instead of skipping.
+if [ -z "${BRAWLORA_SKIP_WEB:-}" ]; then
+  bash scripts/build-web.sh
+  export BRAWLORA_WEB_REQUIRED=1
+  stage "browser build"
 fi
 
 # Every fuzz target for a short while from its seeds.

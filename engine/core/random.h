@@ -20,6 +20,9 @@ public:
     static Vec3 InsideUnitSphere();
     static Vec2 InsideUnitCircle();
 
+    // Numbers drawn from the generator since the last InitState (State and SetState carry it).
+    static std::uint64_t DrawCount();
+
     // The generator's whole state as text, and putting it back: work that must not change the
     // game's sequence of draws (building a model only to draw its icon) runs between the two.
     static std::string State();

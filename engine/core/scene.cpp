@@ -371,7 +371,7 @@ void Scene::RunStartPass() {
     pendingStart_.insert(pendingStart_.begin(), keep.begin(), keep.end());
 }
 
-void Scene::Tick(float frameSeconds) {
+void Scene::Tick(float frameSeconds, bool render) {
     if (!std::isfinite(frameSeconds) || frameSeconds < 0) frameSeconds = 0;
     Scene* const before = g_current;
     g_current = this;
@@ -402,7 +402,8 @@ void Scene::Tick(float frameSeconds) {
     ForEachActiveComponent(1, [](Component& c) { c.Update(); });
     ResumeRoutines();
     ForEachActiveComponent(2, [](Component& c) { c.LateUpdate(); });
-    for (SceneSystem* s : systems) s->Render(*this);
+    if (render)
+        for (SceneSystem* s : systems) s->Render(*this);
     ProcessDestroyQueue(false);
 
     g_current = before ? before : this;

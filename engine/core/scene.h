@@ -120,7 +120,9 @@ public:
     }
 
     // Runs one frame of `frameSeconds` real time.
-    void Tick(float frameSeconds);
+    // One frame of `frameSeconds`. Without `render` the frame skips the systems' Render pass: a
+    // loop that runs several fixed frames for one shown picture draws only the last.
+    void Tick(float frameSeconds, bool render = true);
 
     // Application notifications, delivered to every active component.
     void SendApplicationPause(bool paused);

@@ -90,6 +90,11 @@ public:
     // Steps the world by `dt` directly (used by FixedStep; tools and tests may call it).
     void Step(float dt);
 
+    // A hash of the simulation's state: every body in the world (its pose and velocities, in
+    // creation order) and the number of random draws so far. Two runs that agree on it every step
+    // played the same match; the first step where they differ is where they parted.
+    std::uint64_t StateHash() const;
+
     // How long a body must stay below its sleep thresholds before it may sleep (seconds).
     float sleepDelay() const;
     void SetSleepDelay(float seconds); // default 0.5; 0 or less: nothing sleeps

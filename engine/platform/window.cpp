@@ -131,6 +131,7 @@ long long RunWindowed(Scene& scene, Window& window, const WindowLoopOptions& opt
     Uint64 last = SDL_GetPerformanceCounter();
     bool paused = false;
     long long frames = 0;
+    double accumulated = kGameFrameSeconds; // wall time not yet played: the first frame plays at once
     bool running = true;
 
     auto setPaused = [&](bool p) {
@@ -168,7 +169,6 @@ long long RunWindowed(Scene& scene, Window& window, const WindowLoopOptions& opt
     };
 
     while (running && (options.maxFrames < 0 || frames < options.maxFrames)) {
-        Input::BeginFrame();
         SDL_Event e;
         while (SDL_PollEvent(&e)) handle(e);
         if (!running) break;
@@ -181,7 +181,23 @@ long long RunWindowed(Scene& scene, Window& window, const WindowLoopOptions& opt
         const Uint64 now = SDL_GetPerformanceCounter();
         const double measured = static_cast<double>(now - last) / frequency;
         last = now;
-        scene.Tick(static_cast<float>(options.fixedFrameSeconds > 0 ? options.fixedFrameSeconds : measured));
+        if (options.fixedFrameSeconds > 0) {
+            scene.Tick(static_cast<float>(options.fixedFrameSeconds));
+        } else {
+            // Whole game frames only; the input gathered above belongs to the first of them.
+            accumulated = std::min(accumulated + measured, kGameFrameSeconds * kMaxGameFramesPerShown);
+            if (accumulated + 1e-6 < kGameFrameSeconds) {
+                SDL_Delay(static_cast<Uint32>((kGameFrameSeconds - accumulated) * 1000.0));
+                continue; // the events stay gathered for the frame that comes
+            }
+            while (accumulated + 1e-6 >= kGameFrameSeconds && !Application::quitRequested()) {
+                accumulated -= kGameFrameSeconds;
+                const bool shown = accumulated + 1e-6 < kGameFrameSeconds;
+                scene.Tick(static_cast<float>(kGameFrameSeconds), shown);
+                if (!shown) Input::BeginFrame();
+            }
+        }
+        Input::BeginFrame(); // what was pressed is consumed; the next events start afresh
         ++frames;
         if (perFrame && !perFrame(scene)) break;
         window.Present();

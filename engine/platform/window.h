@@ -55,17 +55,24 @@ private:
     bool gles_ = false, fullscreen_ = false, vsync_ = true;
 };
 
+// The length of one game frame in the window: the game advances in frames of exactly this much,
+// as headless runs do, so a windowed match repeats like a headless one.
+inline constexpr double kGameFrameSeconds = 1.0 / 60.0;
+inline constexpr int kMaxGameFramesPerShown = 4;
+
 struct WindowLoopOptions {
     long long maxFrames = -1;        // -1: until Application::Quit() or the window closes
-    double fixedFrameSeconds = 0;    // > 0: every frame advances exactly this much (screenshots)
+    double fixedFrameSeconds = 0;    // > 0: every shown frame advances exactly this much (screenshots)
     bool pauseWhenInactive = true;   // focus lost or minimised: pause and sleep on events
 };
 
 // Runs `scene` in `window` until the frame limit, a quit request, the window closing or
 // `perFrame` (called after each rendered frame, before it is shown) returning false. Adds the
-// window's renderer to the scene for the duration. Frame: input is gathered, Scene::Tick runs
-// with the measured frame time (the scene renders in it), the frame is shown, and the loop sleeps
-// to honour Application::targetFrameRate(). On focus loss or minimising (with pauseWhenInactive)
+// window's renderer to the scene for the duration. Frame: input is gathered, the wall time since
+// the last frame goes into an accumulator, and Scene::Tick runs with kGameFrameSeconds once for
+// each whole game frame it holds (at most kMaxGameFramesPerShown; a longer stall is dropped, so
+// the game slows rather than jumps); only the last of them renders, the frame is shown, and the
+// loop sleeps until the next game frame is due (and to honour Application::targetFrameRate()). On focus loss or minimising (with pauseWhenInactive)
 // components hear OnApplicationPause(true), ticking stops and the loop waits on events; on return
 // they hear OnApplicationPause(false). At the end they hear OnApplicationQuit. Returns the number
 // of frames run.

@@ -1,8 +1,8 @@
 #include "engine/render/mesh.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -181,8 +181,15 @@ MeshData BuildQuad(float width, float height) {
 enum class Kind { Box, Sphere, Capsule, Cylinder, Cone, Plane, Quad };
 // Sizes by their bits, so that any float (a NaN too) is a key of its own.
 using Key = std::tuple<Kind, std::uint32_t, std::uint32_t, std::uint32_t, int, int>;
+// std::memcpy rather than std::bit_cast: the browser build's C++ library (emscripten 3.1.6) lacks it.
+std::uint32_t BitsOf(float f) {
+    std::uint32_t bits;
+    static_assert(sizeof bits == sizeof f);
+    std::memcpy(&bits, &f, sizeof bits);
+    return bits;
+}
 Key KeyOf(Kind kind, float a, float b = 0, float c = 0, int i = 0, int j = 0) {
-    return {kind, std::bit_cast<std::uint32_t>(a), std::bit_cast<std::uint32_t>(b), std::bit_cast<std::uint32_t>(c), i, j};
+    return {kind, BitsOf(a), BitsOf(b), BitsOf(c), i, j};
 }
 
 MeshPtr Shared(const Key& key, const std::function<MeshData()>& build) {

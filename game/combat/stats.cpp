@@ -31,7 +31,8 @@ void Stat::Initialize() { CalculateValue(); }
 
 void Stat::CalculateValue() {
     std::int64_t value = baseValue();
-    std::sort(m_Modifiers.begin(), m_Modifiers.end(),
+    // Stable: modifiers of one type keep the order they came in, whatever the C++ library.
+    std::stable_sort(m_Modifiers.begin(), m_Modifiers.end(),
               [](const StatModifier& a, const StatModifier& b) { return a.type() < b.type(); });
     for (const StatModifier& m : m_Modifiers) {
         switch (m.type()) {

@@ -6,7 +6,8 @@
 //   node web/test/browser_test.js --site build-web --seeded [--native build/app/brawlora] [--seeds 1,2,3]
 //
 // Exits 0 when every check passes, 1 on a failure, 77 (skipped) when the web build is absent or
-// Chromium cannot start here. Screenshots go to DIR.
+// Chromium cannot start here; with BRAWLORA_WEB_REQUIRED=1 (scripts/test.sh, so CI) those fail
+// instead. Screenshots go to DIR.
 'use strict';
 const fs = require('fs');
 const http = require('http');
@@ -24,7 +25,12 @@ const out = path.resolve(option('--out', 'web-screenshots'));
 const only = option('--only', '');
 const measureStepRate = args.includes('--steprate');
 
+const required = process.env.BRAWLORA_WEB_REQUIRED === '1';
 function skip(message) {
+  if (required) {
+    console.log(`FAIL: ${message} (BRAWLORA_WEB_REQUIRED=1: the browser test must run)`);
+    process.exit(1);
+  }
   console.log(`SKIPPED: ${message}`);
   process.exit(SKIP);
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
+#include <math.h>
 #include <set>
 #include <vector>
 
@@ -136,4 +138,37 @@ TEST(LogSink, CapturesEveryLevel) {
     EXPECT_EQ(log.entries().size(), 3u);
     EXPECT_EQ(log.Count(LogLevel::Error, "broken"), 1);
     EXPECT_TRUE(log.Contains("careful"));
+}
+
+// Every build links the same C math (musl's, compiled in): these inputs are ones where the system
+// libraries round differently, so a build that fell back to its own libm fails here.
+TEST(PortableMath, TranscendentalsRoundAsTheCompiledInLibraryDoes) {
+    volatile float x1 = 0x1.9a6p-5f, x2 = 0x1.90006p-1f, x3 = -0x1.c4fa2p-2f;
+    volatile float y4 = 0x1.134b5p+0f, x4 = 0x1.fec308p+1f;
+    EXPECT_EQ(std::sin(x1), 0x1.9a341p-5f);
+    EXPECT_EQ(std::sin(x2), 0x1.6888eap-1f);
+    EXPECT_EQ(std::acos(x3), 0x1.03b718p+1f);
+    EXPECT_EQ(std::atan2(y4, x4), 0x1.0d8ec2p-2f);
+    float s = 0, c = 0;
+    sincosf(x2, &s, &c);
+    EXPECT_EQ(s, std::sin(x2));
+    EXPECT_EQ(c, std::cos(x2));
+}
+
+// The draws of a point in the sphere come in one order whatever order the compiler evaluates a
+// call's arguments in (gcc and clang differ): x first.
+TEST(RandomSource, APointInTheSphereTakesItsDrawsInOrder) {
+    Random::InitState(11);
+    const std::uint64_t before = Random::DrawCount();
+    float x = 0, y = 0, z = 0;
+    do {
+        x = Random::Range(-1.0f, 1.0f);
+        y = Random::Range(-1.0f, 1.0f);
+        z = Random::Range(-1.0f, 1.0f);
+    } while (x * x + y * y + z * z > 1.0f);
+    const std::uint64_t drawn = Random::DrawCount() - before;
+    Random::InitState(11);
+    const Vec3 p = Random::InsideUnitSphere();
+    EXPECT_EQ(p, Vec3(x, y, z));
+    EXPECT_EQ(Random::DrawCount(), drawn);
 }

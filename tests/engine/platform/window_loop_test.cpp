@@ -15,7 +15,11 @@ namespace {
 struct AppProbe : Component {
     std::vector<std::string> heard;
     int updates = 0;
-    void Update() override { ++updates; }
+    std::vector<float> frameTimes;
+    void Update() override {
+        ++updates;
+        frameTimes.push_back(Time::unscaledDeltaTime());
+    }
     void OnApplicationPause(bool paused) override { heard.push_back(paused ? "pause" : "resume"); }
     void OnApplicationQuit() override { heard.push_back("quit"); }
 };
@@ -57,7 +61,24 @@ TEST_F(WindowLoop, FocusLossPausesAndReturnResumesThenQuitIsHeard) {
     loop.maxFrames = 3;
     EXPECT_EQ(RunWindowed(scene, *window, loop), 3);
     EXPECT_EQ(probe->heard, (std::vector<std::string>{"pause", "resume", "quit"}));
-    EXPECT_EQ(probe->updates, 3);
+    // A shown frame plays every whole game frame that its wall time holds: at least one.
+    EXPECT_GE(probe->updates, 3);
+    EXPECT_EQ(static_cast<unsigned long long>(probe->updates) + 1, scene.time().frameCount);
+}
+
+TEST_F(WindowLoop, TheGameAdvancesInWholeFixedFramesWhateverTheWallTime) {
+    WindowLoopOptions loop;
+    loop.maxFrames = 6;
+    // A slow frame (as on a busy machine) is made up with more game frames, never a longer one.
+    struct Slow : Component {
+        void Update() override {
+            if (Time::frameCount() == 3) SDL_Delay(60);
+        }
+    };
+    scene.CreateGameObject("Slow")->AddComponent<Slow>();
+    RunWindowed(scene, *window, loop);
+    ASSERT_GT(probe->frameTimes.size(), 6u);
+    for (float dt : probe->frameTimes) EXPECT_FLOAT_EQ(dt, static_cast<float>(kGameFrameSeconds));
 }
 
 TEST_F(WindowLoop, APausedGameDoesNotTickAndClosingStillSaysQuit) {
@@ -88,7 +109,7 @@ TEST_F(WindowLoop, AQuitRequestEndsTheLoopAfterThatFrame) {
     };
     scene.CreateGameObject("Quitter")->AddComponent<Quitter>();
     const long long frames = RunWindowed(scene, *window);
-    EXPECT_EQ(static_cast<unsigned long long>(frames) + 1, scene.time().frameCount);
-    EXPECT_LE(frames, 5);
+    EXPECT_EQ(scene.time().frameCount, 4u); // no game frame after the one that asked to quit
+    EXPECT_LE(frames, 3);
     EXPECT_EQ(probe->heard, std::vector<std::string>{"quit"});
 }
