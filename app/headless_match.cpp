@@ -8,6 +8,7 @@
 #include "engine/core/scene.h"
 #include "engine/platform/headless_loop.h"
 #include "engine/render/renderer.h"
+#include "game/ai/ai_controller.h"
 #include "game/fighter/player.h"
 #include "game/gameflow/game_manager.h"
 #include "game/ui/hud.h"
@@ -33,6 +34,23 @@ json WeaponOf(const engine::Scene& scene, game::PlayerId id) {
         if (p->playerId() == id)
             if (const std::optional<int> weapon = content::HeldWeaponId(*p)) return *weapon;
     return nullptr;
+}
+
+// Hands the fighter of `id` to `driver`, once it stands in the scene. Returns whether it did.
+bool ApplyDriver(engine::Scene& scene, game::PlayerId id, Driver driver) {
+    for (game::Player* p : scene.FindObjectsOfType<game::Player>()) {
+        game::AIController* ai = p->playerId() == id ? p->aiController.get() : nullptr;
+        if (!ai) continue;
+        switch (driver) {
+        case Driver::Idle: ai->enableControl = false; break;
+        case Driver::Easy: ai->SetDifficulty(game::AIDifficulty::EASY); break;
+        case Driver::Hard: ai->SetDifficulty(game::AIDifficulty::HARD); break;
+        case Driver::Computer:
+        case Driver::Normal: break;
+        }
+        return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -61,6 +79,7 @@ std::optional<json> PlayHeadlessMatch(const Options& o) {
 
     std::optional<int> coinsAtStart;
     json weapon1 = nullptr, weapon2 = nullptr;
+    bool driven1 = false, driven2 = false;
     engine::HeadlessLoopOptions loop;
     loop.frameSeconds = kFrameSeconds;
     loop.maxFrames = o.frames;
@@ -70,6 +89,8 @@ std::optional<json> PlayHeadlessMatch(const Options& o) {
         // Read while the fighters stand: the end of the match removes nothing, a replay would.
         if (weapon1.is_null()) weapon1 = WeaponOf(s, game::PlayerId::PLAYER_1);
         if (weapon2.is_null()) weapon2 = WeaponOf(s, game::PlayerId::PLAYER_2);
+        if (!driven1) driven1 = ApplyDriver(s, game::PlayerId::PLAYER_1, o.driver1);
+        if (!driven2) driven2 = ApplyDriver(s, game::PlayerId::PLAYER_2, o.driver2);
         const content::MatchReport& r = watcher->report();
         if (r.ended) return s.time().time < r.endTime + kAfterEndSeconds;
         return s.time().time < o.seconds;
@@ -79,7 +100,10 @@ std::optional<json> PlayHeadlessMatch(const Options& o) {
     const content::MatchReport& r = watcher->report();
     game::GameManager* gm = game::GameManager::Instance();
     const int coins = gm && gm->gameData() ? gm->gameData()->coinAmount : 0;
+    const json drivers = o.mode == MatchMode::Survival ? json::array({DriverName(o.driver1)})
+                                                       : json::array({DriverName(o.driver1), DriverName(o.driver2)});
     return json{{"mode", o.modeName},
+                {"difficulty", drivers},
                 {"seed", o.seed},
                 {"winner", r.winner ? json(*r.winner) : json(nullptr)},
                 {"duration_s", Seconds(r.ended ? r.endTime : scene.time().time)},

@@ -26,7 +26,8 @@ bool BuildScene(engine::Scene& scene, const Options& o, bool computerDrivesEvery
 
 // Plays the match of `o` (seeded by the caller) and returns its line; none when the scene cannot
 // be built. Members: mode, seed, winner, duration_s, end_reason, survival_score, waves, zombies,
-// coins_paid, hits, closest_approach, weapon_1, weapon_2, nan.
+// coins_paid, hits, closest_approach, weapon_1, weapon_2, nan, difficulty (each fighter's driver:
+// player 1's first). The drivers of the options take over the fighters as soon as they stand.
 std::optional<nlohmann::ordered_json> PlayHeadlessMatch(const Options& o);
 
 } // namespace app

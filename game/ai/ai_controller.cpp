@@ -1,11 +1,24 @@
 #include "game/ai/ai_controller.h"
 
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
+#include "engine/physics/physics.h"
+#include "game/combat/weapons/arbalest.h"
+#include "game/combat/weapons/bomb.h"
+#include "game/combat/weapons/boomerang.h"
+#include "game/combat/weapons/hammer.h"
+#include "game/combat/weapons/melee_weapon.h"
+#include "game/combat/weapons/shotgun.h"
+#include "game/combat/weapons/thrown_weapon.h"
+#include "game/combat/weapons/axe.h"
 #include "game/fighter/body_part.h"
 #include "game/fighter/movement_controller.h"
 #include "game/fighter/player.h"
@@ -64,6 +77,40 @@ MatchFighterSource& Source() {
     return source;
 }
 
+// How the tactical fighter uses the weapon it holds: the distance its blows reach and where its
+// special attack lands. Distances are hip to hip along x.
+WeaponTactics TacticsOf(const engine::GameObject* weapon) {
+    if (!weapon) return WeaponTactics{};
+    if (weapon->GetComponent<Bomb>()) return {.reach = 1.3f, .special = SpecialUse::CLOSE, .specialMinRange = 0, .specialMaxRange = 2.2f};
+    if (weapon->GetComponent<Hammer>()) return {.reach = 1.3f, .special = SpecialUse::EMPOWER, .specialMaxRange = 3};
+    if (weapon->GetComponent<Dagger>()) return {.reach = 1.3f, .special = SpecialUse::RANGED, .specialMinRange = 2, .specialMaxRange = 6};
+    if (weapon->GetComponent<ThrownMeleeWeapon>())
+        return {.reach = 1.3f, .special = SpecialUse::RANGED, .specialMinRange = 2, .specialMaxRange = 6};
+    if (weapon->GetComponent<Boomerang>()) return {.reach = 1.3f, .special = SpecialUse::RANGED, .specialMinRange = 2.5f, .specialMaxRange = 8};
+    if (weapon->GetComponent<Arbalest>()) return {.reach = 1.3f, .special = SpecialUse::RANGED, .specialMinRange = 2, .specialMaxRange = 10};
+    if (weapon->GetComponent<ShotGun>()) return {.reach = 1.3f, .special = SpecialUse::RANGED, .specialMinRange = 1.5f, .specialMaxRange = 7};
+    return WeaponTactics{.reach = 1.3f};
+}
+
+// Whether a special-attack request would fire now.
+bool SpecialReady(const engine::GameObject* weapon) {
+    if (!weapon) return false;
+    if (const auto* boomerang = weapon->GetComponent<Boomerang>()) return boomerang->isActived() && !boomerang->isShooted;
+    if (const auto* shotgun = weapon->GetComponent<ShotGun>()) return shotgun->isActived() && shotgun->bulletLoaded;
+    if (const auto* arbalest = weapon->GetComponent<Arbalest>()) return arbalest->isActived() && arbalest->arrowLoaded;
+    if (const auto* bomb = weapon->GetComponent<Bomb>()) return bomb->isActived() && bomb->canUseSpecialAttack() && !bomb->isThrown;
+    if (const auto* thrown = weapon->GetComponent<ThrownMeleeWeapon>())
+        return thrown->isActived() && thrown->canUseSpecialAttack() && !thrown->isThrown;
+    if (const auto* melee = weapon->GetComponent<MeleeWeapon>()) return melee->isActived() && melee->canUseSpecialAttack();
+    return false;
+}
+
+// A contact weapon that has just dealt a blow holds its lock for a while.
+bool WeaponHitting(const engine::GameObject* weapon) {
+    const auto* melee = weapon ? weapon->GetComponent<MeleeWeapon>() : nullptr;
+    return melee && melee->justDamagedToEnemyByContact;
+}
+
 } // namespace
 
 void AIController::SetMatchFighters(engine::Component* owner, FighterList list) {
@@ -81,6 +128,14 @@ void AIController::SetRandomAILevel() {
     aiLevel = engine::Random::Range(0, 4) != 0 ? AILevel::NORMAL : AILevel::STUPID;
 }
 
+void AIController::SetDifficulty(AIDifficulty difficulty) {
+    switch (difficulty) {
+    case AIDifficulty::EASY: SetAILevel(AILevel::STUPID); break;
+    case AIDifficulty::HARD: SetAILevel(AILevel::HARD); break;
+    case AIDifficulty::NORMAL: break;
+    }
+}
+
 void AIController::SetUpFakeEnemy(engine::GameObject* fakeEnemyObject) {
     if (fakeEnemyObject) fakeEnemy = fakeEnemyObject;
 }
@@ -88,6 +143,10 @@ void AIController::SetUpFakeEnemy(engine::GameObject* fakeEnemyObject) {
 void AIController::Update() {
     if (!enableControl) return;
     FindEnemy();
+    if (aiLevel == AILevel::HARD) {
+        ProcessTactics();
+        return;
+    }
     if (Elapsed(updateInputTimer, updateInputTime)) ProcessAIInput();
     ProcessAIControl();
     RandomJump();
@@ -122,6 +181,61 @@ engine::Transform* AIController::Target() const {
     engine::GameObject* fake = fakeEnemy.get();
     if (fake && fake->activeInHierarchy() && !fake->destroyRequested()) return &fake->transform();
     return nullptr;
+}
+
+void AIController::FindGround() {
+    float lo = 0, hi = 0;
+    bool found = false;
+    for (engine::GameObject* ground : scene().FindGameObjectsWithTag("Ground")) {
+        const auto* box = ground->GetComponent<engine::BoxCollider>();
+        if (!box || !ground->activeInHierarchy()) continue;
+        const engine::Transform& t = ground->transform();
+        const float centre = t.TransformPoint(box->center()).x;
+        const float half = 0.5f * box->size().x * std::abs(t.lossyScale().x);
+        lo = found ? std::min(lo, centre - half) : centre - half;
+        hi = found ? std::max(hi, centre + half) : centre + half;
+        found = true;
+    }
+    if (found) _ground = std::make_pair(lo, hi);
+}
+
+void AIController::ProcessTactics() {
+    Player* self = _player.get();
+    Player* enemy = _enemy.get();
+    engine::Transform* ownHip = self ? HipOf(*self) : nullptr;
+    engine::Transform* enemyHip = enemy ? HipOf(*enemy) : nullptr;
+    if (!ownHip || !enemyHip) {
+        requestStand.Invoke();
+        return;
+    }
+    if (!_ground) FindGround();
+    const engine::GameObject* weapon = self->activeWeaponGO.get();
+    const bool hitting = WeaponHitting(weapon);
+
+    Situation s;
+    s.deltaTime = engine::Time::deltaTime();
+    s.self = {ownHip->position().x, ownHip->position().y};
+    s.enemy = {enemyHip->position().x, enemyHip->position().y};
+    s.enemyDefeated = enemy->isDefeated();
+    const MovementController* movement = self->movementController.get();
+    s.facingRight = !movement || movement->facing == Facing::RIGHT;
+    if (_ground) std::tie(s.groundMinX, s.groundMaxX) = *_ground;
+    s.hitLanded = hitting && !_weaponWasHitting;
+    s.specialReady = SpecialReady(weapon);
+    s.weapon = TacticsOf(weapon);
+    _weaponWasHitting = hitting;
+    distanceMeAndEmemy = enemyHip->position() - ownHip->position();
+
+    const Decision d = _tactics.Step(s);
+    aiState = d.run ? AIState::ATTACK : AIState::STAND;
+    if (d.run) {
+        movementDirection = d.direction;
+        requestRun.Invoke(movementDirection);
+    } else {
+        requestStand.Invoke();
+    }
+    if (d.jump) requestJump.Invoke();
+    if (d.specialAttack) requestSpecialAttack.Invoke();
 }
 
 void AIController::ProcessAIInput() {

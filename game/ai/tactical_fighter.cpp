@@ -1,0 +1,119 @@
+#include "game/ai/tactical_fighter.h"
+
+#include <cmath>
+
+namespace game {
+
+namespace {
+
+constexpr float kTwoPi = 6.2831853f;
+
+// The running force pushes towards +x only when x is above 0 (Part of the locomotion's rules).
+float ForceSign(const engine::Vec2& direction) { return direction.x > 0 ? 1.0f : -1.0f; }
+
+float RoomTowards(const Situation& s, float sign) {
+    return sign > 0 ? s.groundMaxX - s.self.x : s.self.x - s.groundMinX;
+}
+
+Decision Run(float x, float y) { return Decision{.run = true, .direction = {x, y}}; }
+
+bool SpecialCanLand(const Situation& s, float distance) {
+    if (!s.specialReady || s.weapon.special == SpecialUse::NONE) return false;
+    return distance >= s.weapon.specialMinRange && distance <= s.weapon.specialMaxRange;
+}
+
+} // namespace
+
+void TacticalFighter::Enter(Phase phase) {
+    _phase = phase;
+    _phaseTime = 0;
+}
+
+Decision TacticalFighter::Step(const Situation& s) {
+    _phaseTime += s.deltaTime;
+    _swingTime += s.deltaTime;
+    if (s.enemyDefeated) return Decision{};
+
+    const float dx = s.enemy.x - s.self.x;
+    const float towards = dx >= 0 ? 1.0f : -1.0f;
+    const float distance = std::abs(dx);
+
+    if (s.hitLanded && _phase != Phase::RETREAT && _phase != Phase::AIM) {
+        Enter(Phase::RETREAT);
+        _retreatFor = kRetreatSeconds;
+    }
+    if (_phase != Phase::AIM && SpecialCanLand(s, distance)) Enter(Phase::AIM);
+
+    Decision d;
+    switch (_phase) {
+    case Phase::AIM:
+        // Arm level with the enemy while closing in, then let go.
+        d = Run(towards, 0);
+        if (_phaseTime > kAimSeconds) {
+            d.specialAttack = true;
+            const bool close = s.weapon.special == SpecialUse::CLOSE;
+            Enter(close ? Phase::RETREAT : Phase::APPROACH);
+            _retreatFor = close ? 1.0f : kRetreatSeconds;
+        }
+        break;
+    case Phase::RETREAT:
+        d = Retreat(s, towards);
+        break;
+    case Phase::STRIKE:
+        if (distance < s.weapon.reach * 0.45f || _phaseTime > kStrikeSeconds) {
+            Enter(Phase::RETREAT);
+            _retreatFor = kRetreatSeconds;
+            d = Retreat(s, towards);
+        } else if (distance > s.weapon.reach + 0.8f) {
+            Enter(Phase::APPROACH);
+            d = Run(towards, kSwingMid + kSwingHalf);
+        } else {
+            d = Strike(s, towards);
+        }
+        break;
+    case Phase::APPROACH:
+        if (distance <= s.weapon.reach) {
+            Enter(Phase::STRIKE);
+            _swingTime = 0;
+            d = Strike(s, towards);
+        } else {
+            d = Run(towards, kSwingMid + kSwingHalf);  // the weapon leads, a little raised
+        }
+        break;
+    }
+    return KeptOnGround(s, d);
+}
+
+Decision TacticalFighter::Strike(const Situation& s, float towards) {
+    // The weapon hangs across the arm: the arm swings between raised (the weapon level, pointing
+    // at the enemy) and forward (the weapon chopping down) and back.
+    const float y = kSwingMid + kSwingHalf * std::cos(kTwoPi * _swingTime / kSwingPeriod);
+    (void)s;
+    return Run(towards, y);
+}
+
+Decision TacticalFighter::Retreat(const Situation& s, float towards) {
+    // Cornered: over the enemy instead of over the edge.
+    if (RoomTowards(s, -towards) < kEdgeMargin + 1) {
+        Enter(Phase::APPROACH);
+        Decision d = Run(towards, 1);
+        d.jump = true;
+        return d;
+    }
+    const float distance = std::abs(s.enemy.x - s.self.x);
+    if (distance >= s.weapon.reach + kRetreatGap || _phaseTime > _retreatFor) {
+        Enter(Phase::APPROACH);
+        return Run(towards, kSwingMid + kSwingHalf);
+    }
+    return Run(-towards, kSwingMid);
+}
+
+Decision TacticalFighter::KeptOnGround(const Situation& s, Decision d) {
+    if (d.run && RoomTowards(s, ForceSign(d.direction)) < kEdgeMargin) {
+        d.run = false;
+        d.direction = {0, 0};
+    }
+    return d;
+}
+
+} // namespace game
