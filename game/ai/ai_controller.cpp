@@ -221,6 +221,8 @@ void AIController::ProcessTactics() {
     s.facingRight = !movement || movement->facing == Facing::RIGHT;
     if (_ground) std::tie(s.groundMinX, s.groundMaxX) = *_ground;
     s.hitLanded = hitting && !_weaponWasHitting;
+    s.ownWeaponLocked = hitting;
+    s.enemyWeaponLocked = WeaponHitting(enemy->activeWeaponGO.get());
     s.specialReady = SpecialReady(weapon);
     s.weapon = TacticsOf(weapon);
     _weaponWasHitting = hitting;

@@ -1,5 +1,6 @@
 #include "game/ai/tactical_fighter.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace game {
@@ -37,11 +38,19 @@ Decision TacticalFighter::Step(const Situation& s) {
     const float dx = s.enemy.x - s.self.x;
     const float towards = dx >= 0 ? 1.0f : -1.0f;
     const float distance = std::abs(dx);
+    if (_lastDistance && s.deltaTime > 0) {
+        const float rate = (*_lastDistance - distance) / s.deltaTime;
+        _closing += (rate - _closing) * std::min(1.0f, s.deltaTime / kClosingSmoothing);
+    }
+    _lastDistance = distance;
 
     if (s.hitLanded && _phase != Phase::RETREAT && _phase != Phase::AIM) {
         Enter(Phase::RETREAT);
         _retreatFor = kRetreatSeconds;
     }
+    // The enemy's blow just landed: its weapon is harmless for a while, ours is not.
+    if (s.enemyWeaponLocked && !_enemyWasLocked && !s.ownWeaponLocked && _phase == Phase::RETREAT) Enter(Phase::APPROACH);
+    _enemyWasLocked = s.enemyWeaponLocked;
     if (_phase != Phase::AIM && SpecialCanLand(s, distance)) Enter(Phase::AIM);
 
     Decision d;
@@ -60,7 +69,7 @@ Decision TacticalFighter::Step(const Situation& s) {
         d = Retreat(s, towards);
         break;
     case Phase::STRIKE:
-        if (distance < s.weapon.reach * 0.45f || _phaseTime > kStrikeSeconds) {
+        if (!s.enemyWeaponLocked && (distance < s.weapon.reach * 0.45f || _phaseTime > kStrikeSeconds)) {
             Enter(Phase::RETREAT);
             _retreatFor = kRetreatSeconds;
             d = Retreat(s, towards);
@@ -101,10 +110,13 @@ Decision TacticalFighter::Retreat(const Situation& s, float towards) {
         return d;
     }
     const float distance = std::abs(s.enemy.x - s.self.x);
-    if (distance >= s.weapon.reach + kRetreatGap || _phaseTime > _retreatFor) {
+    const bool safe = distance >= s.weapon.reach + kRetreatGap || s.enemyWeaponLocked;
+    if ((safe && !s.ownWeaponLocked) || _phaseTime > _retreatFor) {
         Enter(Phase::APPROACH);
         return Run(towards, kSwingMid + kSwingHalf);
     }
+    // An enemy that follows would strike the turned back: face it, the weapon raised between.
+    if (_closing > kChasingSpeed) return Run(-towards * kBackStick, 1);
     return Run(-towards, kSwingMid);
 }
 

@@ -5,7 +5,8 @@
 // joystick (run with a direction, stand, jump, special attack).
 //
 // The fighter closes to its weapon's reach, sweeps the weapon arm while the enemy is in reach,
-// steps back after every landed blow (and when it got too close), fires its special where it can
+// steps back after every landed blow (and when it got too close), strikes back at once while the
+// enemy's weapon is locked after a blow of its own, fires its special where it can
 // land (thrown and shot weapons from range, the bomb up close), jumps over an enemy that corners
 // it, and never pushes itself over the ground's edge.
 //
@@ -15,6 +16,7 @@
 // weapon arm aims along the run direction, so the y of the direction swings the weapon while
 // the fighter advances.
 #include <cstdint>
+#include <optional>
 
 #include "engine/core/math.h"
 
@@ -43,6 +45,10 @@ struct Situation {
     bool facingRight = true;
     float groundMinX = -1e9f, groundMaxX = 1e9f;  // the walkable ground's ends along x
     bool hitLanded = false;      // own weapon dealt a blow since the last step
+    // A contact weapon that dealt a blow deals none for a while (its contact lock): while its
+    // own is locked the fighter keeps away, while the enemy's is locked it presses in.
+    bool ownWeaponLocked = false;
+    bool enemyWeaponLocked = false;
     bool specialReady = false;   // the special would fire if requested now
     WeaponTactics weapon;
 };
@@ -66,6 +72,9 @@ public:
     static constexpr float kSwingPeriod = 0.5f;    // one full sweep of the weapon arm
     static constexpr float kSwingMid = 0.6f, kSwingHalf = 0.4f;  // the arm sweep's y range
     static constexpr float kRetreatGap = 0.4f;     // a retreat ends this far beyond the reach
+    static constexpr float kBackStick = 0.05f;     // |x| of a run inside the facing dead band
+    static constexpr float kChasingSpeed = 0.8f;   // units/s of closing that mean the enemy follows
+    static constexpr float kClosingSmoothing = 0.15f;  // s
 
     Decision Step(const Situation& s);
     Phase phase() const { return _phase; }
@@ -82,7 +91,9 @@ private:
     float _phaseTime = 0;   // s in the current phase
     float _swingTime = 0;   // s, drives the arm sweep
     float _retreatFor = kRetreatSeconds;
-    bool _aimedSpecial = false;  // the aim phase ends with the special
+    std::optional<float> _lastDistance;
+    bool _enemyWasLocked = false;
+    float _closing = 0;     // units/s the enemy gains on us, smoothed
 };
 
 } // namespace game
