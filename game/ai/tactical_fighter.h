@@ -69,8 +69,8 @@ public:
     static constexpr float kStrikeSeconds = 1.1f;  // longest strike before stepping back anyway
     static constexpr float kRetreatSeconds = 0.6f;
     static constexpr float kAimSeconds = 0.25f;    // the arm settles on the enemy before a special
-    static constexpr float kSwingPeriod = 0.5f;    // one full sweep of the weapon arm
-    static constexpr float kSwingMid = 0.6f, kSwingHalf = 0.4f;  // the arm sweep's y range
+    static constexpr float kSwingPeriod = 0.3f;    // one full sweep of the weapon arm
+    static constexpr float kSwingMid = 0.2f, kSwingHalf = 0.8f;  // the arm sweep's y range
     static constexpr float kRetreatGap = 0.4f;     // a retreat ends this far beyond the reach
     static constexpr float kBackStick = 0.05f;     // |x| of a run inside the facing dead band
     static constexpr float kChasingSpeed = 0.8f;   // units/s of closing that mean the enemy follows
