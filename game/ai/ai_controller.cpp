@@ -144,6 +144,7 @@ void AIController::Update() {
     if (!enableControl) return;
     FindEnemy();
     if (aiLevel == AILevel::HARD) {
+        FindNearestStandingEnemy();
         ProcessTactics();
         return;
     }
@@ -154,13 +155,7 @@ void AIController::Update() {
     RandomSpecialAttack();
 }
 
-void AIController::FindEnemy() {
-    Player* enemy = _enemy.get();
-    if (enemy && !enemy->gameObject().destroyRequested()) return;
-    _enemy.reset();
-    Player* self = _player.get();
-    if (!self) return;
-
+std::vector<Player*> AIController::MatchFighters() const {
     std::vector<Player*> fighters;
     if (const MatchFighterSource& source = Source(); source.owner && source.list) {
         fighters = source.list();
@@ -168,12 +163,39 @@ void AIController::FindEnemy() {
         for (Player* p : scene().FindObjectsOfType<Player>())
             if (p->playerId() != PlayerId::OTHER) fighters.push_back(p);
     }
-    for (Player* p : fighters) {
+    return fighters;
+}
+
+void AIController::FindEnemy() {
+    Player* enemy = _enemy.get();
+    if (enemy && !enemy->gameObject().destroyRequested()) return;
+    _enemy.reset();
+    Player* self = _player.get();
+    if (!self) return;
+    for (Player* p : MatchFighters()) {
         if (p && p != self && !p->gameObject().destroyRequested() && p->team() != self->team()) {
             _enemy = p;
             return;
         }
     }
+}
+
+void AIController::FindNearestStandingEnemy() {
+    Player* self = _player.get();
+    engine::Transform* ownHip = self ? HipOf(*self) : nullptr;
+    if (!ownHip) return;
+    Player* nearest = nullptr;
+    float best = 0;
+    for (Player* p : MatchFighters()) {
+        if (!p || p == self || p->gameObject().destroyRequested() || p->team() == self->team() || p->isDefeated()) continue;
+        engine::Transform* hip = HipOf(*p);
+        const float d = hip ? std::abs(hip->position().x - ownHip->position().x) : 0;
+        if (hip && (!nearest || d < best)) {
+            nearest = p;
+            best = d;
+        }
+    }
+    if (nearest) _enemy = nearest;
 }
 
 engine::Transform* AIController::Target() const {

@@ -86,7 +86,10 @@ public:
     void Update() override;
 
 private:
+    std::vector<Player*> MatchFighters() const;
     void FindEnemy();
+    // The hard fighter faces the nearest enemy still standing (the one it beat is left lying).
+    void FindNearestStandingEnemy();
     void ProcessAIInput();
     void ProcessAIControl();
     void RandomJump();
