@@ -28,6 +28,7 @@ namespace game {
 namespace {
 
 constexpr float kRunStick = 0.8f;  // share of full stick the AI runs at
+constexpr float kFlankDistance = 3;  // an enemy this close behind the hard fighter hems it in
 
 // What a skill level changes: the ranges the next intervals and the arm axis are drawn from.
 struct LevelParameters {
@@ -249,6 +250,14 @@ void AIController::ProcessTactics() {
     s.weapon = TacticsOf(weapon);
     _weaponWasHitting = hitting;
     distanceMeAndEmemy = enemyHip->position() - ownHip->position();
+    for (Player* other : MatchFighters()) {
+        engine::Transform* hip = other && other != enemy && other != self && other->team() != self->team() &&
+                                         !other->isDefeated() && !other->gameObject().destroyRequested()
+                                     ? HipOf(*other)
+                                     : nullptr;
+        const float behind = hip ? (hip->position().x - s.self.x) * (s.self.x - s.enemy.x >= 0 ? 1.0f : -1.0f) : -1;
+        if (behind > 0 && behind < kFlankDistance) s.flanked = true;
+    }
 
     const Decision d = _tactics.Step(s);
     aiState = d.run ? AIState::ATTACK : AIState::STAND;

@@ -28,6 +28,7 @@ bool SpecialCanLand(const Situation& s, float distance) {
 void TacticalFighter::Enter(Phase phase) {
     _phase = phase;
     _phaseTime = 0;
+    _phaseStartDistance = _lastDistance.value_or(0);
 }
 
 Decision TacticalFighter::Step(const Situation& s) {
@@ -102,8 +103,8 @@ Decision TacticalFighter::Strike(const Situation& s, float towards) {
 }
 
 Decision TacticalFighter::Retreat(const Situation& s, float towards) {
-    // Cornered: over the enemy instead of over the edge.
-    if (RoomTowards(s, -towards) < kEdgeMargin + 1) {
+    // Cornered, by the edge or by a second enemy: over the enemy instead.
+    if (s.flanked || RoomTowards(s, -towards) < kEdgeMargin + 1) {
         Enter(Phase::APPROACH);
         Decision d = Run(towards, 1);
         d.jump = true;
@@ -116,7 +117,9 @@ Decision TacticalFighter::Retreat(const Situation& s, float towards) {
         return Run(towards, kSwingMid + kSwingHalf);
     }
     // An enemy that follows would strike the turned back: face it, the weapon raised between.
-    if (_closing > kChasingSpeed) return Run(-towards * kBackStick, 1);
+    const bool followed = _closing > kChasingSpeed ||
+                          (_phaseTime > kFollowCheckSeconds && distance < _phaseStartDistance + kFollowGap);
+    if (followed) return Run(-towards * kBackStick, 1);
     return Run(-towards, kSwingMid);
 }
 

@@ -8,7 +8,7 @@
 // steps back after every landed blow (and when it got too close), strikes back at once while the
 // enemy's weapon is locked after a blow of its own, fires its special where it can
 // land (thrown and shot weapons from range, the bomb up close), jumps over an enemy that corners
-// it, and never pushes itself over the ground's edge.
+// it or that has company behind the fighter, and never pushes itself over the ground's edge.
 //
 // Two things of the locomotion make this work. The facing turns only when the run direction's x
 // leaves −0.1..0.1, but the running force follows the sign of x alone, so a run direction of
@@ -49,6 +49,9 @@ struct Situation {
     // own is locked the fighter keeps away, while the enemy's is locked it presses in.
     bool ownWeaponLocked = false;
     bool enemyWeaponLocked = false;
+    // Another enemy stands close behind the fighter (several zombies): backing off would walk
+    // into it.
+    bool flanked = false;
     bool specialReady = false;   // the special would fire if requested now
     WeaponTactics weapon;
 };
@@ -75,6 +78,8 @@ public:
     static constexpr float kBackStick = 0.05f;     // |x| of a run inside the facing dead band
     static constexpr float kChasingSpeed = 0.8f;   // units/s of closing that mean the enemy follows
     static constexpr float kClosingSmoothing = 0.15f;  // s
+    // A retreat that has not gained this much distance after this long is being followed.
+    static constexpr float kFollowCheckSeconds = 0.25f, kFollowGap = 0.3f;
 
     Decision Step(const Situation& s);
     Phase phase() const { return _phase; }
@@ -92,6 +97,7 @@ private:
     float _swingTime = 0;   // s, drives the arm sweep
     float _retreatFor = kRetreatSeconds;
     std::optional<float> _lastDistance;
+    float _phaseStartDistance = 0;
     bool _enemyWasLocked = false;
     float _closing = 0;     // units/s the enemy gains on us, smoothed
 };

@@ -68,12 +68,12 @@ TEST(TacticalFighter, RunsAtAFarEnemyAndSweepsItsWeaponOnceInReach) {
 }
 
 TEST(TacticalFighter, BacksOffAfterALandedBlowTurningOnlyFromAnEnemyThatStays) {
+    // The fighter runs off towards −x at 3 units/s; the enemy stays, chases as fast, or faster.
     struct Case {
-        float enemyStep;  // units the enemy moves towards the fighter each frame
-        float push;       // the force asked for while backing off (the enemy is at +x)
-        float x;          // |x| of the run direction: 1 turns away, the dead band keeps the face
+        float enemySpeed;  // units/s towards the fighter
+        float x;           // |x| of the run direction: 1 turns away, the dead band keeps the face
     };
-    const Case cases[] = {{0, -1, 1}, {0.05f, -1, TacticalFighter::kBackStick}};
+    const Case cases[] = {{0, 1}, {3, TacticalFighter::kBackStick}, {5, TacticalFighter::kBackStick}};
     for (const Case& c : cases) {
         TacticalFighter f;
         Steps(f, At(0, 1.0f), 0.2f);
@@ -81,14 +81,13 @@ TEST(TacticalFighter, BacksOffAfterALandedBlowTurningOnlyFromAnEnemyThatStays) {
         hit.hitLanded = hit.ownWeaponLocked = true;
         f.Step(hit);
         EXPECT_EQ(f.phase(), TacticalFighter::Phase::RETREAT);
-        float enemy = 1.0f;
-        const std::vector<Decision> back = Steps(f, hit, 0.3f, [&](Situation& s) {
+        const std::vector<Decision> back = Steps(f, hit, 0.4f, [&](Situation& s) {
             s.hitLanded = false;
-            enemy -= c.enemyStep;
-            s.enemy.x = std::max(enemy, 0.3f);
+            s.self.x -= 3 * kFrame;
+            s.enemy.x = std::max(s.enemy.x - c.enemySpeed * kFrame, s.self.x + 0.3f);
         });
-        EXPECT_EQ(Push(back.back()), c.push) << c.enemyStep;
-        EXPECT_FLOAT_EQ(std::abs(back.back().direction.x), c.x) << c.enemyStep;
+        EXPECT_EQ(Push(back.back()), -1) << c.enemySpeed;  // away from the enemy either way
+        EXPECT_FLOAT_EQ(std::abs(back.back().direction.x), c.x) << c.enemySpeed;
     }
 }
 
