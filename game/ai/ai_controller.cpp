@@ -93,6 +93,12 @@ WeaponTactics TacticsOf(const engine::GameObject* weapon) {
     return WeaponTactics{.reach = 1.3f};
 }
 
+// A fighter of another team, neither defeated nor going, with a hip to aim at.
+bool IsStandingEnemyOf(const Player& self, const Player* p) {
+    return p && p != &self && p->team() != self.team() && !p->isDefeated() && !p->gameObject().destroyRequested() &&
+           HipOf(*p);
+}
+
 // Whether a special-attack request would fire now.
 bool SpecialReady(const engine::GameObject* weapon) {
     if (!weapon) return false;
@@ -188,10 +194,9 @@ void AIController::FindNearestStandingEnemy() {
     Player* nearest = nullptr;
     float best = 0;
     for (Player* p : MatchFighters()) {
-        if (!p || p == self || p->gameObject().destroyRequested() || p->team() == self->team() || p->isDefeated()) continue;
-        engine::Transform* hip = HipOf(*p);
-        const float d = hip ? std::abs(hip->position().x - ownHip->position().x) : 0;
-        if (hip && (!nearest || d < best)) {
+        if (!IsStandingEnemyOf(*self, p)) continue;
+        const float d = std::abs(HipOf(*p)->position().x - ownHip->position().x);
+        if (!nearest || d < best) {
             nearest = p;
             best = d;
         }
@@ -225,41 +230,44 @@ void AIController::FindGround() {
 void AIController::ProcessTactics() {
     Player* self = _player.get();
     Player* enemy = _enemy.get();
-    engine::Transform* ownHip = self ? HipOf(*self) : nullptr;
-    engine::Transform* enemyHip = enemy ? HipOf(*enemy) : nullptr;
-    if (!ownHip || !enemyHip) {
+    if (!self || !enemy || !HipOf(*self) || !HipOf(*enemy)) {
         requestStand.Invoke();
         return;
     }
     if (!_ground) FindGround();
-    const engine::GameObject* weapon = self->activeWeaponGO.get();
-    const bool hitting = WeaponHitting(weapon);
+    Raise(_tactics.Step(DescribeFight(*self, *enemy)));
+}
 
+Situation AIController::DescribeFight(Player& self, Player& enemy) {
+    const engine::Vec3 ownHip = HipOf(self)->position(), enemyHip = HipOf(enemy)->position();
+    const engine::GameObject* weapon = self.activeWeaponGO.get();
+    const bool hitting = WeaponHitting(weapon);
     Situation s;
     s.deltaTime = engine::Time::deltaTime();
-    s.self = {ownHip->position().x, ownHip->position().y};
-    s.enemy = {enemyHip->position().x, enemyHip->position().y};
-    s.enemyDefeated = enemy->isDefeated();
-    const MovementController* movement = self->movementController.get();
+    s.self = {ownHip.x, ownHip.y};
+    s.enemy = {enemyHip.x, enemyHip.y};
+    s.enemyDefeated = enemy.isDefeated();
+    const MovementController* movement = self.movementController.get();
     s.facingRight = !movement || movement->facing == Facing::RIGHT;
     if (_ground) std::tie(s.groundMinX, s.groundMaxX) = *_ground;
     s.hitLanded = hitting && !_weaponWasHitting;
     s.ownWeaponLocked = hitting;
-    s.enemyWeaponLocked = WeaponHitting(enemy->activeWeaponGO.get());
+    s.enemyWeaponLocked = WeaponHitting(enemy.activeWeaponGO.get());
     s.specialReady = SpecialReady(weapon);
     s.weapon = TacticsOf(weapon);
     _weaponWasHitting = hitting;
-    distanceMeAndEmemy = enemyHip->position() - ownHip->position();
+    distanceMeAndEmemy = enemyHip - ownHip;
+    // Another standing enemy close on the far side from this one.
+    const float away = ownHip.x - enemyHip.x >= 0 ? 1.0f : -1.0f;
     for (Player* other : MatchFighters()) {
-        engine::Transform* hip = other && other != enemy && other != self && other->team() != self->team() &&
-                                         !other->isDefeated() && !other->gameObject().destroyRequested()
-                                     ? HipOf(*other)
-                                     : nullptr;
-        const float behind = hip ? (hip->position().x - s.self.x) * (s.self.x - s.enemy.x >= 0 ? 1.0f : -1.0f) : -1;
+        if (other == &enemy || !IsStandingEnemyOf(self, other)) continue;
+        const float behind = (HipOf(*other)->position().x - ownHip.x) * away;
         if (behind > 0 && behind < kFlankDistance) s.flanked = true;
     }
+    return s;
+}
 
-    const Decision d = _tactics.Step(s);
+void AIController::Raise(const Decision& d) {
     aiState = d.run ? AIState::ATTACK : AIState::STAND;
     if (d.run) {
         movementDirection = d.direction;

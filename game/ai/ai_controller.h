@@ -97,6 +97,8 @@ private:
     void RandomSpecialAttack();
     engine::Transform* Target() const;
     void ProcessTactics();
+    Situation DescribeFight(Player& self, Player& enemy);
+    void Raise(const Decision& decision);
     void FindGround();
 
     engine::Handle<Player> _player;
