@@ -9,7 +9,7 @@ namespace {
 
 constexpr float kTwoPi = 6.2831853f;
 
-// The running force pushes towards +x only when x is above 0 (Part of the locomotion's rules).
+// The running force pushes towards +x only when the run direction's x is above 0, else towards −x.
 float ForceSign(const engine::Vec2& direction) { return direction.x > 0 ? 1.0f : -1.0f; }
 
 float RoomTowards(const Situation& s, float sign) {
