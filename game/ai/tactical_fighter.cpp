@@ -63,29 +63,29 @@ Decision TacticalFighter::Step(const Situation& s) {
             d.specialAttack = true;
             const bool close = s.weapon.special == SpecialUse::CLOSE;
             Enter(close ? Phase::RETREAT : Phase::APPROACH);
-            _retreatFor = close ? 1.0f : kRetreatSeconds;
+            _retreatFor = close ? kBlastRetreatSeconds : kRetreatSeconds;
         }
         break;
     case Phase::RETREAT:
         d = Retreat(s, towards);
         break;
     case Phase::STRIKE:
-        if (!s.enemyWeaponLocked && (distance < s.weapon.reach * 0.45f || _phaseTime > kStrikeSeconds)) {
+        if (!s.enemyWeaponLocked && (distance < s.weapon.reach * kTooCloseShare || _phaseTime > kStrikeSeconds)) {
             Enter(Phase::RETREAT);
             _retreatFor = kRetreatSeconds;
             d = Retreat(s, towards);
-        } else if (distance > s.weapon.reach + 0.8f) {
+        } else if (distance > s.weapon.reach + kOutOfReachGap) {
             Enter(Phase::APPROACH);
             d = Run(towards, kSwingMid + kSwingHalf);
         } else {
-            d = Strike(s, towards);
+            d = Strike(towards);
         }
         break;
     case Phase::APPROACH:
         if (distance <= s.weapon.reach) {
             Enter(Phase::STRIKE);
             _swingTime = 0;
-            d = Strike(s, towards);
+            d = Strike(towards);
         } else {
             d = Run(towards, kSwingMid + kSwingHalf);  // the weapon leads, a little raised
         }
@@ -94,11 +94,10 @@ Decision TacticalFighter::Step(const Situation& s) {
     return KeptOnGround(s, d);
 }
 
-Decision TacticalFighter::Strike(const Situation& s, float towards) {
+Decision TacticalFighter::Strike(float towards) const {
     // The weapon hangs across the arm: the arm swings between raised (the weapon level, pointing
     // at the enemy) and forward (the weapon chopping down) and back.
     const float y = kSwingMid + kSwingHalf * std::cos(kTwoPi * _swingTime / kSwingPeriod);
-    (void)s;
     return Run(towards, y);
 }
 

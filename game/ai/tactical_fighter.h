@@ -71,6 +71,9 @@ public:
     static constexpr float kEdgeMargin = 3.5f;     // never run towards an edge nearer than this
     static constexpr float kStrikeSeconds = 1.1f;  // longest strike before stepping back anyway
     static constexpr float kRetreatSeconds = 0.6f;
+    static constexpr float kBlastRetreatSeconds = 1;  // away from a thrown bomb
+    static constexpr float kTooCloseShare = 0.45f;    // of the reach: a strike this close steps back
+    static constexpr float kOutOfReachGap = 0.8f;     // beyond the reach: a strike turns into an approach
     static constexpr float kAimSeconds = 0.25f;    // the arm settles on the enemy before a special
     static constexpr float kSwingPeriod = 0.3f;    // one full sweep of the weapon arm
     static constexpr float kSwingMid = 0.2f, kSwingHalf = 0.8f;  // the arm sweep's y range
@@ -86,7 +89,7 @@ public:
 
 private:
     void Enter(Phase phase);
-    Decision Strike(const Situation& s, float towards);
+    Decision Strike(float towards) const;
     Decision Retreat(const Situation& s, float towards);
     // Keeps the run off the edges: a run whose force would take the hip nearer than the margin to
     // an end of the ground turns into standing.
