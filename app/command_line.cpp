@@ -90,7 +90,24 @@ bool Known(const std::vector<std::string>& names, const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
+std::optional<Driver> DriverNamed(const std::string& name) {
+    for (Driver d : {Driver::Idle, Driver::Easy, Driver::Normal, Driver::Hard})
+        if (name == DriverName(d)) return d;
+    return std::nullopt;
+}
+
 } // namespace
+
+const char* DriverName(Driver driver) {
+    switch (driver) {
+    case Driver::Idle: return "idle";
+    case Driver::Easy: return "easy";
+    case Driver::Hard: return "hard";
+    case Driver::Computer:
+    case Driver::Normal: break;
+    }
+    return "normal";
+}
 
 std::string Usage() {
     return "usage: brawlora [--window | --headless] [--mode one-player|two-player|survival] [--seed N]\n"
@@ -98,6 +115,7 @@ std::string Usage() {
            "                [--fullscreen] [--scene NAME] [--show-fps]\n"
            "                [--ads-fail init|load|open[,...]]  (the built-in advertising service fails that step)\n"
            "                [--weapon-1 ID] [--weapon-2 ID]  (catalog ids 1..10; -9999: a random owned weapon)\n"
+           "                [--driver-1 D] [--driver-2 D]  (headless: idle, easy, normal or hard; default: the computer)\n"
            "       brawlora --headless --balance --seeds A..B [--data-dir DIR]\n"
            "       brawlora --screenshot FILE.png [--frames N] [--mode M] [--seed N] [--map ID] [--scene NAME]\n"
            "The window opens on the main menu (the consent screen first, until it is accepted); with --mode\n"
@@ -132,6 +150,12 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args, const std::ve
             if (!known) return refuse(a + " must be a weapon id of the catalog or -9999, not " + Quoted(value));
             (a == "--weapon-1" ? o.weapon1 : o.weapon2) = static_cast<int>(*v);
             o.matchAtOnce = true;
+        } else if (a == "--driver-1" || a == "--driver-2") {
+            if (!hasValue) return needsValue();
+            ++i;
+            const std::optional<Driver> driver = DriverNamed(value);
+            if (!driver) return refuse(a + " must be idle, easy, normal or hard, not " + Quoted(value));
+            (a == "--driver-1" ? o.driver1 : o.driver2) = *driver;
         } else if (a == "--seeds") {
             if (!hasValue) return needsValue();
             ++i;
@@ -204,6 +228,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args, const std::ve
     if (!o.screenshot.empty() && static_cast<long long>(o.width) * o.height > kMaxScreenshotPixels)
         return refuse("--screenshot takes at most " + std::to_string(kMaxScreenshotPixels) + " pixels (3840 x 2160), not " +
                       std::to_string(o.width) + " x " + std::to_string(o.height));
+    if ((o.driver1 != Driver::Computer || o.driver2 != Driver::Computer) && !o.headless)
+        return refuse("--driver-1 and --driver-2 drive headless matches only (add --headless)");
     return ParseResult{o, ""};
 }
 

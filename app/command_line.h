@@ -11,6 +11,14 @@ namespace app {
 
 enum class MatchMode { OnePlayer, TwoPlayer, Survival };
 
+// Who drives a fighter of a headless match: Computer is the usual computer fighter (the skill
+// drawn as for the opponent of one player); Idle nothing at all; Easy, Normal and Hard the
+// difficulties the player can choose.
+enum class Driver { Computer, Idle, Easy, Normal, Hard };
+
+// "idle", "easy", "normal", "hard"; Computer reads "normal" (it is the same draw).
+const char* DriverName(Driver driver);
+
 struct Options {
     bool headless = false;
     bool window = false;
@@ -34,6 +42,8 @@ struct Options {
     // --balance: every weapon against every weapon, one headless match per seed in seedFirst..seedLast.
     bool balance = false;
     std::uint32_t seedFirst = 1, seedLast = 1;
+    // --driver-1, --driver-2: the headless match's drivers of player 1 and player 2.
+    Driver driver1 = Driver::Computer, driver2 = Driver::Computer;
 
     static constexpr int kRandomWeapon = -9999;
 };

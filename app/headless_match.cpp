@@ -16,6 +16,7 @@
 #include "engine/platform/headless_loop.h"
 #include "engine/render/renderer.h"
 #include "game/combat/stats.h"
+#include "game/ai/ai_controller.h"
 #include "game/fighter/player.h"
 #include "game/gameflow/game_data.h"
 #include "game/gameflow/game_manager.h"
@@ -118,6 +119,23 @@ bool RecordIsSaved(const game::GameData& record) {
     }
 }
 
+// Hands the fighter of `id` to `driver`, once it stands in the scene. Returns whether it did.
+bool ApplyDriver(engine::Scene& scene, game::PlayerId id, Driver driver) {
+    for (game::Player* p : scene.FindObjectsOfType<game::Player>()) {
+        game::AIController* ai = p->playerId() == id ? p->aiController.get() : nullptr;
+        if (!ai) continue;
+        switch (driver) {
+        case Driver::Idle: ai->enableControl = false; break;
+        case Driver::Easy: ai->SetDifficulty(game::AIDifficulty::EASY); break;
+        case Driver::Hard: ai->SetDifficulty(game::AIDifficulty::HARD); break;
+        case Driver::Computer:
+        case Driver::Normal: break;
+        }
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 double Seconds(double s) { return std::round(s * 1000.0) / 1000.0; }
@@ -150,6 +168,7 @@ std::optional<json> PlayHeadlessMatch(const Options& o) {
 
     std::optional<int> coinsAtStart;
     json weapon1 = nullptr, weapon2 = nullptr;
+    bool driven1 = false, driven2 = false;
     engine::HeadlessLoopOptions loop;
     loop.frameSeconds = kFrameSeconds;
     loop.maxFrames = o.frames;
@@ -165,6 +184,8 @@ std::optional<json> PlayHeadlessMatch(const Options& o) {
         // Read while the fighters stand: the end of the match removes nothing, a replay would.
         if (weapon1.is_null()) weapon1 = WeaponOf(s, game::PlayerId::PLAYER_1);
         if (weapon2.is_null()) weapon2 = WeaponOf(s, game::PlayerId::PLAYER_2);
+        if (!driven1) driven1 = ApplyDriver(s, game::PlayerId::PLAYER_1, o.driver1);
+        if (!driven2) driven2 = ApplyDriver(s, game::PlayerId::PLAYER_2, o.driver2);
         const content::MatchReport& r = watcher->report();
         if (r.ended) return !(gm && gm->endGameRewardPaid()) && s.time().time < r.endTime + kAfterEndSeconds;
         return s.time().time < o.seconds;
@@ -176,7 +197,10 @@ std::optional<json> PlayHeadlessMatch(const Options& o) {
     const int coins = gm && gm->gameData() ? gm->gameData()->coinAmount : 0;
     const bool saved = engine::Paths::userDataDirClaim() != engine::Paths::Claim::HeldElsewhere && gm && gm->gameData() &&
                        RecordIsSaved(*gm->gameData());
+    const json drivers = o.mode == MatchMode::Survival ? json::array({DriverName(o.driver1)})
+                                                       : json::array({DriverName(o.driver1), DriverName(o.driver2)});
     return json{{"mode", o.modeName},
+                {"difficulty", drivers},
                 {"seed", o.seed},
                 {"winner", r.winner ? json(*r.winner) : json(nullptr)},
                 {"duration_s", Seconds(r.ended ? r.endTime : scene.time().time)},

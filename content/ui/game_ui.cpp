@@ -524,6 +524,11 @@ game::PlayerCustomizationPanel* BuildCustomization(Scene& scene, Transform& canv
 
     BuildHalf(scene, c, panel->left, false);
     BuildHalf(scene, c, panel->right, true);
+    // Under the computer opponent's openers, on the right.
+    Button* difficulty = MakeButton(scene, c, "Difficulty", "CPU: NORMAL", palette::kRed, 38);
+    difficulty->Place(Vec2(1, 0.5f), Vec2(-40, 240), Vec2(250, 96), Vec2(1, 0.5f));
+    panel->difficultyButton = difficulty;
+    panel->difficultyText = LabelOf(*difficulty);
 
     auto* selector = Add<Widget>(scene, c, "MapSelection");
     selector->Place(Vec2(0.5f, 1), Vec2(0, -158), Vec2(640, 150), Vec2(0.5f, 1));

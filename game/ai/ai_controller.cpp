@@ -1,11 +1,24 @@
 #include "game/ai/ai_controller.h"
 
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
+#include "engine/physics/physics.h"
+#include "game/combat/weapons/arbalest.h"
+#include "game/combat/weapons/bomb.h"
+#include "game/combat/weapons/boomerang.h"
+#include "game/combat/weapons/hammer.h"
+#include "game/combat/weapons/melee_weapon.h"
+#include "game/combat/weapons/shotgun.h"
+#include "game/combat/weapons/thrown_weapon.h"
+#include "game/combat/weapons/axe.h"
 #include "game/fighter/body_part.h"
 #include "game/fighter/movement_controller.h"
 #include "game/fighter/player.h"
@@ -15,6 +28,7 @@ namespace game {
 namespace {
 
 constexpr float kRunStick = 0.8f;  // share of full stick the AI runs at
+constexpr float kFlankDistance = 3;  // an enemy this close behind the hard fighter hems it in
 
 // What a skill level changes: the ranges the next intervals and the arm axis are drawn from.
 struct LevelParameters {
@@ -64,6 +78,46 @@ MatchFighterSource& Source() {
     return source;
 }
 
+// How the tactical fighter uses the weapon it holds: the distance its blows reach and where its
+// special attack lands. Distances are hip to hip along x.
+WeaponTactics TacticsOf(const engine::GameObject* weapon) {
+    if (!weapon) return WeaponTactics{};
+    if (weapon->GetComponent<Bomb>()) return {.reach = 1.3f, .special = SpecialUse::CLOSE, .specialMinRange = 0, .specialMaxRange = 2.2f};
+    if (weapon->GetComponent<Hammer>()) return {.reach = 1.3f, .special = SpecialUse::EMPOWER, .specialMaxRange = 3};
+    if (weapon->GetComponent<Dagger>()) return {.reach = 1.3f, .special = SpecialUse::RANGED, .specialMinRange = 2, .specialMaxRange = 6};
+    if (weapon->GetComponent<ThrownMeleeWeapon>())
+        return {.reach = 1.3f, .special = SpecialUse::RANGED, .specialMinRange = 2, .specialMaxRange = 6};
+    if (weapon->GetComponent<Boomerang>()) return {.reach = 1.3f, .special = SpecialUse::RANGED, .specialMinRange = 2.5f, .specialMaxRange = 8};
+    if (weapon->GetComponent<Arbalest>()) return {.reach = 1.3f, .special = SpecialUse::RANGED, .specialMinRange = 2, .specialMaxRange = 10};
+    if (weapon->GetComponent<ShotGun>()) return {.reach = 1.3f, .special = SpecialUse::RANGED, .specialMinRange = 1.5f, .specialMaxRange = 7};
+    return WeaponTactics{.reach = 1.3f};
+}
+
+// A fighter of another team, neither defeated nor going, with a hip to aim at.
+bool IsStandingEnemyOf(const Player& self, const Player* p) {
+    return p && p != &self && p->team() != self.team() && !p->isDefeated() && !p->gameObject().destroyRequested() &&
+           HipOf(*p);
+}
+
+// Whether a special-attack request would fire now.
+bool SpecialReady(const engine::GameObject* weapon) {
+    if (!weapon) return false;
+    if (const auto* boomerang = weapon->GetComponent<Boomerang>()) return boomerang->isActived() && !boomerang->isShooted;
+    if (const auto* shotgun = weapon->GetComponent<ShotGun>()) return shotgun->isActived() && shotgun->bulletLoaded;
+    if (const auto* arbalest = weapon->GetComponent<Arbalest>()) return arbalest->isActived() && arbalest->arrowLoaded;
+    if (const auto* bomb = weapon->GetComponent<Bomb>()) return bomb->isActived() && bomb->canUseSpecialAttack() && !bomb->isThrown;
+    if (const auto* thrown = weapon->GetComponent<ThrownMeleeWeapon>())
+        return thrown->isActived() && thrown->canUseSpecialAttack() && !thrown->isThrown;
+    if (const auto* melee = weapon->GetComponent<MeleeWeapon>()) return melee->isActived() && melee->canUseSpecialAttack();
+    return false;
+}
+
+// A contact weapon that has just dealt a blow holds its lock for a while.
+bool WeaponHitting(const engine::GameObject* weapon) {
+    const auto* melee = weapon ? weapon->GetComponent<MeleeWeapon>() : nullptr;
+    return melee && melee->justDamagedToEnemyByContact;
+}
+
 } // namespace
 
 void AIController::SetMatchFighters(engine::Component* owner, FighterList list) {
@@ -81,6 +135,14 @@ void AIController::SetRandomAILevel() {
     aiLevel = engine::Random::Range(0, 4) != 0 ? AILevel::NORMAL : AILevel::STUPID;
 }
 
+void AIController::SetDifficulty(AIDifficulty difficulty) {
+    switch (difficulty) {
+    case AIDifficulty::EASY: SetAILevel(AILevel::STUPID); break;
+    case AIDifficulty::HARD: SetAILevel(AILevel::HARD); break;
+    case AIDifficulty::NORMAL: break;
+    }
+}
+
 void AIController::SetUpFakeEnemy(engine::GameObject* fakeEnemyObject) {
     if (fakeEnemyObject) fakeEnemy = fakeEnemyObject;
 }
@@ -88,11 +150,27 @@ void AIController::SetUpFakeEnemy(engine::GameObject* fakeEnemyObject) {
 void AIController::Update() {
     if (!enableControl) return;
     FindEnemy();
+    if (aiLevel == AILevel::HARD) {
+        FindNearestStandingEnemy();
+        ProcessTactics();
+        return;
+    }
     if (Elapsed(updateInputTimer, updateInputTime)) ProcessAIInput();
     ProcessAIControl();
     RandomJump();
     RandomRightArmYAxis();
     RandomSpecialAttack();
+}
+
+std::vector<Player*> AIController::MatchFighters() const {
+    std::vector<Player*> fighters;
+    if (const MatchFighterSource& source = Source(); source.owner && source.list) {
+        fighters = source.list();
+    } else {
+        for (Player* p : scene().FindObjectsOfType<Player>())
+            if (p->playerId() != PlayerId::OTHER) fighters.push_back(p);
+    }
+    return fighters;
 }
 
 void AIController::FindEnemy() {
@@ -101,15 +179,7 @@ void AIController::FindEnemy() {
     _enemy.reset();
     Player* self = _player.get();
     if (!self) return;
-
-    std::vector<Player*> fighters;
-    if (const MatchFighterSource& source = Source(); source.owner && source.list) {
-        fighters = source.list();
-    } else {
-        for (Player* p : scene().FindObjectsOfType<Player>())
-            if (p->playerId() != PlayerId::OTHER) fighters.push_back(p);
-    }
-    for (Player* p : fighters) {
+    for (Player* p : MatchFighters()) {
         if (p && p != self && !p->gameObject().destroyRequested() && p->team() != self->team()) {
             _enemy = p;
             return;
@@ -117,11 +187,96 @@ void AIController::FindEnemy() {
     }
 }
 
+void AIController::FindNearestStandingEnemy() {
+    Player* self = _player.get();
+    engine::Transform* ownHip = self ? HipOf(*self) : nullptr;
+    if (!ownHip) return;
+    Player* nearest = nullptr;
+    float best = 0;
+    for (Player* p : MatchFighters()) {
+        if (!IsStandingEnemyOf(*self, p)) continue;
+        const float d = std::abs(HipOf(*p)->position().x - ownHip->position().x);
+        if (!nearest || d < best) {
+            nearest = p;
+            best = d;
+        }
+    }
+    if (nearest) _enemy = nearest;
+}
+
 engine::Transform* AIController::Target() const {
     if (Player* enemy = _enemy.get()) return HipOf(*enemy);
     engine::GameObject* fake = fakeEnemy.get();
     if (fake && fake->activeInHierarchy() && !fake->destroyRequested()) return &fake->transform();
     return nullptr;
+}
+
+void AIController::FindGround() {
+    float lo = 0, hi = 0;
+    bool found = false;
+    for (engine::GameObject* ground : scene().FindGameObjectsWithTag("Ground")) {
+        const auto* box = ground->GetComponent<engine::BoxCollider>();
+        if (!box || !ground->activeInHierarchy()) continue;
+        const engine::Transform& t = ground->transform();
+        const float centre = t.TransformPoint(box->center()).x;
+        const float half = 0.5f * box->size().x * std::abs(t.lossyScale().x);
+        lo = found ? std::min(lo, centre - half) : centre - half;
+        hi = found ? std::max(hi, centre + half) : centre + half;
+        found = true;
+    }
+    if (found) _ground = std::make_pair(lo, hi);
+}
+
+void AIController::ProcessTactics() {
+    Player* self = _player.get();
+    Player* enemy = _enemy.get();
+    if (!self || !enemy || !HipOf(*self) || !HipOf(*enemy)) {
+        requestStand.Invoke();
+        return;
+    }
+    if (!_ground) FindGround();
+    Raise(_tactics.Step(DescribeFight(*self, *enemy)));
+}
+
+Situation AIController::DescribeFight(Player& self, Player& enemy) {
+    const engine::Vec3 ownHip = HipOf(self)->position(), enemyHip = HipOf(enemy)->position();
+    const engine::GameObject* weapon = self.activeWeaponGO.get();
+    const bool hitting = WeaponHitting(weapon);
+    Situation s;
+    s.deltaTime = engine::Time::deltaTime();
+    s.self = {ownHip.x, ownHip.y};
+    s.enemy = {enemyHip.x, enemyHip.y};
+    s.enemyDefeated = enemy.isDefeated();
+    const MovementController* movement = self.movementController.get();
+    s.facingRight = !movement || movement->facing == Facing::RIGHT;
+    if (_ground) std::tie(s.groundMinX, s.groundMaxX) = *_ground;
+    s.hitLanded = hitting && !_weaponWasHitting;
+    s.ownWeaponLocked = hitting;
+    s.enemyWeaponLocked = WeaponHitting(enemy.activeWeaponGO.get());
+    s.specialReady = SpecialReady(weapon);
+    s.weapon = TacticsOf(weapon);
+    _weaponWasHitting = hitting;
+    distanceMeAndEmemy = enemyHip - ownHip;
+    // Another standing enemy close on the far side from this one.
+    const float away = ownHip.x - enemyHip.x >= 0 ? 1.0f : -1.0f;
+    for (Player* other : MatchFighters()) {
+        if (other == &enemy || !IsStandingEnemyOf(self, other)) continue;
+        const float behind = (HipOf(*other)->position().x - ownHip.x) * away;
+        if (behind > 0 && behind < kFlankDistance) s.flanked = true;
+    }
+    return s;
+}
+
+void AIController::Raise(const Decision& d) {
+    aiState = d.run ? AIState::ATTACK : AIState::STAND;
+    if (d.run) {
+        movementDirection = d.direction;
+        requestRun.Invoke(movementDirection);
+    } else {
+        requestStand.Invoke();
+    }
+    if (d.jump) requestJump.Invoke();
+    if (d.specialAttack) requestSpecialAttack.Invoke();
 }
 
 void AIController::ProcessAIInput() {

@@ -8,14 +8,20 @@
 // full stick, sweep the weapon arm up and down at random, and request jumps and special attacks
 // at random intervals whose ranges depend on the skill level. All timers run on scaled frame time,
 // so slow motion slows the AI's rhythm with the game and a time scale of 0 holds it.
+//
+// The level HARD, never drawn, hands the decisions to the tactical fighter (tactical_fighter.h)
+// instead; the requests it raises are the same.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/event.h"
 #include "engine/core/math.h"
 #include "engine/core/object.h"
+#include "game/ai/tactical_fighter.h"
+#include "game/gameflow/game_data.h"
 
 namespace engine {
 class GameObject;
@@ -28,7 +34,7 @@ class Player;
 
 class AIController : public engine::Component {
 public:
-    enum class AILevel : std::int32_t { STUPID = 0, NORMAL = 1, SMART = 2 };
+    enum class AILevel : std::int32_t { STUPID = 0, NORMAL = 1, SMART = 2, HARD = 3 };
     // Only STAND and ATTACK are ever entered.
     enum class AIState : std::int32_t { STAND = 0, ATTACK = 1, SPECIAL_ATTACK = 2, ESCAPE = 3, JUMP = 4 };
 
@@ -67,6 +73,8 @@ public:
     void SetUp(bool isAI);
     void SetRandomAILevel();
     void SetAILevel(AILevel level) { aiLevel = level; }
+    // The player's choice: EASY is STUPID, NORMAL keeps the drawn level, HARD is HARD.
+    void SetDifficulty(AIDifficulty difficulty);
     // Takes the object as the fallback target; none leaves the field as it is.
     void SetUpFakeEnemy(engine::GameObject* fakeEnemyObject);
 
@@ -78,16 +86,26 @@ public:
     void Update() override;
 
 private:
+    std::vector<Player*> MatchFighters() const;
     void FindEnemy();
+    // The hard fighter faces the nearest enemy still standing (the one it beat is left lying).
+    void FindNearestStandingEnemy();
     void ProcessAIInput();
     void ProcessAIControl();
     void RandomJump();
     void RandomRightArmYAxis();
     void RandomSpecialAttack();
     engine::Transform* Target() const;
+    void ProcessTactics();
+    Situation DescribeFight(Player& self, Player& enemy);
+    void Raise(const Decision& decision);
+    void FindGround();
 
     engine::Handle<Player> _player;
     engine::Handle<Player> _enemy;
+    TacticalFighter _tactics;
+    std::optional<std::pair<float, float>> _ground;  // the walkable ground's ends along x
+    bool _weaponWasHitting = false;
 };
 
 } // namespace game

@@ -89,6 +89,10 @@ bool GameData::MakeSound() {
     bool changed = false;
     for (std::vector<int>* ids : {&unlockedWeaponIds, &unlockedHairIds, &unlockedSkinIds}) changed |= DropDuplicates(*ids);
     for (int* value : {&coinAmount, &gemAmount, &bestSurvivalScore}) changed |= NotNegative(*value);
+    if (aiDifficulty < AIDifficulty::EASY || aiDifficulty > AIDifficulty::HARD) {
+        aiDifficulty = AIDifficulty::NORMAL;
+        changed = true;
+    }
     return changed;
 }
 
@@ -103,7 +107,7 @@ StoredGameData StoredGameData::From(const GameData& r) {
     return StoredGameData{r.coinAmount,       r.gemAmount,        r.level,            r.playerName_1,
                           r.playerName_2,     r.unlockedWeaponIds, r.unlockedHairIds, r.unlockedSkinIds,
                           r.selectedHairId_1, r.selectedHairId_2, r.selectedSkinId_1, r.selectedSkinId_2,
-                          r.bestSurvivalScore};
+                          r.bestSurvivalScore, r.aiDifficulty};
 }
 
 GameData StoredGameData::ToRecord() const {
@@ -119,7 +123,8 @@ GameData StoredGameData::ToRecord() const {
                     selectedHairId_2,
                     selectedSkinId_1,
                     selectedSkinId_2,
-                    bestSurvivalScore};
+                    bestSurvivalScore,
+                    aiDifficulty};
 }
 
 } // namespace game

@@ -1,9 +1,10 @@
 #pragma once
 // The progress record: currencies, owned items, each player's hair style and skin, the best
-// survival score. The game manager owns the one live record; its public fields, in this order,
+// survival score, the computer opponent's difficulty. The game manager owns the one live record; its public fields, in this order,
 // are exactly what the save file holds (written as StoredGameData). The mutating operations announce the change through the
 // game manager, save at the save points and show the coin-reward panel's pop-ups.
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +12,10 @@
 #include "game/savestorage/save_record.h"
 
 namespace game {
+
+// The computer opponent of a one-player match, as the player chooses it on the customization
+// screen: EASY a clumsy fighter, NORMAL the usual draw of skill, HARD a tactical fighter.
+enum class AIDifficulty : std::int32_t { EASY = 0, NORMAL = 1, HARD = 2 };
 
 class GameData {
 public:
@@ -27,6 +32,7 @@ public:
     int selectedSkinId_1 = 0;
     int selectedSkinId_2 = 0;
     int bestSurvivalScore = 0;
+    AIDifficulty aiDifficulty = AIDifficulty::NORMAL;
 
     friend bool operator==(const GameData&, const GameData&) = default;
 
@@ -43,7 +49,7 @@ public:
     void AddUnlockedSkin(int id);
 
     // Makes a loaded record sound: duplicate ids dropped (first kept), currencies and the best
-    // score not negative. Returns whether anything had to change.
+    // score not negative, an unknown difficulty NORMAL. Returns whether anything had to change.
     bool MakeSound();
     // Appends every id of the default lists that the record's lists lack.
     void AddMissingDefaults(const std::vector<int>& weaponIds, const std::vector<int>& hairIds,
@@ -66,10 +72,11 @@ public:
     int selectedSkinId_1 = 0;
     int selectedSkinId_2 = 0;
     int bestSurvivalScore = 0;
+    AIDifficulty aiDifficulty = AIDifficulty::NORMAL;  // saves older than the choice load NORMAL
 
     BRAWLORA_SAVE_RECORD(StoredGameData, coinAmount, gemAmount, level, playerName_1, playerName_2, unlockedWeaponIds,
                          unlockedHairIds, unlockedSkinIds, selectedHairId_1, selectedHairId_2, selectedSkinId_1,
-                         selectedSkinId_2, bestSurvivalScore)
+                         selectedSkinId_2, bestSurvivalScore, aiDifficulty)
 
     // Largest save file of the record, checked before writing and when loading. A real record is
     // about 300 bytes; one that owns 400 items of each kind, every id at its widest

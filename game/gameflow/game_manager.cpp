@@ -322,6 +322,9 @@ Player* GameManager::CreatePlayer(PlayerId playerId, TeamId team, const Vec3& po
     player->onDefeated.Add(this, &GameManager::Player_Defeated);
     if (isAI)
         if (AIController* ai = player->aiController.get()) ai->SetUpFakeEnemy(scene().Find("FakeEnemy"));
+    // The computer opponent of one player fights at the difficulty the player chose.
+    if (isAI && playerId == PlayerId::PLAYER_2 && gameMode == GameMode::ONE_PLAYER && _GameData)
+        if (AIController* ai = player->aiController.get()) ai->SetDifficulty(_GameData->aiDifficulty);
     return player;
 }
 

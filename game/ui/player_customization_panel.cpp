@@ -64,6 +64,7 @@ void PlayerCustomizationPanel::Start() {
         ++selectedMapIndex;
         ChangeMap();
     });
+    Wire(difficultyButton, [this] { ChangeDifficulty(); });
     auto shop = [] {
         if (GameManager* gm = GameManager::Instance()) gm->ShowShopPanel();
     };
@@ -223,6 +224,26 @@ void PlayerCustomizationPanel::ChangeMap() {
     if (engine::Text* t = mapNameText.get()) t->text = map->mapName;
 }
 
+void PlayerCustomizationPanel::ChangeDifficulty() {
+    GameManager* gm = GameManager::Instance();
+    GameData* record = gm ? gm->gameData() : nullptr;
+    if (!record) return;
+    const int next = (static_cast<int>(record->aiDifficulty) + 1) % 3;
+    record->aiDifficulty = static_cast<AIDifficulty>(next);
+    gm->SaveGameData();
+    ShowDifficulty();
+    PlayClick();
+}
+
+void PlayerCustomizationPanel::ShowDifficulty() {
+    const GameManager* gm = GameManager::Instance();
+    SetActive(difficultyButton, gm && gm->gameMode == GameMode::ONE_PLAYER);
+    const GameData* record = gm ? gm->gameData() : nullptr;
+    const AIDifficulty difficulty = record ? record->aiDifficulty : AIDifficulty::NORMAL;
+    const char* name = difficulty == AIDifficulty::EASY ? "EASY" : difficulty == AIDifficulty::HARD ? "HARD" : "NORMAL";
+    if (engine::Text* t = difficultyText.get()) t->text = std::string("CPU: ") + name;
+}
+
 void PlayerCustomizationPanel::Show(std::function<void()> onCompleted) {
     GameManager* gm = GameManager::Instance();
     const GameMode mode = gm ? gm->gameMode : GameMode::ONE_PLAYER;
@@ -249,6 +270,7 @@ void PlayerCustomizationPanel::Show(std::function<void()> onCompleted) {
     }
     ToggleAllOpenListButtons(PlayerId::PLAYER_1, true);
     ToggleAllOpenListButtons(PlayerId::PLAYER_2, mode != GameMode::SURVIVAL);
+    ShowDifficulty();
     SetActive(fightButton, true);
     if (gm) gm->SetSkybox(gm->defaultSkyboxMaterial);
     GenericPanel::Show(std::move(onCompleted));

@@ -2,7 +2,8 @@
 // The customization screen between the main menu and a match: a preview fighter per player (a
 // zombie on the right in survival), each player's weapon, hair-style and skin lists of store item
 // buttons, the map selector, fight and home. The left half is player 1's, the right half player
-// 2's; every control exists twice (_L, _R). The choices go into the catalogs, the progress record
+// 2's; every control exists twice (_L, _R), but for the computer opponent's difficulty, shown in
+// one-player matches only. The choices go into the catalogs, the progress record
 // and the game manager; the screen only shows them.
 #include <string>
 #include <vector>
@@ -51,6 +52,10 @@ public:
     engine::Handle<engine::Button> prevMapButton, nextMapButton;
     int selectedMapIndex = 0;
     engine::Handle<engine::Button> fightButton, homeButton, buyCoinButton, buyGemButton;
+    // Cycles the computer opponent's difficulty (EASY, NORMAL, HARD) kept in the record; its text
+    // names the current one.
+    engine::Handle<engine::Button> difficultyButton;
+    engine::Handle<engine::Text> difficultyText;
     bool isSetUpWeaponData = false, isSetUpMapData = false, isSetUpHairStyleData = false, isSetUpSkinData = false;
 
     void Show(std::function<void()> onCompleted = nullptr) override;
@@ -62,6 +67,9 @@ public:
     void SetUpSkin();
     void SetUpMap();
     void ChangeMap();
+    // The next difficulty, into the record (saved) and onto the button.
+    void ChangeDifficulty();
+    void ShowDifficulty();
 
     void OnWeaponSelectionButtonClick(PlayerId playerId, WeaponDefinitionPtr definition);
     void OnHairStyleSelectionButtonClick(PlayerId playerId, HairStyleDefinitionPtr definition);

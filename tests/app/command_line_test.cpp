@@ -118,3 +118,32 @@ TEST(CommandLine, WeaponsAndTheBalanceRunTakeCatalogIdsAndASeedRange) {
                           Case{{"--balance"}, "--balance runs headless only (add --headless)"}})
         EXPECT_EQ(parse(c.args).error, c.error);
 }
+
+TEST(CommandLine, DriversAreChosenPerSeatForHeadlessMatchesOnly) {
+    using app::Driver;
+    struct Case {
+        std::vector<std::string> args;
+        Driver one, two;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {{"--headless"}, Driver::Computer, Driver::Computer, ""},
+        {{"--headless", "--driver-1", "idle", "--driver-2", "hard"}, Driver::Idle, Driver::Hard, ""},
+        {{"--headless", "--driver-2", "easy"}, Driver::Computer, Driver::Easy, ""},
+        {{"--headless", "--driver-1", "normal", "--driver-1", "hard"}, Driver::Hard, Driver::Computer, ""},
+        {{"--headless", "--driver-1", "Hard"}, {}, {}, "--driver-1 must be idle, easy, normal or hard, not \"Hard\""},
+        {{"--headless", "--driver-2", ""}, {}, {}, "--driver-2 must be idle, easy, normal or hard, not \"\""},
+        {{"--headless", "--driver-2", "computer"}, {}, {}, "--driver-2 must be idle, easy, normal or hard, not \"computer\""},
+        {{"--headless", "--driver-1"}, {}, {}, "--driver-1 needs a value"},
+        {{"--driver-1", "hard"}, {}, {}, "--driver-1 and --driver-2 drive headless matches only (add --headless)"},
+    };
+    for (const Case& c : cases) {
+        const auto r = Parse(c.args);
+        EXPECT_EQ(r.error, c.error) << c.args.back();
+        if (!r.options) continue;
+        EXPECT_EQ(r.options->driver1, c.one) << c.args.back();
+        EXPECT_EQ(r.options->driver2, c.two) << c.args.back();
+    }
+    EXPECT_STREQ(app::DriverName(Driver::Computer), "normal");  // the same draw of skill
+    EXPECT_STREQ(app::DriverName(Driver::Idle), "idle");
+}

@@ -149,3 +149,28 @@ TEST(HeadlessMatch, BadValuesAreRefusedWithExitCodeTwo) {
     EXPECT_EQ(r.out, "");
     std::filesystem::remove_all(dir);
 }
+
+TEST(HeadlessMatch, DriversTakeTheSeatsAnIdleFighterDoesNothingAndTheHardOneBeatsIt) {
+    const std::string dir = TempDir();
+    const auto idle = nlohmann::json::parse(
+        RunApp("--headless --mode one-player --seed 3 --seconds 20 --driver-1 idle --driver-2 idle --data-dir " + dir).out);
+    EXPECT_EQ(idle["difficulty"], nlohmann::json::array({"idle", "idle"}));
+    EXPECT_EQ(idle["end_reason"], "time");
+    EXPECT_EQ(idle["hits"], 0);
+    EXPECT_GT(idle["closest_approach"].get<double>(), 7.0);  // nobody moved towards anybody
+
+    for (const char* seed : {"1", "2"}) {
+        const auto line = nlohmann::json::parse(
+            RunApp(std::string("--headless --mode one-player --seconds 60 --driver-1 idle --driver-2 hard --seed ") + seed +
+                   " --data-dir " + dir)
+                .out);
+        EXPECT_EQ(line["difficulty"], nlohmann::json::array({"idle", "hard"}));
+        EXPECT_EQ(line["winner"], 1) << seed;  // player 2
+        EXPECT_EQ(line["end_reason"], "defeat") << seed;
+        EXPECT_EQ(line["nan"], false);
+    }
+    const auto survival =
+        nlohmann::json::parse(RunApp("--headless --mode survival --seed 1 --seconds 5 --driver-1 hard --data-dir " + dir).out);
+    EXPECT_EQ(survival["difficulty"], nlohmann::json::array({"hard"}));
+    std::filesystem::remove_all(dir);
+}

@@ -67,7 +67,24 @@ TEST_F(FlowTest, ALoadedRecordIsMadeSoundAndGainsTheDefaultItemsItLacks) {
     EXPECT_EQ(r.selectedSkinId_1, 0); // missing members keep the constructor values
     EXPECT_EQ(r.selectedSkinId_2, 6);
     EXPECT_EQ(r.bestSurvivalScore, 12);
+    EXPECT_EQ(r.aiDifficulty, AIDifficulty::NORMAL); // a save older than the choice
     EXPECT_EQ(log.Count(LogLevel::Info, "GameManager =>  Load data from file is successful... "), 1);
+}
+
+TEST_F(FlowTest, TheChosenDifficultyIsSavedAndAnUnknownOneLoadsAsNormal) {
+    for (const auto& [stored, loaded] : {std::pair{"0", AIDifficulty::EASY}, std::pair{"2", AIDifficulty::HARD},
+                                         std::pair{"7", AIDifficulty::NORMAL}, std::pair{"-1", AIDifficulty::NORMAL}}) {
+        scene.reset();
+        WriteFile(SavePath(), std::string("{\"coinAmount\":3,\"aiDifficulty\":") + stored + "}");
+        Build();
+        Start();
+        EXPECT_EQ(gm->gameData()->aiDifficulty, loaded) << stored;
+        gm->gameData()->aiDifficulty = AIDifficulty::HARD;
+        ASSERT_TRUE(gm->SaveGameData());
+        EXPECT_EQ(Saved().aiDifficulty, AIDifficulty::HARD);
+        EXPECT_NE(ReadFile(SavePath()).find("\"aiDifficulty\":2"), std::string::npos);
+        std::filesystem::remove(SavePath());
+    }
 }
 
 TEST_F(FlowTest, AnUnreadableSaveIsKeptAsideAndAFreshRecordTakesItsPlace) {

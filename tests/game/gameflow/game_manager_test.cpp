@@ -70,6 +70,31 @@ TEST_F(FlowTest, OneAndTwoPlayerMatchesPlaceBothFightersByTheJoystickLayout) {
     }
 }
 
+TEST_F(FlowTest, TheComputerOpponentOfOnePlayerFightsAtTheChosenDifficulty) {
+    using Level = game::AIController::AILevel;
+    struct Case {
+        game::AIDifficulty chosen;
+        GameMode mode;
+        std::vector<Level> opponentLevels;  // what the opponent may get
+    };
+    const Case cases[] = {{game::AIDifficulty::EASY, GameMode::ONE_PLAYER, {Level::STUPID}},
+                          {game::AIDifficulty::HARD, GameMode::ONE_PLAYER, {Level::HARD}},
+                          {game::AIDifficulty::NORMAL, GameMode::ONE_PLAYER, {Level::NORMAL, Level::STUPID}},
+                          // Two players: nobody is the computer, the choice changes nobody.
+                          {game::AIDifficulty::HARD, GameMode::TWO_PLAYER, {Level::NORMAL, Level::STUPID}}};
+    for (const Case& c : cases) {
+        BuildAndStart();
+        gm->gameData()->aiDifficulty = c.chosen;
+        gm->gameMode = c.mode;
+        gm->StartGame();
+        ASSERT_EQ(gm->players().size(), 2u);
+        const Level opponent = gm->players()[1]->aiController->aiLevel;
+        EXPECT_NE(std::find(c.opponentLevels.begin(), c.opponentLevels.end(), opponent), c.opponentLevels.end())
+            << static_cast<int>(c.chosen);
+        EXPECT_NE(gm->players()[0]->aiController->aiLevel, Level::HARD);  // player 1 is never touched
+    }
+}
+
 TEST_F(FlowTest, SurvivalStartsAWaveOnItsFirstFrameThenEveryTenSecondsWhateverStillStands) {
     BuildAndStart();
     gm->gameMode = GameMode::SURVIVAL;

@@ -86,6 +86,28 @@ TEST_F(CustomizationTest, EachModeSetsUpThePreviewsNamesAndTheMapSelector) {
     EXPECT_TRUE(Shown(gm->mainMenuPanel));
 }
 
+TEST_F(CustomizationTest, TheComputersDifficultyIsChosenInOnePlayerAndKeptInTheRecord) {
+    Build();
+    Open(GameMode::ONE_PLAYER);
+    ASSERT_TRUE(Active(panel->difficultyButton));
+    EXPECT_EQ(panel->difficultyText->text, "CPU: NORMAL");
+    const std::pair<AIDifficulty, const char*> cycle[] = {
+        {AIDifficulty::HARD, "CPU: HARD"}, {AIDifficulty::EASY, "CPU: EASY"}, {AIDifficulty::NORMAL, "CPU: NORMAL"}};
+    for (const auto& [difficulty, text] : cycle) {
+        Click(panel->difficultyButton.get());
+        EXPECT_EQ(gm->gameData()->aiDifficulty, difficulty);
+        EXPECT_EQ(Saved().aiDifficulty, difficulty);
+        EXPECT_EQ(panel->difficultyText->text, text);
+    }
+    Click(panel->difficultyButton.get());
+    Open(GameMode::TWO_PLAYER);
+    EXPECT_FALSE(Active(panel->difficultyButton));  // no computer to choose for
+    Open(GameMode::SURVIVAL);
+    EXPECT_FALSE(Active(panel->difficultyButton));
+    Open(GameMode::ONE_PLAYER);
+    EXPECT_EQ(panel->difficultyText->text, "CPU: HARD");
+}
+
 TEST_F(CustomizationTest, TheMapSelectorWrapsAroundAtBothEnds) {
     Build();
     Open(GameMode::ONE_PLAYER);
