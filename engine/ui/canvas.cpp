@@ -102,7 +102,7 @@ Widget* Canvas::HitTest(const Vec2& point) {
     for (size_t i = order_.size(); i-- > first;) {
         Widget* w = order_[i];
         if (!w->visible() || !(w->interactive() || w->raycastTarget)) continue;
-        if (w->rect().Contains(point) && w->clipRect().Contains(point)) return w;
+        if (w->touchRect().Contains(point) && w->clipRect().Contains(point)) return w;
     }
     return nullptr;
 }
@@ -118,6 +118,7 @@ std::vector<Widget*> Canvas::NavigableWidgets() {
 void Canvas::Update() {
     Layout();
     RoutePointers();
+    RouteWheel();
     if (keyNavigation) RouteKeys();
 }
 
@@ -172,7 +173,7 @@ void Canvas::RoutePointers() {
             w->OnPointerDrag(e);
             break;
         case TouchPhase::Ended:
-            if (w) w->OnPointerUp(e, w->rect().Contains(e.position) && w->clipRect().Contains(e.position));
+            if (w) w->OnPointerUp(e, w->touchRect().Contains(e.position) && w->clipRect().Contains(e.position));
             fingers_.erase(it);
             break;
         case TouchPhase::Canceled:
@@ -191,6 +192,16 @@ void Canvas::RoutePointers() {
         if (Widget* w = it->second.widget.get()) w->OnPointerCancel();
         it = fingers_.erase(it);
     }
+}
+
+void Canvas::RouteWheel() {
+    const float clicks = Input::mouseWheel().y;
+    if (clicks == 0) return;
+    Widget* hit = HitTest(Screen::ScreenToReference(Input::mousePosition()));
+    if (!hit) return;
+    // The wheel scrolls the list under the pointer (a wheel turned away from the user goes back up).
+    if (ScrollView* scroll = hit->gameObject().GetComponentInParent<ScrollView>(); scroll && scroll->visible())
+        scroll->ScrollBy(-clicks * scroll->wheelStep);
 }
 
 void Canvas::RouteKeys() {
