@@ -183,16 +183,17 @@ game::SettingPanel* BuildSettings(Scene& scene, Transform& canvas) {
     auto slider = [&](const char* name, float y) {
         auto* s = Add<Slider>(scene, p, name);
         s->Place(Vec2(1, 0), Vec2(-70, y + 5), Vec2(500, 70), Vec2(1, 0));
+        s->minTouchSize = Vec2(kMinTouch);
         return s;
     };
     row("Sound effects", 190);
     settings->sfxVolumeSlider = slider("SfxVolume", 190);
-    row("Music", 310);
-    settings->musicVolumeSlider = slider("MusicVolume", 310);
-    row("Joystick for player 1", 440);
+    row("Music", 325);
+    settings->musicVolumeSlider = slider("MusicVolume", 325);
+    row("Joystick for player 1", 450);
     for (bool rightSide : {false, true}) {
         Button* b = MakeButton(scene, p, rightSide ? "RightHanded" : "LeftHanded", rightSide ? "RIGHT" : "LEFT", palette::kBlue, 46);
-        b->Place(Vec2(0.5f, 0), Vec2(rightSide ? 180 : -180, 560), Vec2(320, 110), Vec2(0.5f, 0));
+        b->Place(Vec2(0.5f, 0), Vec2(rightSide ? 180 : -180, 570), Vec2(320, 110), Vec2(0.5f, 0));
         if (Text* t = LabelOf(*b)) t->Stretch(60, 0, 0, 0);
         auto* mark = Picture(scene, b->transform(), "Checkmark", icons::Check());
         mark->Place(Vec2(0, 0.5f), Vec2(26, 0), Vec2(64, 64), Vec2(0, 0.5f));
@@ -242,6 +243,7 @@ game::WelcomePanel* BuildWelcome(Scene& scene, Transform& canvas, GameObject*& c
     age->effect = Text::Outline(4);
     auto* slider = Add<Slider>(scene, p, "AgeSlider");
     slider->Place(Vec2(0.5f, 0), Vec2(0, 590), Vec2(900, 76), Vec2(0.5f, 0));
+    slider->minTouchSize = Vec2(kMinTouch);
     slider->minValue = 1;
     slider->maxValue = 99;
     slider->wholeNumbers = true;
@@ -417,6 +419,11 @@ game::ShopPanel* BuildShop(Scene& scene, Transform& canvas) {
 
 // ---- Customization ----
 
+// An item card: the icon, the name, and below them the buy button, whose touch area ends at the
+// card's bottom edge (the card above the next row's never shares a fingertip with it).
+constexpr float kItemCardHeight = 290;
+constexpr float kBuyHeight = 100, kBuyMargin = (kMinTouch - kBuyHeight) / 2;
+
 struct ListParts {
     GameObject* root;
     GameObject* content;
@@ -425,16 +432,16 @@ struct ListParts {
 
 ListParts ItemList(Scene& scene, Transform& half, const std::string& name, const std::string& title) {
     Image* box = Panel(scene, half, name, Color(0.06f, 0.08f, 0.16f, 0.9f), 30);
-    box->Stretch(20, 130, 20, 330); // clear of the map selector and the fight button
+    box->Stretch(20, 150, 20, 330); // clear of the balances, the map selector and the fight button
     auto* heading = Label(scene, box->transform(), title, 46);
     heading->Place(Vec2(0, 0), Vec2(30, 14), Vec2(600, 70), Vec2(0, 0));
     heading->alignment = TextAlign::Left;
-    Button* done = MakeButton(scene, box->transform(), "Close", "DONE", palette::kGreen, 38);
-    done->Place(Vec2(1, 0), Vec2(-16, 12), Vec2(180, 74), Vec2(1, 0));
+    Button* done = MakeButton(scene, box->transform(), "Close", "DONE", palette::kGreen, 44);
+    done->Place(Vec2(1, 0), Vec2(-16, 12), Vec2(200, 84), Vec2(1, 0));
     auto* view = Add<ScrollView>(scene, box->transform(), "List");
-    view->Stretch(10, 96, 10, 10);
+    view->Stretch(10, 122, 10, 10); // below DONE's touch area
     view->columns = 3;
-    view->cellSize = Vec2(0, 250);
+    view->cellSize = Vec2(0, kItemCardHeight);
     view->spacing = 14;
     view->padding = 10;
     auto* items = Add<Widget>(scene, view->transform(), "Content");
@@ -463,12 +470,12 @@ void BuildHalf(Scene& scene, Transform& content, game::PlayerCustomizationPanel:
         {"WEAPON", palette::kOrange, &H::openWeaponListButton, &H::closeWeaponListButton, &H::weaponList, &H::weaponListContent, "Weapons"},
         {"HAIR", palette::kBlue, &H::openHatListButton, &H::closeHatListButton, &H::hatList, &H::hatListContent, "Hair styles"},
         {"SKIN", palette::kGreen, &H::openSkinListButton, &H::closeSkinListButton, &H::skinList, &H::skinListContent, "Skins"}};
-    float y = -150;
+    float y = -160;
     for (const Opener& o : openers) {
         Button* open = MakeButton(scene, t, std::string("Open") + o.label, o.label, o.color, 42);
-        open->Place(Vec2(rightSide ? 1.0f : 0.0f, 0.5f), Vec2(rightSide ? -40.0f : 40.0f, y), Vec2(250, 104),
+        open->Place(Vec2(rightSide ? 1.0f : 0.0f, 0.5f), Vec2(rightSide ? -40.0f : 40.0f, y), Vec2(260, 120),
                     Vec2(rightSide ? 1.0f : 0.0f, 0.5f));
-        y += 130;
+        y += 150;
         const ListParts list = ItemList(scene, t, std::string(o.title) + "List", o.title);
         h.*o.open = open;
         h.*o.close = list.close;
@@ -536,6 +543,7 @@ template <class B>
 GameObject* BuildItemButton(Scene& scene, const char* name, bool swatch) {
     GameObject* root = scene.CreateGameObject(name);
     auto* card = root->AddComponent<Button>();
+    card->minTouchSize = Vec2(kMinTouch);
     card->color = palette::kCard;
     card->cornerRadius = 22;
     card->borderColor = Color(0.75f, 0.78f, 0.86f);
@@ -543,11 +551,11 @@ GameObject* BuildItemButton(Scene& scene, const char* name, bool swatch) {
     auto* item = root->AddComponent<B>();
     Transform& t = root->transform();
     auto* icon = Add<Image>(scene, t, "Icon");
-    icon->Stretch(22, 12, 22, 124);
+    icon->Stretch(22, 12, 22, kBuyMargin + kBuyHeight + 62);
     icon->preserveAspect = true;
     if (swatch) icon->cornerRadius = 30;
-    auto* label = Label(scene, t, "", 32, palette::kInk);
-    label->Place(Vec2(0.5f, 1), Vec2(0, -80), Vec2(-20, 42), Vec2(0.5f, 1));
+    auto* label = Label(scene, t, "", kMinReadable, palette::kInk);
+    label->Place(Vec2(0.5f, 1), Vec2(0, -(kBuyMargin + kBuyHeight + 6)), Vec2(-16, 50), Vec2(0.5f, 1));
     label->anchorMin = Vec2(0, 1);
     label->anchorMax = Vec2(1, 1);
     label->effect = TextEffect{};
@@ -556,14 +564,14 @@ GameObject* BuildItemButton(Scene& scene, const char* name, bool swatch) {
     lock->Place(Vec2(1, 0), Vec2(-10, 10), Vec2(58, 58), Vec2(1, 0));
     lock->texture = icons::Lock();
     Button* buy = MakeButton(scene, t, "Buy", "", palette::kGreen, 36);
-    buy->Place(Vec2(0.5f, 1), Vec2(0, -8), Vec2(0, 70), Vec2(0.5f, 1));
+    buy->Place(Vec2(0.5f, 1), Vec2(0, -kBuyMargin), Vec2(0, kBuyHeight), Vec2(0.5f, 1));
     buy->anchorMin = Vec2(0, 1);
     buy->anchorMax = Vec2(1, 1);
-    buy->size = Vec2(-20, 66);
-    buy->cornerRadius = 18;
-    Picture(scene, buy->transform(), "Coin", icons::Coin())->Place(Vec2(0, 0.5f), Vec2(14, 0), Vec2(46, 46), Vec2(0, 0.5f));
-    auto* price = Label(scene, buy->transform(), "0", 40);
-    price->Stretch(60, 0, 6, 0);
+    buy->size = Vec2(-20, kBuyHeight);
+    buy->cornerRadius = 22;
+    Picture(scene, buy->transform(), "Coin", icons::Coin())->Place(Vec2(0, 0.5f), Vec2(14, 0), Vec2(56, 56), Vec2(0, 0.5f));
+    auto* price = Label(scene, buy->transform(), "0", 48);
+    price->Stretch(70, 0, 6, 0);
     item->nameText = label;
     item->iconImage = icon;
     item->lockedIconImage = lock;
