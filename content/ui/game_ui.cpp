@@ -158,10 +158,10 @@ game::MainMenuPanel* BuildMainMenu(Scene& scene, Transform& canvas) {
     Button* shop = MakeButton(scene, c, "Shop", "SHOP", palette::kGreen, 44);
     shop->Place(Vec2(1, 1), Vec2(-340, -30), Vec2(250, 96), Vec2(1, 1));
     menu->shopButton = shop;
-    Button* youtube = MakeButton(scene, c, "YouTube", "YouTube", palette::kRed, 40);
+    Button* youtube = MakeButton(scene, c, "YouTube", "YouTube", palette::kRed, 44);
     youtube->Place(Vec2(0, 1), Vec2(30, -30), Vec2(250, 86), Vec2(0, 1));
     menu->youtubeButton = youtube;
-    Button* discord = MakeButton(scene, c, "Discord", "Discord", palette::kPurple, 40);
+    Button* discord = MakeButton(scene, c, "Discord", "Discord", palette::kPurple, 44);
     discord->Place(Vec2(0, 1), Vec2(300, -30), Vec2(250, 86), Vec2(0, 1));
     menu->discordButton = discord;
     return menu;
@@ -226,7 +226,7 @@ game::WelcomePanel* BuildWelcome(Scene& scene, Transform& canvas, GameObject*& c
     contentOut = content;
     Transform& p = DialogWindow(scene, *content, Vec2(1280, 900), "Welcome to Brawlora!", 40, 80,
                                 Color(0.02f, 0.03f, 0.1f, 0.82f), false);
-    auto* body = Label(scene, p, "", 40);
+    auto* body = Label(scene, p, "", kMinReadable);
     body->Place(Vec2(0.5f, 0), Vec2(0, 170), Vec2(1120, 260), Vec2(0.5f, 0));
     body->wrap = true;
     body->alignment = TextAlign::Left;
@@ -284,8 +284,8 @@ game::PlayingGamePanel* BuildPlaying(Scene& scene, Transform& canvas) {
     Image* box = Panel(scene, c, "ScoreBox", Color(0, 0, 0, 0.45f), 30);
     box->raycastTarget = false;
     box->Place(Vec2(0, 0), Vec2(30, 30), Vec2(300, 130), Vec2(0, 0));
-    auto* caption = Label(scene, box->transform(), "ZOMBIES", 32, Color(1, 1, 1, 0.85f));
-    caption->Place(Vec2(0.5f, 0), Vec2(0, 10), Vec2(280, 40), Vec2(0.5f, 0));
+    auto* caption = Label(scene, box->transform(), "ZOMBIES", kMinReadable, Color(1, 1, 1, 0.85f));
+    caption->Place(Vec2(0.5f, 0), Vec2(0, 8), Vec2(280, 44), Vec2(0.5f, 0));
     auto* score = Label(scene, box->transform(), "0", 72, palette::kGold);
     score->Place(Vec2(0.5f, 1), Vec2(0, -6), Vec2(280, 80), Vec2(0.5f, 1));
     score->effect = Text::Outline(3);
@@ -323,7 +323,7 @@ game::EndGamePanel* BuildEnd(Scene& scene, Transform& canvas) {
     auto* scores = Add<Widget>(scene, p, "SurvivalScores");
     scores->Place(Vec2(0.5f, 0), Vec2(0, 300), Vec2(800, 110), Vec2(0.5f, 0));
     for (bool best : {false, true}) {
-        auto* cap = Label(scene, scores->transform(), best ? "BEST" : "SCORE", 34, Color(1, 1, 1, 0.8f));
+        auto* cap = Label(scene, scores->transform(), best ? "BEST" : "SCORE", kMinReadable, Color(1, 1, 1, 0.8f));
         cap->Place(Vec2(best ? 0.75f : 0.25f, 0), Vec2(0), Vec2(360, 40), Vec2(0.5f, 0));
         auto* value = Label(scene, scores->transform(), "0", 64);
         value->Place(Vec2(best ? 0.75f : 0.25f, 1), Vec2(0), Vec2(360, 70), Vec2(0.5f, 1));
@@ -396,11 +396,11 @@ game::ShopPanel* BuildShop(Scene& scene, Transform& canvas) {
     Transform& p = DialogWindow(scene, *content, Vec2(980, 700), "SHOP", 34, 84);
     shop->closeButton = CloseButton(scene, p);
     Balances(scene, p, Vec2(0.5f, 0), Vec2(0, 160), nullptr, nullptr);
-    auto* pitch = Label(scene, p, "Watch a short video and earn coins to unlock weapons, hair styles and skins.", 38);
+    auto* pitch = Label(scene, p, "Watch a short video and earn coins to unlock weapons, hair styles and skins.", kMinReadable);
     pitch->Place(Vec2(0.5f, 0), Vec2(0, 280), Vec2(820, 130), Vec2(0.5f, 0));
     pitch->wrap = true;
     auto* offer = Add<Widget>(scene, p, "WatchAdsOffer");
-    offer->Place(Vec2(0.5f, 1), Vec2(0, -70), Vec2(640, 150), Vec2(0.5f, 1));
+    offer->Place(Vec2(0.5f, 1), Vec2(0, -80), Vec2(760, 150), Vec2(0.5f, 1));
     Button* watch = MakeButton(scene, offer->transform(), "WatchAds", "", palette::kPurple, 48);
     watch->Stretch();
     Picture(scene, watch->transform(), "Play", icons::Play())->Place(Vec2(0, 0.5f), Vec2(34, 0), Vec2(70, 70), Vec2(0, 0.5f));
@@ -412,7 +412,7 @@ game::ShopPanel* BuildShop(Scene& scene, Transform& canvas) {
     shop->watchAdsGO = &offer->gameObject();
     shop->watchAdsButton = watch;
     shop->rewardAmount_watchAds = amount;
-    auto* none = Label(scene, p, "No video is ready yet - check back in a moment.", 32, Color(1, 1, 1, 0.6f));
+    auto* none = Label(scene, p, "No video is ready yet - check back in a moment.", kMinReadable, Color(1, 1, 1, 0.75f));
     none->Place(Vec2(0.5f, 1), Vec2(0, -20), Vec2(900, 44), Vec2(0.5f, 1));
     return shop;
 }
@@ -505,14 +505,14 @@ game::PlayerCustomizationPanel* BuildCustomization(Scene& scene, Transform& canv
     BuildHalf(scene, c, panel->right, true);
 
     auto* selector = Add<Widget>(scene, c, "MapSelection");
-    selector->Place(Vec2(0.5f, 1), Vec2(0, -158), Vec2(640, 150), Vec2(0.5f, 1));
+    selector->Place(Vec2(0.5f, 1), Vec2(0, -158), Vec2(900, 150), Vec2(0.5f, 1));
     Image* frame = Panel(scene, selector->transform(), "Frame", Color(0, 0, 0, 0.45f), 26);
     frame->Stretch(110, 0, 110, 0);
     frame->raycastTarget = false;
     auto* thumb = Add<Image>(scene, frame->transform(), "MapIcon");
     thumb->Place(Vec2(0, 0.5f), Vec2(12, 0), Vec2(224, 126), Vec2(0, 0.5f));
     thumb->preserveAspect = true;
-    auto* mapName = Label(scene, frame->transform(), "", 40);
+    auto* mapName = Label(scene, frame->transform(), "", 48);
     mapName->Stretch(244, 0, 10, 0);
     mapName->shrinkToFit = true;
     Button* prev = MakeButton(scene, selector->transform(), "PrevMap", "<", palette::kGrey, 64);

@@ -2,6 +2,7 @@
 // fingertip on the narrowest screen, every control's touch area clear of the others'.
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "engine/render/screen.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/scroll_view.h"
+#include "engine/ui/text.h"
 #include "game/ui/match_screens.h"
 #include "game/ui/player_customization_panel.h"
 #include "game/ui/welcome_panel.h"
@@ -23,6 +25,8 @@ namespace {
 // 44 CSS px on a phone of 780×360 CSS px in landscape, whose 360 px are the canvas's 1080 units.
 constexpr float kUnitsPerCssPx = 1080.0f / 360.0f;
 constexpr float kMinTarget = 44 * kUnitsPerCssPx;
+// 12 CSS px type on that phone: DejaVu Sans's line is 1.164 of its size.
+constexpr float kMinLine = 12 * 1.164f * kUnitsPerCssPx;
 
 struct Target {
     std::string name;
@@ -48,6 +52,16 @@ void Collect(Transform& root, std::vector<Target>& out) {
     for (Transform* child : root.children()) Collect(*child, out);
 }
 
+// The shown labels under `root` with something to read.
+void CollectTexts(Transform& root, std::vector<Text*>& out) {
+    if (!root.gameObject().activeInHierarchy()) return;
+    if (Text* t = root.gameObject().GetComponent<Text>(); t && t->visible() && !t->text.empty() && t->drawAlpha() > 0.05f) {
+        const Rect seen = t->clipRect().Intersect(t->rect());
+        if (seen.width > 0 && seen.height > 0) out.push_back(t);
+    }
+    for (Transform* child : root.children()) CollectTexts(*child, out);
+}
+
 bool Inside(const Rect& inner, const Rect& outer) {
     return inner.x >= outer.x - 0.5f && inner.y >= outer.y - 0.5f && inner.xMax() <= outer.xMax() + 0.5f &&
            inner.yMax() <= outer.yMax() + 0.5f;
@@ -57,10 +71,17 @@ bool Inside(const Rect& inner, const Rect& outer) {
 
 class TouchTargetTest : public GameUiTest {
 protected:
-    // Lays out the screen now shown and checks the controls under `root`.
+    using Checker = std::function<void(const std::string& screen, Transform& root)>;
+    Checker check;
+
+    // Lays out the screen now shown and checks what is under `root`.
     void Check(const std::string& screen, Transform& root) {
         Seconds(0.5f); // dialogs have popped in to their full size
         scene->FindObjectOfType<Canvas>()->Layout();
+        check(screen, root);
+    }
+
+    void CheckTargets(const std::string& screen, Transform& root) {
         std::vector<Target> targets;
         Collect(root, targets);
         ASSERT_FALSE(targets.empty()) << screen;
@@ -83,6 +104,18 @@ protected:
         std::printf("  %-26s %6.0f x %-6.0f %5.1f x %-5.1f css px  %s\n", screen.c_str(), smallest->area.width,
                     smallest->area.height, smallest->area.width / kUnitsPerCssPx, smallest->area.height / kUnitsPerCssPx,
                     smallest->name.c_str());
+    }
+    void CheckTexts(const std::string& screen, Transform& root) {
+        std::vector<Text*> texts;
+        CollectTexts(root, texts);
+        for (Text* t : texts) {
+            const std::string what = screen + ": \"" + t->text + "\" at " + PathOf(t->transform());
+            EXPECT_GE(t->drawnSize(), kMinLine - 0.5f) << what;
+            // Grown to be read, it still fits where it was placed.
+            const Vec2 used = t->PreferredSize();
+            EXPECT_LE(used.x, t->rect().width + 1) << what;
+            EXPECT_LE(used.y, t->rect().height * 1.05f + 1) << what;
+        }
     }
     Transform& ContentOf(const Handle<GenericPanel>& panel) { return panel->content->transform(); }
 
@@ -124,6 +157,7 @@ protected:
         }
 
         custom->Hide();
+        gm->gameMode = GameMode::SURVIVAL; // the match's screens with the score box and board
         gm->StartGame();
         Frame();
         Check("in match", ContentOf(gm->playingGamePanel));
@@ -143,10 +177,17 @@ protected:
 };
 
 TEST_F(TouchTargetTest, EveryControlOfEveryScreenTakesAFingertipAndNoTwoShareOneSpotOnPhones) {
+    check = [this](const std::string& screen, Transform& root) { CheckTargets(screen, root); };
     for (auto [w, h] : {std::pair{780, 360}, std::pair{2340, 1080}}) {
         std::printf("smallest touch target per screen at %dx%d (canvas units, and css px at 780x360):\n", w, h);
         Screen::SetSize(w, h);
         CheckEveryScreen();
         if (HasFatalFailure()) return;
     }
+}
+
+TEST_F(TouchTargetTest, EveryTextOfEveryScreenIsAtLeastTwelveCssPxOnTheNarrowestPhone) {
+    check = [this](const std::string& screen, Transform& root) { CheckTexts(screen, root); };
+    Screen::SetSize(780, 360);
+    CheckEveryScreen();
 }
