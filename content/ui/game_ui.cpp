@@ -412,8 +412,11 @@ game::ShopPanel* BuildShop(Scene& scene, Transform& canvas) {
     shop->watchAdsGO = &offer->gameObject();
     shop->watchAdsButton = watch;
     shop->rewardAmount_watchAds = amount;
+    // In the offer's place while no video is loaded.
     auto* none = Label(scene, p, "No video is ready yet - check back in a moment.", kMinReadable, Color(1, 1, 1, 0.75f));
-    none->Place(Vec2(0.5f, 1), Vec2(0, -20), Vec2(900, 44), Vec2(0.5f, 1));
+    none->Place(Vec2(0.5f, 1), Vec2(0, -80), Vec2(760, 150), Vec2(0.5f, 1));
+    none->wrap = true;
+    shop->noVideoGO = &none->gameObject();
     return shop;
 }
 
@@ -495,11 +498,10 @@ game::PlayerCustomizationPanel* BuildCustomization(Scene& scene, Transform& canv
     Button* home = MakeButton(scene, c, "Home", "HOME", palette::kBlue, 42);
     home->Place(Vec2(0, 0), Vec2(30, 24), Vec2(220, 92), Vec2(0, 0));
     panel->homeButton = home;
+    // Coins are earned in the shop; gems are only shown (nothing sells them and nothing costs them).
     Button* plusCoin = nullptr;
-    Button* plusGem = nullptr;
-    Balances(scene, c, Vec2(0.5f, 0), Vec2(0, 28), &plusCoin, &plusGem);
+    Balances(scene, c, Vec2(0.5f, 0), Vec2(0, 28), &plusCoin, nullptr);
     panel->buyCoinButton = plusCoin;
-    panel->buyGemButton = plusGem;
 
     BuildHalf(scene, c, panel->left, false);
     BuildHalf(scene, c, panel->right, true);

@@ -181,16 +181,17 @@ void ShopPanel::OnDisable() {
 
 void ShopPanel::Show(std::function<void()> onCompleted) {
     GenericPanel::Show(std::move(onCompleted));
-    if (engine::GameObject* g = watchAdsGO.get()) g->SetActive(RewardedAdLoaded());
+    ShowOffer(RewardedAdLoaded());
     if (const GameManager* gm = GameManager::Instance()) SetText(rewardAmount_watchAds, std::to_string(gm->watchAdsInShopRewardAmount));
 }
 
-void ShopPanel::OnRewardAdLoadedEvent() {
-    if (engine::GameObject* g = watchAdsGO.get()) g->SetActive(RewardedAdLoaded());
-}
+void ShopPanel::OnRewardAdLoadedEvent() { ShowOffer(RewardedAdLoaded()); }
 
-void ShopPanel::OnRewardAdLoadFailedEvent() {
-    if (engine::GameObject* g = watchAdsGO.get()) g->SetActive(false);
+void ShopPanel::OnRewardAdLoadFailedEvent() { ShowOffer(false); }
+
+void ShopPanel::ShowOffer(bool loaded) {
+    if (engine::GameObject* g = watchAdsGO.get()) g->SetActive(loaded);
+    if (engine::GameObject* g = noVideoGO.get()) g->SetActive(!loaded);
 }
 
 } // namespace game

@@ -95,6 +95,8 @@ public:
     engine::Handle<engine::GameObject> watchAdsGO;
     engine::Handle<engine::Button> watchAdsButton;
     engine::Handle<engine::Text> rewardAmount_watchAds;
+    // What the shop says while no video is loaded; shown exactly while the offer is not (optional).
+    engine::Handle<engine::GameObject> noVideoGO;
 
     void Show(std::function<void()> onCompleted = nullptr) override;
     void OnRewardAdLoadedEvent();
@@ -105,6 +107,7 @@ protected:
     void OnDisable() override;
 
 private:
+    void ShowOffer(bool loaded);
     bool subscribed_ = false;
 };
 

@@ -3,6 +3,7 @@
 #include "engine/ui/joystick.h"
 #include "engine/ui/text.h"
 #include "game/ui/hud.h"
+#include "game/ads/ads_manager.h"
 #include "game/ui/match_screens.h"
 #include "tests/game/ui/game_ui_fixture.h"
 
@@ -106,4 +107,26 @@ TEST_F(GameUiTest, TheEndOfAMatchLeadsToTheEndScreenWhoseButtonsReplayOrGoHome) 
     Click(end->homeGameButton.get());
     EXPECT_TRUE(Shown(gm->mainMenuPanel));
     EXPECT_EQ(gm->gameState, GameManager::GameState::MENU);
+}
+
+TEST_F(GameUiTest, TheShopSaysNoVideoIsReadyExactlyWhileItsVideoOfferIsNotShown) {
+    Build();
+    auto* shop = PanelOf<ShopPanel>(gm->shopPanel);
+    AdsManager* ads = AdsManager::Instance();
+    ASSERT_NE(ads, nullptr);
+    auto expectOffer = [&](bool loaded, const char* when) {
+        EXPECT_EQ(shop->watchAdsGO->activeSelf(), loaded) << when;
+        EXPECT_EQ(shop->noVideoGO->activeSelf(), !loaded) << when;
+    };
+    gm->ShowShopPanel();
+    expectOffer(ads->IsRewardedAdsLoaded(), "as the shop opens");
+    for (int i = 0; i < 1200 && !ads->IsRewardedAdsLoaded(); ++i) Frame();
+    ASSERT_TRUE(ads->IsRewardedAdsLoaded()) << "the local service fills the rewarded advertisement";
+    shop->Hide();
+    gm->ShowShopPanel();
+    expectOffer(true, "with a video loaded");
+    shop->OnRewardAdLoadFailedEvent();
+    expectOffer(false, "after a failed load");
+    shop->OnRewardAdLoadedEvent();
+    expectOffer(true, "loaded again");
 }
