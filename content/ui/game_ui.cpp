@@ -436,6 +436,7 @@ struct ListParts {
 ListParts ItemList(Scene& scene, Transform& half, const std::string& name, const std::string& title) {
     Image* box = Panel(scene, half, name, Color(0.06f, 0.08f, 0.16f, 0.9f), 30);
     box->Stretch(20, 150, 20, 330); // clear of the balances, the map selector and the fight button
+    box->focusScope = true;         // the keys stay in an open list
     auto* heading = Label(scene, box->transform(), title, 46);
     heading->Place(Vec2(0, 0), Vec2(30, 14), Vec2(600, 70), Vec2(0, 0));
     heading->alignment = TextAlign::Left;
@@ -552,6 +553,16 @@ GameObject* BuildItemButton(Scene& scene, const char* name, bool swatch) {
     card->borderWidth = 4;
     auto* item = root->AddComponent<B>();
     Transform& t = root->transform();
+    // The chosen entry: the card turns gold under its icon and name, with a tick in its corner.
+    auto* mark = Add<Image>(scene, t, "Chosen");
+    mark->Stretch();
+    mark->color = palette::kGold;
+    mark->cornerRadius = 22;
+    mark->borderColor = Color(0.75f, 0.45f, 0.05f);
+    mark->borderWidth = 8;
+    Picture(scene, mark->transform(), "Tick", icons::Check())->Place(Vec2(0, 0), Vec2(10, 10), Vec2(60, 60), Vec2(0, 0));
+    mark->gameObject().SetActive(false);
+    item->selectedMark = &mark->gameObject();
     auto* icon = Add<Image>(scene, t, "Icon");
     icon->Stretch(22, 12, 22, kBuyMargin + kBuyHeight + 62);
     icon->preserveAspect = true;

@@ -110,8 +110,17 @@ Widget* Canvas::HitTest(const Vec2& point) {
 std::vector<Widget*> Canvas::NavigableWidgets() {
     std::vector<Widget*> out;
     const size_t first = ModalStart(order_);
+    std::vector<const Transform*> scopes;
     for (size_t i = first; i < order_.size(); ++i)
-        if (order_[i]->visible() && order_[i]->selectable()) out.push_back(order_[i]);
+        if (order_[i]->focusScope && order_[i]->visible()) scopes.push_back(&order_[i]->transform());
+    auto inScope = [&scopes](const Widget& w) {
+        if (scopes.empty()) return true;
+        for (const Transform* t = &w.transform(); t; t = t->parent())
+            if (std::find(scopes.begin(), scopes.end(), t) != scopes.end()) return true;
+        return false;
+    };
+    for (size_t i = first; i < order_.size(); ++i)
+        if (order_[i]->visible() && order_[i]->selectable() && inScope(*order_[i])) out.push_back(order_[i]);
     return out;
 }
 

@@ -16,7 +16,7 @@
 // Keys and gamepads: arrows / d-pad / left stick move a visible focus between the selectable
 // widgets (those after the last shown modal widget), Return / Enter / gamepad A submits the
 // focused one, Escape / gamepad B raises onBack. The first navigation key with nothing focused
-// focuses the first selectable widget.
+// focuses the first selectable widget. While focus scopes are shown, the focus keeps inside them.
 #include <functional>
 #include <string>
 #include <unordered_map>

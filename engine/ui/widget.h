@@ -40,6 +40,9 @@ public:
     bool raycastTarget = false;
     // While shown, widgets drawn before it get no focus and no pointer hits (dialogs, pop-overs).
     bool modal = false;
+    // While shown, the focus keys stay among the widgets under it (and under any other shown
+    // scope); fingers still reach everything (an open list beside the other player's half).
+    bool focusScope = false;
     // Children are clipped to this widget's rectangle (and so are their pointer hits).
     bool clipChildren = false;
     // Laid out on the whole screen instead of inside its parent (full-screen backgrounds and

@@ -2,6 +2,9 @@
 #include <algorithm>
 
 #include "engine/core/transform.h"
+#include "engine/core/settings.h"
+#include "engine/platform/input.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "engine/render/mesh_renderer.h"
@@ -158,11 +161,11 @@ TEST_F(CustomizationTest, ListsOpenAndCloseOnePlayersHalfAndChoicesStayWithThatP
     EXPECT_EQ(gm->gameData()->selectedSkinId_1, 2);
     EXPECT_TRUE(log.Contains("the Skin Not Unlocked..."));
 
-    // No hair: always owned, shown without a name, and the preview goes bare-headed.
+    // No hair: always owned, named like every entry, and the preview goes bare-headed.
     HairStyleSelectionButton* bald = Entry<HairStyleSelectionButton>(PlayerId::PLAYER_1, HairStyleDefinition::kNoHairId);
     ASSERT_NE(bald, nullptr);
     EXPECT_TRUE(bald->isUnlocked());
-    EXPECT_EQ(bald->nameText->text, "");
+    EXPECT_EQ(bald->nameText->text, "No Hair");
     Click(panel->left.closeSkinListButton.get());
     Click(panel->left.openHatListButton.get());
     Click(bald->selectButton.get());
@@ -281,4 +284,62 @@ TEST_F(CustomizationTest, AScreenThatStartsBeforeTheRecordHasLoadedWaitsForItThe
     late->SetUpSkin();
     Frame();
     EXPECT_EQ(list->transform().childCount(), built) << "never a second set";
+}
+
+TEST_F(CustomizationTest, EachPlayersChoicesAreMarkedInTheirOwnListsAndTheChosenWeaponOutlivesARestart) {
+    Build();
+    Open(GameMode::TWO_PLAYER);
+    auto marked = [&](PlayerId player) {
+        std::vector<int> ids;
+        for (const auto& w : panel->itemButtons()) {
+            auto* b = w->gameObject().GetComponent<WeaponSelectionButton>();
+            if (b && b->playerId() == player && b->isMarkedChosen()) ids.push_back(b->definition()->ID);
+        }
+        return ids;
+    };
+    const int start1 = WeaponManager::Instance()->selectedWeapon_1;
+    EXPECT_EQ(marked(PlayerId::PLAYER_1), std::vector<int>{start1});
+    EXPECT_EQ(marked(PlayerId::PLAYER_2), std::vector<int>{WeaponManager::Instance()->selectedWeapon_2});
+    Click(panel->right.openWeaponListButton.get());
+    Click(Entry<WeaponSelectionButton>(PlayerId::PLAYER_2, 5)->selectButton.get());
+    EXPECT_EQ(marked(PlayerId::PLAYER_2), std::vector<int>{5});
+    EXPECT_EQ(marked(PlayerId::PLAYER_1), std::vector<int>{start1}) << "the other player's mark stays";
+    const int skin1 = gm->gameData()->selectedSkinId_1;
+    EXPECT_TRUE(Entry<SkinSelectionButton>(PlayerId::PLAYER_1, skin1)->isMarkedChosen());
+    EXPECT_FALSE(Entry<SkinSelectionButton>(PlayerId::PLAYER_1, skin1 == 1 ? 2 : 1)->isMarkedChosen());
+
+    // A restart: the settings as stored, a new scene. A weapon no longer owned is not taken back.
+    const int locked = 8;
+    ASSERT_FALSE(WeaponManager::Instance()->IsWeaponUnlocked(locked));
+    engine::PlayerPrefs::SetInt(PlayerCustomizationPanel::kChosenWeaponKeys[0], locked);
+    engine::PlayerPrefs::Save();
+    engine::SettingsStore::Global().Reload();
+    Build();
+    Open(GameMode::TWO_PLAYER);
+    EXPECT_EQ(WeaponManager::Instance()->selectedWeapon_2, 5);
+    EXPECT_EQ(marked(PlayerId::PLAYER_2), std::vector<int>{5});
+    EXPECT_NE(WeaponManager::Instance()->selectedWeapon_1, locked);
+}
+
+TEST_F(CustomizationTest, TheFocusKeysStayInsideAnOpenList) {
+    Build();
+    Open(GameMode::ONE_PLAYER);
+    Click(panel->left.openWeaponListButton.get());
+    Canvas* canvas = scene->FindObjectOfType<Canvas>();
+    const Transform* list = &panel->left.weaponList->transform();
+    auto inList = [&](const Widget* w) {
+        for (const Transform* t = w ? &w->transform() : nullptr; t; t = t->parent())
+            if (t == list) return true;
+        return false;
+    };
+    for (Key k : {Key::Down, Key::Up, Key::Up, Key::Up, Key::Left, Key::Left, Key::Right, Key::Up, Key::Down, Key::Down}) {
+        Input::BeginFrame();
+        Input::KeyChange(k, true);
+        scene->Tick(1.0f / 60.0f);
+        Input::BeginFrame();
+        Input::KeyChange(k, false);
+        scene->Tick(1.0f / 60.0f);
+        EXPECT_TRUE(inList(canvas->focused())) << "after key " << static_cast<int>(k) << ": "
+                                               << (canvas->focused() ? canvas->focused()->gameObject().name() : "nothing");
+    }
 }
