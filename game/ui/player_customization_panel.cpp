@@ -137,6 +137,7 @@ void PlayerCustomizationPanel::ShowCurrentSelections() {
         for (PlayerId p : {PlayerId::PLAYER_1, PlayerId::PLAYER_2})
             UpdateSkinOnPreviewPlayer(p, skins->GetSelectedSkinDefinitionByPlayerId(p));
     }
+    ShowWornSkins();
     MarkChosenItems();
 }
 
@@ -351,6 +352,7 @@ void PlayerCustomizationPanel::OnSkinSelectionButtonClick(PlayerId p, SkinDefini
     if (skins && skins->IsSkinUnlocked(def->ID)) {
         UpdateSkinOnPreviewPlayer(p, def);
         skins->StoreSelectedSkin(p, def);
+        ShowWornSkins();
         MarkChosenItems();
         PlayClick();
     } else {
@@ -408,6 +410,14 @@ void PlayerCustomizationPanel::MarkChosenItems() {
         else if (auto* s = go->GetComponent<SkinSelectionButton>())
             s->MarkChosen(skins && chosen(skins->GetSelectedSkinDefinitionByPlayerId(s->playerId()), s->definition()));
     }
+}
+
+void PlayerCustomizationPanel::ShowWornSkins() {
+    const SkinManager* skins = SkinManager::Instance();
+    if (!skins) return;
+    for (PlayerId p : {PlayerId::PLAYER_1, PlayerId::PLAYER_2})
+        if (PreviewPlayer* preview = PreviewOf(p))
+            if (const std::optional<engine::Color> color = skins->GetWornSkinColor(p)) preview->ChangeSkinColor(*color);
 }
 
 } // namespace game

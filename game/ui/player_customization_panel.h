@@ -101,6 +101,8 @@ private:
     // The weapons chosen in an earlier run back in the weapon catalog, where still owned (once,
     // with the first look at the progress record).
     void RestoreChosenWeapons();
+    // The previews in the colours the fighters will wear (player 2 set apart in player 1's skin).
+    void ShowWornSkins();
     void OnLoadedGameData();
     // An item button from `prefab` under `parent`, or none.
     template <class ButtonType>
