@@ -553,14 +553,21 @@ GameObject* BuildItemButton(Scene& scene, const char* name, bool swatch) {
     card->borderWidth = 4;
     auto* item = root->AddComponent<B>();
     Transform& t = root->transform();
-    // The chosen entry: the card turns gold under its icon and name, with a tick in its corner.
+    // The chosen entry: the card turns gold under its icon and name and says so where an item
+    // not owned shows its buy button (a chosen item is always owned).
     auto* mark = Add<Image>(scene, t, "Chosen");
     mark->Stretch();
     mark->color = palette::kGold;
     mark->cornerRadius = 22;
     mark->borderColor = Color(0.75f, 0.45f, 0.05f);
     mark->borderWidth = 8;
-    Picture(scene, mark->transform(), "Tick", icons::Check())->Place(Vec2(0, 0), Vec2(10, 10), Vec2(60, 60), Vec2(0, 0));
+    auto* chosen = Add<Widget>(scene, mark->transform(), "Chosen");
+    chosen->Place(Vec2(0.5f, 1), Vec2(0, -kBuyMargin), Vec2(0, kBuyHeight), Vec2(0.5f, 1));
+    chosen->anchorMin = Vec2(0, 1);
+    chosen->anchorMax = Vec2(1, 1);
+    chosen->size = Vec2(-20, kBuyHeight);
+    Picture(scene, chosen->transform(), "Tick", icons::Check())->Place(Vec2(0, 0.5f), Vec2(14, 0), Vec2(56, 56), Vec2(0, 0.5f));
+    Label(scene, chosen->transform(), "CHOSEN", kMinReadable, palette::kInk)->Stretch(70, 0, 6, 0);
     mark->gameObject().SetActive(false);
     item->selectedMark = &mark->gameObject();
     auto* icon = Add<Image>(scene, t, "Icon");

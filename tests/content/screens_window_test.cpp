@@ -562,6 +562,15 @@ TEST_F(ScreensWindow, EveryScreenAtTheLongPhoneSize) {
         gm->playerCustomizationPanel->Show();
     });
     s.Then(5, [&] {
+        // A weapon in each hand, both players in one skin.
+        auto* panel = PanelOf<PlayerCustomizationPanel>(gm->playerCustomizationPanel);
+        WeaponManager* weapons = WeaponManager::Instance();
+        panel->OnWeaponSelectionButtonClick(PlayerId::PLAYER_1, weapons->GetWeaponDefinitionById(1));
+        panel->OnWeaponSelectionButtonClick(PlayerId::PLAYER_2, weapons->GetWeaponDefinitionById(kDagger));
+        SkinDefinitionPtr skin = SkinManager::Instance()->GetSelectedSkinDefinitionByPlayerId(PlayerId::PLAYER_1);
+        panel->OnSkinSelectionButtonClick(PlayerId::PLAYER_2, skin);
+    });
+    s.Then(5, [&] {
         Shot("customization");
         PanelOf<PlayerCustomizationPanel>(gm->playerCustomizationPanel)->ShowSkinList(PlayerId::PLAYER_1);
         PanelOf<PlayerCustomizationPanel>(gm->playerCustomizationPanel)->ShowWeaponList(PlayerId::PLAYER_2);
