@@ -352,6 +352,30 @@ game::EndGamePanel* BuildEnd(Scene& scene, Transform& canvas) {
     return end;
 }
 
+// ---- Survival score board ----
+
+// Beside the end-of-match screen after a survival match: the zombies of this match and the best.
+game::SurvivalScorePanel* BuildSurvivalBoard(Scene& scene, Transform& canvas, game::GenericPanel& end) {
+    GameObject* content = nullptr;
+    auto* board = NewPanel<game::SurvivalScorePanel>(scene, canvas, "SurvivalScorePanel", content);
+    board->shownWith = &end;
+    PopIn(*content);
+    Image* card = Panel(scene, content->transform(), "Board");
+    card->raycastTarget = false;
+    card->Place(Vec2(0, 0.5f), Vec2(30, 0), Vec2(420, 600), Vec2(0, 0.5f));
+    Title(scene, card->transform(), "SURVIVAL", 24, 64)->size.x = 400;
+    for (bool best : {false, true}) {
+        const float y = best ? 350 : 130;
+        auto* cap = Label(scene, card->transform(), best ? "BEST" : "ZOMBIES", kMinReadable + 4, Color(1, 1, 1, 0.85f));
+        cap->Place(Vec2(0.5f, 0), Vec2(0, y), Vec2(380, 56), Vec2(0.5f, 0));
+        auto* value = Label(scene, card->transform(), "0", 120, best ? palette::kGold : Color::White());
+        value->Place(Vec2(0.5f, 0), Vec2(0, y + 56), Vec2(380, 140), Vec2(0.5f, 0));
+        value->effect = Text::Outline(5);
+        (best ? board->bestScore : board->currentScore) = value;
+    }
+    return board;
+}
+
 // ---- Coin pop-ups ----
 
 game::CoinRewardPanel* BuildCoinPopups(Scene& scene, Transform& canvas) {
@@ -630,6 +654,7 @@ Canvas* AddGameUi(Scene& scene, Transform& parent, Transform& camera, game::Game
     gm.mainMenuPanel = BuildMainMenu(scene, c);
     gm.playerCustomizationPanel = BuildCustomization(scene, c, camera);
     gm.endGamePanel = BuildEnd(scene, c);
+    BuildSurvivalBoard(scene, c, *gm.endGamePanel);
     gm.shopPanel = BuildShop(scene, c);
     gm.settingPanel = BuildSettings(scene, c);
     gm.pausePanel = BuildPause(scene, c);

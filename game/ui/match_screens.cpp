@@ -150,6 +150,20 @@ void SurvivalScorePanel::Start() {
     if (GameManager* gm = GameManager::Instance()) gm->onGameDataChanged.Add(this, &SurvivalScorePanel::UpdateUI);
 }
 
+void SurvivalScorePanel::Update() {
+    const GenericPanel* with = shownWith.get();
+    const GameManager* gm = GameManager::Instance();
+    if (!with || !gm) return;
+    const bool wanted = with->isShown() && gm->gameMode == GameMode::SURVIVAL;
+    if (wanted && !isShown()) Show();
+    else if (!wanted && isShown()) Hide();
+}
+
+void SurvivalScorePanel::Show(std::function<void()> onCompleted) {
+    GenericPanel::Show(std::move(onCompleted));
+    UpdateUI();
+}
+
 void SurvivalScorePanel::UpdateUI() {
     const GameManager* gm = GameManager::Instance();
     if (!gm) return;

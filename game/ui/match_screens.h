@@ -84,10 +84,15 @@ private:
 class SurvivalScorePanel : public GenericPanel {
 public:
     engine::Handle<engine::Text> currentScore, bestScore;
+    // When set, the board shows exactly while this panel (the end-of-match screen) does after a
+    // survival match, and stays hidden otherwise.
+    engine::Handle<GenericPanel> shownWith;
     void UpdateUI();
+    void Show(std::function<void()> onCompleted = nullptr) override;
 
 protected:
     void Start() override;
+    void Update() override;
 };
 
 class ShopPanel : public GenericPanel {

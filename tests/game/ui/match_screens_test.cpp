@@ -2,8 +2,10 @@
 #include "engine/ui/animator.h"
 #include "engine/ui/joystick.h"
 #include "engine/ui/text.h"
-#include "game/ui/hud.h"
 #include "game/ads/ads_manager.h"
+#include "game/combat/stats.h"
+#include "game/fighter/player.h"
+#include "game/ui/hud.h"
 #include "game/ui/match_screens.h"
 #include "tests/game/ui/game_ui_fixture.h"
 
@@ -88,14 +90,22 @@ TEST_F(GameUiTest, TheEndScreenShowsTheRewardsAndScoresAndItsWatchButtonGoesAfte
     EXPECT_FALSE(end->survivalScoreGO->activeSelf());
 }
 
-TEST_F(GameUiTest, TheEndOfAMatchLeadsToTheEndScreenWhoseButtonsReplayOrGoHome) {
+class MatchEndTest : public GameUiTest {
+protected:
+    // A one-player match started and ended at once, up to its end screen.
+    void PlayADuelToItsEnd() {
+        gm->gameMode = GameMode::ONE_PLAYER;
+        gm->HideAllPanel();
+        gm->StartGame();
+        Frame();
+        gm->EndGame();
+        Seconds(0.6f);
+    }
+};
+
+TEST_F(MatchEndTest, TheEndOfAMatchLeadsToTheEndScreenWhoseButtonsReplayOrGoHome) {
     Build();
-    gm->gameMode = GameMode::ONE_PLAYER;
-    gm->HideAllPanel();
-    gm->StartGame();
-    Frame();
-    gm->EndGame();
-    Seconds(0.6f);
+    PlayADuelToItsEnd();
     ASSERT_TRUE(Shown(gm->endGamePanel));
     EXPECT_FALSE(Shown(gm->playingGamePanel));
     auto* end = PanelOf<EndGamePanel>(gm->endGamePanel);
@@ -129,4 +139,37 @@ TEST_F(GameUiTest, TheShopSaysNoVideoIsReadyExactlyWhileItsVideoOfferIsNotShown)
     expectOffer(false, "after a failed load");
     shop->OnRewardAdLoadedEvent();
     expectOffer(true, "loaded again");
+}
+
+TEST_F(MatchEndTest, TheSurvivalBoardShowsWithTheEndScreenOfASurvivalMatchOnlyWithItsScoreAndTheBest) {
+    Build();
+    auto* board = scene->FindObjectOfType<SurvivalScorePanel>();
+    ASSERT_NE(board, nullptr);
+    const HealthModifier blow(-100000, ModifierOperationType::Additive, {}, false, {});
+    gm->gameMode = GameMode::SURVIVAL;
+    gm->HideAllPanel();
+    gm->StartGame();
+    for (int i = 0; i < 60 * 20 && gm->zombies.empty(); ++i) Frame();
+    ASSERT_FALSE(gm->zombies.empty()) << "a wave came";
+    Seconds(2); // the zombies are up and fighting
+    for (const auto& zombie : gm->zombies) zombie->TakeDamage(blow);
+    Frame();
+    const int score = gm->survivalScore();
+    EXPECT_GT(score, 0);
+    EXPECT_FALSE(board->isShown()) << "not during the match";
+    gm->players()[0]->TakeDamage(blow);
+    Seconds(0.6f);
+    ASSERT_TRUE(Shown(gm->endGamePanel));
+    Frame();
+    EXPECT_TRUE(board->isShown());
+    EXPECT_EQ(board->currentScore->text, std::to_string(score));
+    EXPECT_EQ(board->bestScore->text, std::to_string(gm->gameData()->bestSurvivalScore));
+    EXPECT_GE(gm->gameData()->bestSurvivalScore, score) << "the best already counts this match";
+
+    Click(PanelOf<EndGamePanel>(gm->endGamePanel)->homeGameButton.get());
+    EXPECT_FALSE(board->isShown());
+    PlayADuelToItsEnd();
+    ASSERT_TRUE(Shown(gm->endGamePanel));
+    Frame();
+    EXPECT_FALSE(board->isShown()) << "a duel has no survival score";
 }
