@@ -224,10 +224,11 @@ game::WelcomePanel* BuildWelcome(Scene& scene, Transform& canvas, GameObject*& c
     GameObject* content = nullptr;
     auto* welcome = NewPanel<game::WelcomePanel>(scene, canvas, "WelcomePanel", content);
     contentOut = content;
-    Transform& p = DialogWindow(scene, *content, Vec2(1280, 900), "Welcome to Brawlora!", 40, 80,
-                                Color(0.02f, 0.03f, 0.1f, 0.82f), false);
+    Transform& p = DialogWindow(scene, *content, Vec2(1280, 730), "Welcome to Brawlora!", 40, 80,
+                                Color(0.02f, 0.03f, 0.1f, 0.88f), false);
+    p.gameObject().GetComponent<Image>()->color.a = 1; // nothing of the menu shows through the terms
     auto* body = Label(scene, p, "", kMinReadable);
-    body->Place(Vec2(0.5f, 0), Vec2(0, 170), Vec2(1120, 260), Vec2(0.5f, 0));
+    body->Place(Vec2(0.5f, 0), Vec2(0, 160), Vec2(1120, 160), Vec2(0.5f, 0));
     body->wrap = true;
     body->alignment = TextAlign::Left;
     body->verticalAlignment = VerticalAlign::Top;
@@ -237,19 +238,19 @@ game::WelcomePanel* BuildWelcome(Scene& scene, Transform& canvas, GameObject*& c
     body->gameObject().AddComponent<game::ClickableText>();
 
     auto* ask = Label(scene, p, "How old are you?", 44);
-    ask->Place(Vec2(0.5f, 0), Vec2(-160, 470), Vec2(600, 80), Vec2(0.5f, 0));
+    ask->Place(Vec2(0.5f, 0), Vec2(-160, 345), Vec2(600, 80), Vec2(0.5f, 0));
     auto* age = Label(scene, p, "18", 96, palette::kGold);
-    age->Place(Vec2(0.5f, 0), Vec2(260, 450), Vec2(220, 120), Vec2(0.5f, 0));
+    age->Place(Vec2(0.5f, 0), Vec2(260, 325), Vec2(220, 120), Vec2(0.5f, 0));
     age->effect = Text::Outline(4);
     auto* slider = Add<Slider>(scene, p, "AgeSlider");
-    slider->Place(Vec2(0.5f, 0), Vec2(0, 590), Vec2(900, 76), Vec2(0.5f, 0));
+    slider->Place(Vec2(0.5f, 0), Vec2(0, 455), Vec2(900, 76), Vec2(0.5f, 0));
     slider->minTouchSize = Vec2(kMinTouch);
     slider->minValue = 1;
     slider->maxValue = 99;
     slider->wholeNumbers = true;
     slider->SetValueWithoutNotify(18);
     Button* accept = MakeButton(scene, p, "Accept", "ACCEPT", palette::kGreen, 60);
-    accept->Place(Vec2(0.5f, 1), Vec2(0, -50), Vec2(520, 126), Vec2(0.5f, 1));
+    accept->Place(Vec2(0.5f, 1), Vec2(0, -40), Vec2(520, 126), Vec2(0.5f, 1));
     welcome->yearOldText = age;
     welcome->yearOldSlider = slider;
     welcome->acceptButton = accept;
