@@ -15,6 +15,7 @@
 #include "engine/ui/tweens.h"
 #include "game/gameflow/game_manager.h"
 #include "game/presentation/audio_manager.h"
+#include "game/ui/edge_warning.h"
 #include "game/ui/hud.h"
 #include "game/ui/keys.h"
 #include "game/ui/match_screens.h"
@@ -268,6 +269,31 @@ Joystick* Pad(Scene& scene, Transform& parent, const char* name, bool rightSide)
     return stick;
 }
 
+// A red band at each side of the screen, with an arrow and "EDGE", while a fighter nears that
+// end of the ground.
+void AddEdgeWarning(Scene& scene, Transform& match) {
+    auto* warning = Add<Widget>(scene, match, "EdgeWarning");
+    warning->Stretch();
+    auto* edge = warning->gameObject().AddComponent<game::EdgeWarning>();
+    for (bool rightSide : {false, true}) {
+        auto* band = Add<Image>(scene, warning->transform(), rightSide ? "Right" : "Left");
+        band->ignoreSafeArea = true;
+        band->anchorMin = Vec2(rightSide ? 1.0f : 0.0f, 0);
+        band->anchorMax = Vec2(rightSide ? 1.0f : 0.0f, 1);
+        band->pivot = Vec2(rightSide ? 1.0f : 0.0f, 0.5f);
+        band->size = Vec2(130, 0);
+        band->color = Color(0.9f, 0.15f, 0.1f, 0.45f);
+        auto* arrow = Label(scene, band->transform(), rightSide ? ">" : "<", 120);
+        arrow->Place(Vec2(0.5f, 0.5f), Vec2(0, -60), Vec2(130, 140));
+        arrow->effect = Text::Outline(5);
+        auto* word = Label(scene, band->transform(), "EDGE", kMinReadable + 6);
+        word->Place(Vec2(0.5f, 0.5f), Vec2(0, 50), Vec2(130, 60));
+        word->effect = Text::Outline(4);
+        band->gameObject().SetActive(false);
+        (rightSide ? edge->rightMarker : edge->leftMarker) = band;
+    }
+}
+
 game::PlayingGamePanel* BuildPlaying(Scene& scene, Transform& canvas) {
     GameObject* content = nullptr;
     auto* playing = NewPanel<game::PlayingGamePanel>(scene, canvas, "PlayingGamePanel", content);
@@ -291,6 +317,8 @@ game::PlayingGamePanel* BuildPlaying(Scene& scene, Transform& canvas) {
     score->Place(Vec2(0.5f, 1), Vec2(0, -6), Vec2(280, 80), Vec2(0.5f, 1));
     score->effect = Text::Outline(3);
     playing->survivalScoreText = score;
+
+    AddEdgeWarning(scene, c);
 
     GameObject* fps = scene.CreateGameObject("FPSCounter", &c);
     fps->AddComponent<game::FPSCounter>();

@@ -38,6 +38,7 @@
 #include "engine/ui/joystick.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
+#include "game/ads/ads_manager.h"
 #include "game/combat/stats.h"
 #include "game/fighter/body_part.h"
 #include "game/fighter/movement_controller.h"
@@ -609,10 +610,23 @@ TEST_F(ScreensWindow, EveryScreenAtTheLongPhoneSize) {
     s.Then(3, [&] {
         Shot("shop");
         gm->shopPanel->Hide();
+    });
+    auto waited = std::make_shared<int>(0);
+    auto untilLoaded = std::make_shared<std::function<void()>>();
+    *untilLoaded = [&, waited, untilLoaded] { // the shop again once a video has loaded
+        if (!AdsManager::Instance()->IsRewardedAdsLoaded() && ++*waited < 3000) return s.Next(1, *untilLoaded);
+        *untilLoaded = nullptr;
+        gm->ShowShopPanel();
+    };
+    s.Then(1, *untilLoaded);
+    s.Then(3, [&] {
+        EXPECT_TRUE(PanelOf<ShopPanel>(gm->shopPanel)->watchAdsGO->activeSelf());
+        Shot("shop-with-video");
+        gm->shopPanel->Hide();
         gm->ShowSettingPanel();
     });
     s.Then(3, [&] { Shot("settings"); });
-    Play(s, 400);
+    Play(s, 4000);
 }
 
 TEST_F(ScreensWindow, AVolumeLetGoOfIsKeptWhenTheGameIsKilledRightAfter) {

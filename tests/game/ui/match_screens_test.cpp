@@ -1,10 +1,16 @@
 // The screens of a match and its rewards: score box, pop-ups, end screen, frame counter.
+#include <algorithm>
+
 #include "engine/ui/animator.h"
 #include "engine/ui/joystick.h"
 #include "engine/ui/text.h"
 #include "game/ads/ads_manager.h"
 #include "game/combat/stats.h"
+#include "engine/physics/physics.h"
+#include "game/fighter/body_part.h"
+#include "game/fighter/movement_controller.h"
 #include "game/fighter/player.h"
+#include "game/ui/edge_warning.h"
 #include "game/ui/hud.h"
 #include "game/ui/match_screens.h"
 #include "tests/game/ui/game_ui_fixture.h"
@@ -172,4 +178,32 @@ TEST_F(MatchEndTest, TheSurvivalBoardShowsWithTheEndScreenOfASurvivalMatchOnlyWi
     ASSERT_TRUE(Shown(gm->endGamePanel));
     Frame();
     EXPECT_FALSE(board->isShown()) << "a duel has no survival score";
+}
+
+TEST_F(GameUiTest, AWarningShowsAtTheSideOfTheScreenWhileAFighterNearsThatEndOfTheGround) {
+    Build();
+    gm->gameMode = GameMode::ONE_PLAYER;
+    gm->HideAllPanel();
+    gm->StartGame();
+    Frame();
+    auto* edge = scene->FindObjectOfType<EdgeWarning>();
+    ASSERT_NE(edge, nullptr);
+    EXPECT_EQ(edge->leftNearness(), 0.0f) << "the fighters start far from both ends";
+    EXPECT_EQ(edge->rightNearness(), 0.0f);
+    EXPECT_FALSE(edge->leftMarker->gameObject().activeSelf());
+    EXPECT_FALSE(edge->rightMarker->gameObject().activeSelf());
+
+    // The ground moved so that its right end lies 1 m beyond the fighter furthest right.
+    GameObject* ground = scene->FindWithTag("Ground");
+    ASSERT_NE(ground, nullptr);
+    const float half = 0.5f * ground->GetComponent<BoxCollider>()->size().x;
+    float x = -1e9f;
+    for (const auto& p : gm->players()) x = std::max(x, p->movementController->hip()->transform().position().x);
+    Vec3 at = ground->transform().position();
+    at.x = x + 1 - half;
+    ground->transform().SetPosition(at);
+    Frame();
+    EXPECT_NEAR(edge->rightNearness(), 1 - 1 / edge->warningDistance, 0.05f);
+    EXPECT_TRUE(edge->rightMarker->gameObject().activeSelf());
+    EXPECT_FALSE(edge->leftMarker->gameObject().activeSelf());
 }
