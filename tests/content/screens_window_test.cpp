@@ -630,12 +630,15 @@ TEST_F(ScreensWindow, EveryScreenAtTheLongPhoneSize) {
 }
 
 TEST_F(ScreensWindow, AVolumeLetGoOfIsKeptWhenTheGameIsKilledRightAfter) {
-    // The first run is a child process, killed with SIGKILL once the slider is let go: nothing of
-    // the game's own shutdown runs. The second run is this process, on the same data folder.
-    const std::string released = dataDir + "/released";
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    // The first run is a fresh process of this test (this process's windows are not for a fork to
+    // reuse), killed with SIGKILL once the slider is let go: nothing of the game's own shutdown
+    // runs. The second run is this process, on the same data folder.
+    constexpr const char* kFirstRunDir = "BRAWLORA_KILLED_RUN_DIR";
+    if (const char* dir = std::getenv(kFirstRunDir)) {
+        std::filesystem::remove_all(dataDir);
+        dataDir = dir;
+        Paths::SetUserDataDir(dataDir);
+        SettingsStore::Global().Reload();
         Open();
         Script s;
         s.Then(5, [&] {
@@ -643,10 +646,19 @@ TEST_F(ScreensWindow, AVolumeLetGoOfIsKeptWhenTheGameIsKilledRightAfter) {
             gm->ShowSettingPanel();
         });
         TapSlider(s, [&] { return PanelOf<SettingPanel>(gm->settingPanel)->sfxVolumeSlider.get(); }, 0.25f);
-        s.Then(2, [&] { std::ofstream(released) << AudioManager::Instance()->sfxVolume(); });
+        s.Then(2, [&] { std::ofstream(dataDir + "/released") << AudioManager::Instance()->sfxVolume(); });
         s.Then(100000, [] {}); // runs on until killed
         Play(s, 1000000);
         _exit(0);
+    }
+    const std::string released = dataDir + "/released";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        setenv(kFirstRunDir, dataDir.c_str(), 1);
+        execl("/proc/self/exe", "/proc/self/exe", "--gtest_filter=ScreensWindow.AVolumeLetGoOfIsKeptWhenTheGameIsKilledRightAfter",
+              static_cast<char*>(nullptr));
+        _exit(127);
     }
     float set = -1;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
