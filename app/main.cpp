@@ -80,7 +80,8 @@ int RunScreenshot(const Options& o) {
         return 1;
     }
     engine::Scene scene;
-    if (!app::BuildScene(scene, o, false)) return 2;
+    // What the window would show for the same options: the start screen unless a match was asked for.
+    if (!app::BuildScene(scene, o, false, !o.matchAtOnce)) return 2;
     engine::WindowLoopOptions loop;
     loop.maxFrames = o.frames < 0 ? 3 : (o.frames == 0 ? 1 : o.frames);
     loop.fixedFrameSeconds = kFrameSeconds;

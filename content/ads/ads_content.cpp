@@ -97,7 +97,8 @@ std::vector<PromotedItem> BuiltInItems() {
     };
 }
 
-std::string Currency(game::PriceType type) { return type == game::PriceType::Gem ? "gems" : "coins"; }
+// Every price is paid in coins, whatever the item's price type (the buy button takes coins only).
+std::string Currency(game::PriceType) { return "coins"; }
 
 bool Owned(const std::vector<int>& ids, int id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
 

@@ -16,6 +16,7 @@
 #include "engine/ui/tweens.h"
 #include "game/gameflow/game_manager.h"
 #include "game/presentation/audio_manager.h"
+#include "game/ui/edge_warning.h"
 #include "game/ui/hud.h"
 #include "game/ui/keys.h"
 #include "game/ui/match_screens.h"
@@ -164,10 +165,10 @@ game::MainMenuPanel* BuildMainMenu(Scene& scene, Transform& canvas) {
     Button* shop = MakeButton(scene, c, "Shop", "SHOP", palette::kGreen, 44);
     shop->Place(Vec2(1, 1), Vec2(-340, -30), Vec2(250, 96), Vec2(1, 1));
     menu->shopButton = shop;
-    Button* youtube = MakeButton(scene, c, "YouTube", "YouTube", palette::kRed, 40);
+    Button* youtube = MakeButton(scene, c, "YouTube", "YouTube", palette::kRed, 44);
     youtube->Place(Vec2(0, 1), Vec2(30, -30), Vec2(250, 86), Vec2(0, 1));
     menu->youtubeButton = youtube;
-    Button* discord = MakeButton(scene, c, "Discord", "Discord", palette::kPurple, 40);
+    Button* discord = MakeButton(scene, c, "Discord", "Discord", palette::kPurple, 44);
     discord->Place(Vec2(0, 1), Vec2(300, -30), Vec2(250, 86), Vec2(0, 1));
     menu->discordButton = discord;
     return menu;
@@ -189,16 +190,17 @@ game::SettingPanel* BuildSettings(Scene& scene, Transform& canvas) {
     auto slider = [&](const char* name, float y) {
         auto* s = Add<Slider>(scene, p, name);
         s->Place(Vec2(1, 0), Vec2(-70, y + 5), Vec2(500, 70), Vec2(1, 0));
+        s->minTouchSize = Vec2(kMinTouch);
         return s;
     };
     row("Sound effects", 190);
     settings->sfxVolumeSlider = slider("SfxVolume", 190);
-    row("Music", 310);
-    settings->musicVolumeSlider = slider("MusicVolume", 310);
-    row("Joystick for player 1", 440);
+    row("Music", 325);
+    settings->musicVolumeSlider = slider("MusicVolume", 325);
+    row("Joystick for player 1", 450);
     for (bool rightSide : {false, true}) {
         Button* b = MakeButton(scene, p, rightSide ? "RightHanded" : "LeftHanded", rightSide ? "RIGHT" : "LEFT", palette::kBlue, 46);
-        b->Place(Vec2(0.5f, 0), Vec2(rightSide ? 180 : -180, 560), Vec2(320, 110), Vec2(0.5f, 0));
+        b->Place(Vec2(0.5f, 0), Vec2(rightSide ? 180 : -180, 570), Vec2(320, 110), Vec2(0.5f, 0));
         if (Text* t = LabelOf(*b)) t->Stretch(60, 0, 0, 0);
         auto* mark = Picture(scene, b->transform(), "Checkmark", icons::Check());
         mark->Place(Vec2(0, 0.5f), Vec2(26, 0), Vec2(64, 64), Vec2(0, 0.5f));
@@ -229,10 +231,11 @@ game::WelcomePanel* BuildWelcome(Scene& scene, Transform& canvas, GameObject*& c
     GameObject* content = nullptr;
     auto* welcome = NewPanel<game::WelcomePanel>(scene, canvas, "WelcomePanel", content);
     contentOut = content;
-    Transform& p = DialogWindow(scene, *content, Vec2(1280, 900), "Welcome to Brawlora!", 40, 80,
-                                Color(0.02f, 0.03f, 0.1f, 0.82f), false);
-    auto* body = Label(scene, p, "", 40);
-    body->Place(Vec2(0.5f, 0), Vec2(0, 170), Vec2(1120, 260), Vec2(0.5f, 0));
+    Transform& p = DialogWindow(scene, *content, Vec2(1280, 730), "Welcome to Brawlora!", 40, 80,
+                                Color(0.02f, 0.03f, 0.1f, 0.88f), false);
+    p.gameObject().GetComponent<Image>()->color.a = 1; // nothing of the menu shows through the terms
+    auto* body = Label(scene, p, "", kMinReadable);
+    body->Place(Vec2(0.5f, 0), Vec2(0, 160), Vec2(1120, 160), Vec2(0.5f, 0));
     body->wrap = true;
     body->alignment = TextAlign::Left;
     body->verticalAlignment = VerticalAlign::Top;
@@ -242,18 +245,19 @@ game::WelcomePanel* BuildWelcome(Scene& scene, Transform& canvas, GameObject*& c
     body->gameObject().AddComponent<game::ClickableText>();
 
     auto* ask = Label(scene, p, "How old are you?", 44);
-    ask->Place(Vec2(0.5f, 0), Vec2(-160, 470), Vec2(600, 80), Vec2(0.5f, 0));
+    ask->Place(Vec2(0.5f, 0), Vec2(-160, 345), Vec2(600, 80), Vec2(0.5f, 0));
     auto* age = Label(scene, p, "18", 96, palette::kGold);
-    age->Place(Vec2(0.5f, 0), Vec2(260, 450), Vec2(220, 120), Vec2(0.5f, 0));
+    age->Place(Vec2(0.5f, 0), Vec2(260, 325), Vec2(220, 120), Vec2(0.5f, 0));
     age->effect = Text::Outline(4);
     auto* slider = Add<Slider>(scene, p, "AgeSlider");
-    slider->Place(Vec2(0.5f, 0), Vec2(0, 590), Vec2(900, 76), Vec2(0.5f, 0));
+    slider->Place(Vec2(0.5f, 0), Vec2(0, 455), Vec2(900, 76), Vec2(0.5f, 0));
+    slider->minTouchSize = Vec2(kMinTouch);
     slider->minValue = 1;
     slider->maxValue = 99;
     slider->wholeNumbers = true;
     slider->SetValueWithoutNotify(18);
     Button* accept = MakeButton(scene, p, "Accept", "ACCEPT", palette::kGreen, 60);
-    accept->Place(Vec2(0.5f, 1), Vec2(0, -50), Vec2(520, 126), Vec2(0.5f, 1));
+    accept->Place(Vec2(0.5f, 1), Vec2(0, -40), Vec2(520, 126), Vec2(0.5f, 1));
     welcome->yearOldText = age;
     welcome->yearOldSlider = slider;
     welcome->acceptButton = accept;
@@ -269,6 +273,31 @@ Joystick* Pad(Scene& scene, Transform& parent, const char* name, bool rightSide)
     view->Place(Vec2(rightSide ? 1.0f : 0.0f, 1), Vec2(rightSide ? -130.0f : 130.0f, -100), Vec2(340, 340),
                 Vec2(rightSide ? 1.0f : 0.0f, 1));
     return stick;
+}
+
+// A red band at each side of the screen, with an arrow and "EDGE", while a fighter nears that
+// end of the ground.
+void AddEdgeWarning(Scene& scene, Transform& match) {
+    auto* warning = Add<Widget>(scene, match, "EdgeWarning");
+    warning->Stretch();
+    auto* edge = warning->gameObject().AddComponent<game::EdgeWarning>();
+    for (bool rightSide : {false, true}) {
+        auto* band = Add<Image>(scene, warning->transform(), rightSide ? "Right" : "Left");
+        band->ignoreSafeArea = true;
+        band->anchorMin = Vec2(rightSide ? 1.0f : 0.0f, 0);
+        band->anchorMax = Vec2(rightSide ? 1.0f : 0.0f, 1);
+        band->pivot = Vec2(rightSide ? 1.0f : 0.0f, 0.5f);
+        band->size = Vec2(130, 0);
+        band->color = Color(0.9f, 0.15f, 0.1f, 0.45f);
+        auto* arrow = Label(scene, band->transform(), rightSide ? ">" : "<", 120);
+        arrow->Place(Vec2(0.5f, 0.5f), Vec2(0, -60), Vec2(130, 140));
+        arrow->effect = Text::Outline(5);
+        auto* word = Label(scene, band->transform(), "EDGE", kMinReadable + 6);
+        word->Place(Vec2(0.5f, 0.5f), Vec2(0, 50), Vec2(130, 60));
+        word->effect = Text::Outline(4);
+        band->gameObject().SetActive(false);
+        (rightSide ? edge->rightMarker : edge->leftMarker) = band;
+    }
 }
 
 game::PlayingGamePanel* BuildPlaying(Scene& scene, Transform& canvas) {
@@ -288,12 +317,14 @@ game::PlayingGamePanel* BuildPlaying(Scene& scene, Transform& canvas) {
     Image* box = Panel(scene, c, "ScoreBox", Color(0, 0, 0, 0.45f), 30);
     box->raycastTarget = false;
     box->Place(Vec2(0, 0), Vec2(30, 30), Vec2(300, 130), Vec2(0, 0));
-    auto* caption = Label(scene, box->transform(), "ZOMBIES", 32, Color(1, 1, 1, 0.85f));
-    caption->Place(Vec2(0.5f, 0), Vec2(0, 10), Vec2(280, 40), Vec2(0.5f, 0));
+    auto* caption = Label(scene, box->transform(), "ZOMBIES", kMinReadable, Color(1, 1, 1, 0.85f));
+    caption->Place(Vec2(0.5f, 0), Vec2(0, 8), Vec2(280, 44), Vec2(0.5f, 0));
     auto* score = Label(scene, box->transform(), "0", 72, palette::kGold);
     score->Place(Vec2(0.5f, 1), Vec2(0, -6), Vec2(280, 80), Vec2(0.5f, 1));
     score->effect = Text::Outline(3);
     playing->survivalScoreText = score;
+
+    AddEdgeWarning(scene, c);
 
     GameObject* fps = scene.CreateGameObject("FPSCounter", &c);
     fps->AddComponent<game::FPSCounter>();
@@ -349,7 +380,7 @@ game::EndGamePanel* BuildEnd(Scene& scene, Transform& canvas) {
     auto* scores = Add<Widget>(scene, p, "SurvivalScores");
     scores->Place(Vec2(0.5f, 0), Vec2(0, 300), Vec2(800, 110), Vec2(0.5f, 0));
     for (bool best : {false, true}) {
-        auto* cap = Label(scene, scores->transform(), best ? "BEST" : "SCORE", 34, Color(1, 1, 1, 0.8f));
+        auto* cap = Label(scene, scores->transform(), best ? "BEST" : "SCORE", kMinReadable, Color(1, 1, 1, 0.8f));
         cap->Place(Vec2(best ? 0.75f : 0.25f, 0), Vec2(0), Vec2(360, 40), Vec2(0.5f, 0));
         auto* value = Label(scene, scores->transform(), "0", 64);
         value->Place(Vec2(best ? 0.75f : 0.25f, 1), Vec2(0), Vec2(360, 70), Vec2(0.5f, 1));
@@ -376,6 +407,30 @@ game::EndGamePanel* BuildEnd(Scene& scene, Transform& canvas) {
     end->replayGameButton = replay;
     end->homeGameButton = home;
     return end;
+}
+
+// ---- Survival score board ----
+
+// Beside the end-of-match screen after a survival match: the zombies of this match and the best.
+game::SurvivalScorePanel* BuildSurvivalBoard(Scene& scene, Transform& canvas, game::GenericPanel& end) {
+    GameObject* content = nullptr;
+    auto* board = NewPanel<game::SurvivalScorePanel>(scene, canvas, "SurvivalScorePanel", content);
+    board->shownWith = &end;
+    PopIn(*content);
+    Image* card = Panel(scene, content->transform(), "Board");
+    card->raycastTarget = false;
+    card->Place(Vec2(0, 0.5f), Vec2(30, 0), Vec2(420, 600), Vec2(0, 0.5f));
+    Title(scene, card->transform(), "SURVIVAL", 24, 64)->size.x = 400;
+    for (bool best : {false, true}) {
+        const float y = best ? 350 : 130;
+        auto* cap = Label(scene, card->transform(), best ? "BEST" : "ZOMBIES", kMinReadable + 4, Color(1, 1, 1, 0.85f));
+        cap->Place(Vec2(0.5f, 0), Vec2(0, y), Vec2(380, 56), Vec2(0.5f, 0));
+        auto* value = Label(scene, card->transform(), "0", 120, best ? palette::kGold : Color::White());
+        value->Place(Vec2(0.5f, 0), Vec2(0, y + 56), Vec2(380, 140), Vec2(0.5f, 0));
+        value->effect = Text::Outline(5);
+        (best ? board->bestScore : board->currentScore) = value;
+    }
+    return board;
 }
 
 // ---- Coin pop-ups ----
@@ -422,11 +477,11 @@ game::ShopPanel* BuildShop(Scene& scene, Transform& canvas) {
     Transform& p = DialogWindow(scene, *content, Vec2(980, 700), "SHOP", 34, 84);
     shop->closeButton = CloseButton(scene, p);
     Balances(scene, p, Vec2(0.5f, 0), Vec2(0, 160), nullptr, nullptr);
-    auto* pitch = Label(scene, p, "Watch a short video and earn coins to unlock weapons, hair styles and skins.", 38);
+    auto* pitch = Label(scene, p, "Watch a short video and earn coins to unlock weapons, hair styles and skins.", kMinReadable);
     pitch->Place(Vec2(0.5f, 0), Vec2(0, 280), Vec2(820, 130), Vec2(0.5f, 0));
     pitch->wrap = true;
     auto* offer = Add<Widget>(scene, p, "WatchAdsOffer");
-    offer->Place(Vec2(0.5f, 1), Vec2(0, -70), Vec2(640, 150), Vec2(0.5f, 1));
+    offer->Place(Vec2(0.5f, 1), Vec2(0, -80), Vec2(760, 150), Vec2(0.5f, 1));
     Button* watch = MakeButton(scene, offer->transform(), "WatchAds", "", palette::kPurple, 48);
     watch->Stretch();
     Picture(scene, watch->transform(), "Play", icons::Play())->Place(Vec2(0, 0.5f), Vec2(34, 0), Vec2(70, 70), Vec2(0, 0.5f));
@@ -438,12 +493,20 @@ game::ShopPanel* BuildShop(Scene& scene, Transform& canvas) {
     shop->watchAdsGO = &offer->gameObject();
     shop->watchAdsButton = watch;
     shop->rewardAmount_watchAds = amount;
-    auto* none = Label(scene, p, "No video is ready yet - check back in a moment.", 32, Color(1, 1, 1, 0.6f));
-    none->Place(Vec2(0.5f, 1), Vec2(0, -20), Vec2(900, 44), Vec2(0.5f, 1));
+    // In the offer's place while no video is loaded.
+    auto* none = Label(scene, p, "No video is ready yet - check back in a moment.", kMinReadable, Color(1, 1, 1, 0.75f));
+    none->Place(Vec2(0.5f, 1), Vec2(0, -80), Vec2(760, 150), Vec2(0.5f, 1));
+    none->wrap = true;
+    shop->noVideoGO = &none->gameObject();
     return shop;
 }
 
 // ---- Customization ----
+
+// An item card: the icon, the name, and below them the buy button, whose touch area ends at the
+// card's bottom edge (the card above the next row's never shares a fingertip with it).
+constexpr float kItemCardHeight = 290;
+constexpr float kBuyHeight = 100, kBuyMargin = (kMinTouch - kBuyHeight) / 2;
 
 struct ListParts {
     GameObject* root;
@@ -453,16 +516,17 @@ struct ListParts {
 
 ListParts ItemList(Scene& scene, Transform& half, const std::string& name, const std::string& title) {
     Image* box = Panel(scene, half, name, Color(0.06f, 0.08f, 0.16f, 0.9f), 30);
-    box->Stretch(20, 130, 20, 330); // clear of the map selector and the fight button
+    box->Stretch(20, 150, 20, 330); // clear of the balances, the map selector and the fight button
+    box->focusScope = true;         // the keys stay in an open list
     auto* heading = Label(scene, box->transform(), title, 46);
     heading->Place(Vec2(0, 0), Vec2(30, 14), Vec2(600, 70), Vec2(0, 0));
     heading->alignment = TextAlign::Left;
-    Button* done = MakeButton(scene, box->transform(), "Close", "DONE", palette::kGreen, 38);
-    done->Place(Vec2(1, 0), Vec2(-16, 12), Vec2(180, 74), Vec2(1, 0));
+    Button* done = MakeButton(scene, box->transform(), "Close", "DONE", palette::kGreen, 44);
+    done->Place(Vec2(1, 0), Vec2(-16, 12), Vec2(200, 84), Vec2(1, 0));
     auto* view = Add<ScrollView>(scene, box->transform(), "List");
-    view->Stretch(10, 96, 10, 10);
+    view->Stretch(10, 122, 10, 10); // below DONE's touch area
     view->columns = 3;
-    view->cellSize = Vec2(0, 250);
+    view->cellSize = Vec2(0, kItemCardHeight);
     view->spacing = 14;
     view->padding = 10;
     auto* items = Add<Widget>(scene, view->transform(), "Content");
@@ -491,12 +555,12 @@ void BuildHalf(Scene& scene, Transform& content, game::PlayerCustomizationPanel:
         {"WEAPON", palette::kOrange, &H::openWeaponListButton, &H::closeWeaponListButton, &H::weaponList, &H::weaponListContent, "Weapons"},
         {"HAIR", palette::kBlue, &H::openHatListButton, &H::closeHatListButton, &H::hatList, &H::hatListContent, "Hair styles"},
         {"SKIN", palette::kGreen, &H::openSkinListButton, &H::closeSkinListButton, &H::skinList, &H::skinListContent, "Skins"}};
-    float y = -150;
+    float y = -160;
     for (const Opener& o : openers) {
         Button* open = MakeButton(scene, t, std::string("Open") + o.label, o.label, o.color, 42);
-        open->Place(Vec2(rightSide ? 1.0f : 0.0f, 0.5f), Vec2(rightSide ? -40.0f : 40.0f, y), Vec2(250, 104),
+        open->Place(Vec2(rightSide ? 1.0f : 0.0f, 0.5f), Vec2(rightSide ? -40.0f : 40.0f, y), Vec2(260, 120),
                     Vec2(rightSide ? 1.0f : 0.0f, 0.5f));
-        y += 130;
+        y += 150;
         const ListParts list = ItemList(scene, t, std::string(o.title) + "List", o.title);
         h.*o.open = open;
         h.*o.close = list.close;
@@ -516,11 +580,10 @@ game::PlayerCustomizationPanel* BuildCustomization(Scene& scene, Transform& canv
     Button* home = MakeButton(scene, c, "Home", "HOME", palette::kBlue, 42);
     home->Place(Vec2(0, 0), Vec2(30, 24), Vec2(220, 92), Vec2(0, 0));
     panel->homeButton = home;
+    // Coins are earned in the shop; gems are only shown (nothing sells them and nothing costs them).
     Button* plusCoin = nullptr;
-    Button* plusGem = nullptr;
-    Balances(scene, c, Vec2(0.5f, 0), Vec2(0, 28), &plusCoin, &plusGem);
+    Balances(scene, c, Vec2(0.5f, 0), Vec2(0, 28), &plusCoin, nullptr);
     panel->buyCoinButton = plusCoin;
-    panel->buyGemButton = plusGem;
 
     BuildHalf(scene, c, panel->left, false);
     BuildHalf(scene, c, panel->right, true);
@@ -531,14 +594,14 @@ game::PlayerCustomizationPanel* BuildCustomization(Scene& scene, Transform& canv
     panel->difficultyText = LabelOf(*difficulty);
 
     auto* selector = Add<Widget>(scene, c, "MapSelection");
-    selector->Place(Vec2(0.5f, 1), Vec2(0, -158), Vec2(640, 150), Vec2(0.5f, 1));
+    selector->Place(Vec2(0.5f, 1), Vec2(0, -158), Vec2(900, 150), Vec2(0.5f, 1));
     Image* frame = Panel(scene, selector->transform(), "Frame", Color(0, 0, 0, 0.45f), 26);
     frame->Stretch(110, 0, 110, 0);
     frame->raycastTarget = false;
     auto* thumb = Add<Image>(scene, frame->transform(), "MapIcon");
     thumb->Place(Vec2(0, 0.5f), Vec2(12, 0), Vec2(224, 126), Vec2(0, 0.5f));
     thumb->preserveAspect = true;
-    auto* mapName = Label(scene, frame->transform(), "", 40);
+    auto* mapName = Label(scene, frame->transform(), "", 48);
     mapName->Stretch(244, 0, 10, 0);
     mapName->shrinkToFit = true;
     Button* prev = MakeButton(scene, selector->transform(), "PrevMap", "<", palette::kGrey, 64);
@@ -569,18 +632,36 @@ template <class B>
 GameObject* BuildItemButton(Scene& scene, const char* name, bool swatch) {
     GameObject* root = scene.CreateGameObject(name);
     auto* card = root->AddComponent<Button>();
+    card->minTouchSize = Vec2(kMinTouch);
     card->color = palette::kCard;
     card->cornerRadius = 22;
     card->borderColor = Color(0.75f, 0.78f, 0.86f);
     card->borderWidth = 4;
     auto* item = root->AddComponent<B>();
     Transform& t = root->transform();
+    // The chosen entry: the card turns gold under its icon and name and says so where an item
+    // not owned shows its buy button (a chosen item is always owned).
+    auto* mark = Add<Image>(scene, t, "Chosen");
+    mark->Stretch();
+    mark->color = palette::kGold;
+    mark->cornerRadius = 22;
+    mark->borderColor = Color(0.75f, 0.45f, 0.05f);
+    mark->borderWidth = 8;
+    auto* chosen = Add<Widget>(scene, mark->transform(), "Chosen");
+    chosen->Place(Vec2(0.5f, 1), Vec2(0, -kBuyMargin), Vec2(0, kBuyHeight), Vec2(0.5f, 1));
+    chosen->anchorMin = Vec2(0, 1);
+    chosen->anchorMax = Vec2(1, 1);
+    chosen->size = Vec2(-20, kBuyHeight);
+    Picture(scene, chosen->transform(), "Tick", icons::Check())->Place(Vec2(0, 0.5f), Vec2(14, 0), Vec2(56, 56), Vec2(0, 0.5f));
+    Label(scene, chosen->transform(), "CHOSEN", kMinReadable, palette::kInk)->Stretch(70, 0, 6, 0);
+    mark->gameObject().SetActive(false);
+    item->selectedMark = &mark->gameObject();
     auto* icon = Add<Image>(scene, t, "Icon");
-    icon->Stretch(22, 12, 22, 124);
+    icon->Stretch(22, 12, 22, kBuyMargin + kBuyHeight + 62);
     icon->preserveAspect = true;
     if (swatch) icon->cornerRadius = 30;
-    auto* label = Label(scene, t, "", 32, palette::kInk);
-    label->Place(Vec2(0.5f, 1), Vec2(0, -80), Vec2(-20, 42), Vec2(0.5f, 1));
+    auto* label = Label(scene, t, "", kMinReadable, palette::kInk);
+    label->Place(Vec2(0.5f, 1), Vec2(0, -(kBuyMargin + kBuyHeight + 6)), Vec2(-16, 50), Vec2(0.5f, 1));
     label->anchorMin = Vec2(0, 1);
     label->anchorMax = Vec2(1, 1);
     label->effect = TextEffect{};
@@ -589,14 +670,14 @@ GameObject* BuildItemButton(Scene& scene, const char* name, bool swatch) {
     lock->Place(Vec2(1, 0), Vec2(-10, 10), Vec2(58, 58), Vec2(1, 0));
     lock->texture = icons::Lock();
     Button* buy = MakeButton(scene, t, "Buy", "", palette::kGreen, 36);
-    buy->Place(Vec2(0.5f, 1), Vec2(0, -8), Vec2(0, 70), Vec2(0.5f, 1));
+    buy->Place(Vec2(0.5f, 1), Vec2(0, -kBuyMargin), Vec2(0, kBuyHeight), Vec2(0.5f, 1));
     buy->anchorMin = Vec2(0, 1);
     buy->anchorMax = Vec2(1, 1);
-    buy->size = Vec2(-20, 66);
-    buy->cornerRadius = 18;
-    Picture(scene, buy->transform(), "Coin", icons::Coin())->Place(Vec2(0, 0.5f), Vec2(14, 0), Vec2(46, 46), Vec2(0, 0.5f));
-    auto* price = Label(scene, buy->transform(), "0", 40);
-    price->Stretch(60, 0, 6, 0);
+    buy->size = Vec2(-20, kBuyHeight);
+    buy->cornerRadius = 22;
+    Picture(scene, buy->transform(), "Coin", icons::Coin())->Place(Vec2(0, 0.5f), Vec2(14, 0), Vec2(56, 56), Vec2(0, 0.5f));
+    auto* price = Label(scene, buy->transform(), "0", 48);
+    price->Stretch(70, 0, 6, 0);
     item->nameText = label;
     item->iconImage = icon;
     item->lockedIconImage = lock;
@@ -636,6 +717,7 @@ Canvas* AddGameUi(Scene& scene, Transform& parent, Transform& camera, game::Game
     gm.playerCustomizationPanel = BuildCustomization(scene, c, camera);
     gm.matchResultPanel = BuildResultBanner(scene, c);
     gm.endGamePanel = BuildEnd(scene, c);
+    BuildSurvivalBoard(scene, c, *gm.endGamePanel);
     gm.shopPanel = BuildShop(scene, c);
     gm.settingPanel = BuildSettings(scene, c);
     gm.pausePanel = BuildPause(scene, c);

@@ -34,6 +34,7 @@ Button* MakeButton(Scene& scene, Transform& parent, const std::string& name, con
     b->cornerRadius = kRadius;
     b->borderColor = Color(color.r * 0.6f, color.g * 0.6f, color.b * 0.6f, color.a);
     b->borderWidth = 5;
+    b->minTouchSize = Vec2(kMinTouch);
     if (!label.empty()) Label(scene, b->transform(), label, fontSize);
     return b;
 }

@@ -28,6 +28,12 @@ inline constexpr engine::Color kInk{0.12f, 0.13f, 0.2f};
 
 // Corner radius of buttons and panels, reference units.
 inline constexpr float kRadius = 26;
+// The least touch area of a control, reference units: 44 CSS px on the narrowest phone in
+// landscape (780×360 CSS px), whose 360 px of height are the canvas's 1080 units.
+inline constexpr float kMinTouch = 132;
+// The least line height of text a player must read, reference units: 12 CSS px type (DejaVu's
+// line is 1.164 of its size) on that phone.
+inline constexpr float kMinReadable = 42;
 
 template <class W>
 W* Add(engine::Scene& scene, engine::Transform& parent, const std::string& name) {
@@ -38,7 +44,7 @@ engine::Widget* Group(engine::Scene& scene, engine::Transform& parent, const std
 // A label filling its parent, with a soft shadow.
 engine::Text* Label(engine::Scene& scene, engine::Transform& parent, const std::string& text, float size,
                     const engine::Color& color = engine::Color::White());
-// A rounded button with a centred label.
+// A rounded button with a centred label, taking fingers over at least kMinTouch square.
 engine::Button* MakeButton(engine::Scene& scene, engine::Transform& parent, const std::string& name,
                            const std::string& label, const engine::Color& color, float fontSize = 48);
 // A rounded panel.

@@ -26,6 +26,7 @@ struct State {
     bool simulateTouch = true;
     Vec2 mouse{0};
     std::array<bool, 3> mouseButtons{};
+    Vec2 wheel{0};
     std::array<bool, static_cast<size_t>(Key::Count)> held{}, down{}, up{};
     std::map<int, Pad> pads;
 };
@@ -63,6 +64,7 @@ bool Input::simulateTouchWithMouse() { return S().simulateTouch; }
 void Input::SetSimulateTouchWithMouse(bool on) { S().simulateTouch = on; }
 
 Vec2 Input::mousePosition() { return S().mouse; }
+Vec2 Input::mouseWheel() { return S().wheel; }
 bool Input::GetMouseButton(int button) { return button >= 0 && button < 3 && S().mouseButtons[static_cast<size_t>(button)]; }
 
 bool Input::GetKey(Key key) { return S().held[K(key)]; }
@@ -111,6 +113,7 @@ void Input::BeginFrame() {
     }
     s.down.fill(false);
     s.up.fill(false);
+    s.wheel = Vec2(0);
     for (auto& [id, pad] : s.pads) {
         pad.down.fill(false);
         pad.up.fill(false);
@@ -170,6 +173,8 @@ void Input::MouseButton(int button, bool down, const Vec2& position) {
     if (down) TouchDown(kMouseFingerId, position);
     else TouchUp(kMouseFingerId, position);
 }
+
+void Input::MouseWheel(const Vec2& clicks) { S().wheel += clicks; }
 
 void Input::KeyChange(Key key, bool down) {
     if (key == Key::Unknown || key == Key::Count) return;

@@ -51,6 +51,8 @@ public:
     // Mouse.
     static Vec2 mousePosition();
     static bool GetMouseButton(int button); // 0 left, 1 right, 2 middle
+    // Wheel clicks this frame (y: away from the user is +; x: right is +).
+    static Vec2 mouseWheel();
 
     // Keyboard.
     static bool GetKey(Key key);
@@ -76,6 +78,7 @@ public:
     static void TouchCancel(long long fingerId);
     static void MouseMove(const Vec2& position);
     static void MouseButton(int button, bool down, const Vec2& position);
+    static void MouseWheel(const Vec2& clicks);
     static void KeyChange(Key key, bool down);
     static void GamepadConnected(int id, const std::string& name);
     static void GamepadDisconnected(int id);

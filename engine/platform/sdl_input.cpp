@@ -69,6 +69,12 @@ bool FeedSdlEvent(const SDL_Event& e, int w, int h) {
         Input::MouseButton(button, e.type == SDL_MOUSEBUTTONDOWN, MousePixels(e.button.windowID, e.button.x, e.button.y, w, h));
         return true;
     }
+    case SDL_MOUSEWHEEL: {
+        if (e.wheel.which == SDL_TOUCH_MOUSEID) return true;
+        const float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+        Input::MouseWheel(Vec2(static_cast<float>(e.wheel.x), static_cast<float>(e.wheel.y)) * flip);
+        return true;
+    }
     case SDL_KEYDOWN:
     case SDL_KEYUP:
         Input::KeyChange(MapKey(e.key.keysym.sym), e.type == SDL_KEYDOWN);

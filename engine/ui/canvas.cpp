@@ -102,7 +102,7 @@ Widget* Canvas::HitTest(const Vec2& point) {
     for (size_t i = order_.size(); i-- > first;) {
         Widget* w = order_[i];
         if (!w->visible() || !(w->interactive() || w->raycastTarget)) continue;
-        if (w->rect().Contains(point) && w->clipRect().Contains(point)) return w;
+        if (w->touchRect().Contains(point) && w->clipRect().Contains(point)) return w;
     }
     return nullptr;
 }
@@ -110,14 +110,24 @@ Widget* Canvas::HitTest(const Vec2& point) {
 std::vector<Widget*> Canvas::NavigableWidgets() {
     std::vector<Widget*> out;
     const size_t first = ModalStart(order_);
+    std::vector<const Transform*> scopes;
     for (size_t i = first; i < order_.size(); ++i)
-        if (order_[i]->visible() && order_[i]->selectable()) out.push_back(order_[i]);
+        if (order_[i]->focusScope && order_[i]->visible()) scopes.push_back(&order_[i]->transform());
+    auto inScope = [&scopes](const Widget& w) {
+        if (scopes.empty()) return true;
+        for (const Transform* t = &w.transform(); t; t = t->parent())
+            if (std::find(scopes.begin(), scopes.end(), t) != scopes.end()) return true;
+        return false;
+    };
+    for (size_t i = first; i < order_.size(); ++i)
+        if (order_[i]->visible() && order_[i]->selectable() && inScope(*order_[i])) out.push_back(order_[i]);
     return out;
 }
 
 void Canvas::Update() {
     Layout();
     RoutePointers();
+    RouteWheel();
     if (keyNavigation) RouteKeys();
 }
 
@@ -172,7 +182,7 @@ void Canvas::RoutePointers() {
             w->OnPointerDrag(e);
             break;
         case TouchPhase::Ended:
-            if (w) w->OnPointerUp(e, w->rect().Contains(e.position) && w->clipRect().Contains(e.position));
+            if (w) w->OnPointerUp(e, w->touchRect().Contains(e.position) && w->clipRect().Contains(e.position));
             fingers_.erase(it);
             break;
         case TouchPhase::Canceled:
@@ -191,6 +201,16 @@ void Canvas::RoutePointers() {
         if (Widget* w = it->second.widget.get()) w->OnPointerCancel();
         it = fingers_.erase(it);
     }
+}
+
+void Canvas::RouteWheel() {
+    const float clicks = Input::mouseWheel().y;
+    if (clicks == 0) return;
+    Widget* hit = HitTest(Screen::ScreenToReference(Input::mousePosition()));
+    if (!hit) return;
+    // The wheel scrolls the list under the pointer (a wheel turned away from the user goes back up).
+    if (ScrollView* scroll = hit->gameObject().GetComponentInParent<ScrollView>(); scroll && scroll->visible())
+        scroll->ScrollBy(-clicks * scroll->wheelStep);
 }
 
 void Canvas::RouteKeys() {

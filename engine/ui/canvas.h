@@ -11,10 +11,12 @@
 // by the finger that pressed it). A finger that starts on a button inside a scroll view and then
 // drags is handed to the scroll view, and the button is not clicked.
 //
+// The mouse wheel scrolls the scroll view under the pointer.
+//
 // Keys and gamepads: arrows / d-pad / left stick move a visible focus between the selectable
 // widgets (those after the last shown modal widget), Return / Enter / gamepad A submits the
 // focused one, Escape / gamepad B raises onBack. The first navigation key with nothing focused
-// focuses the first selectable widget.
+// focuses the first selectable widget. While focus scopes are shown, the focus keeps inside them.
 #include <functional>
 #include <string>
 #include <unordered_map>
@@ -79,6 +81,7 @@ private:
     void LayoutTree(Transform& t, const Rect& parent, float parentScale, float parentAlpha, const Rect& clip);
     void DrawTree(Transform& t);
     void RoutePointers();
+    void RouteWheel();
     void RouteKeys();
     void Move(const Vec2& direction);
     size_t ModalStart(const std::vector<Widget*>& widgets) const;

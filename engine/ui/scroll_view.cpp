@@ -99,6 +99,11 @@ void ScrollView::OnPointerDrag(const PointerEvent& e) {
     if (dt > 0) velocity_ = 0.6f * velocity_ + 0.4f * (-along / dt);
 }
 
+void ScrollView::ScrollBy(float units) {
+    if (dragging_) return; // the finger holding the content decides
+    SetScrollOffset(offset_ + units);
+}
+
 void ScrollView::ScrollIntoView(const Widget& item) {
     const Rect view = rect(), r = item.rect();
     const float s = std::max(scale(), 1e-3f);

@@ -26,6 +26,10 @@ public:
     void SetScrollOffset(float offset);
     float velocity() const { return velocity_; }
     void ScrollIntoView(const Widget& item);
+    // Moves the content by `units` (reference units, + towards the end), kept inside the ends.
+    void ScrollBy(float units);
+    // How far one wheel click scrolls, reference units.
+    float wheelStep = 120;
 
     ScrollView() { clipChildren = true; }
     void ArrangeChildren() override;

@@ -39,6 +39,7 @@ bool Slider::OnNavigate(const Vec2& d) {
     if (d.x == 0 || !interactable) return false;
     const float step = keyStep > 0 ? keyStep : wholeNumbers ? 1.0f : (maxValue - minValue) / 20.0f;
     SetValue(value_ + (d.x > 0 ? step : -step));
+    onRelease.Invoke(value_);
     return true;
 }
 

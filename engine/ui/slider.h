@@ -16,6 +16,9 @@ public:
     Color fillColor{0.25f, 0.7f, 1.0f, 1.0f};
     Color handleColor = Color::White();
     Event<float> onValueChanged;
+    // A change is over: the finger that moved the value let go, or a key stepped it (a place to
+    // keep the value; onValueChanged fires on every step of a drag).
+    Event<float> onRelease;
 
     float value() const { return value_; }
     // Clamps (and rounds, for whole numbers); raises onValueChanged when the value changes.
@@ -29,6 +32,8 @@ public:
     bool selectable() const override { return interactable; }
     void OnPointerDown(const PointerEvent& e) override { SetFromPoint(e.position); }
     void OnPointerDrag(const PointerEvent& e) override { SetFromPoint(e.position); }
+    void OnPointerUp(const PointerEvent&, bool) override { onRelease.Invoke(value_); }
+    void OnPointerCancel() override { onRelease.Invoke(value_); }
     bool OnNavigate(const Vec2& direction) override;
 
 private:

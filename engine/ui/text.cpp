@@ -82,6 +82,12 @@ std::vector<Text::Link> Text::links() const {
     return out;
 }
 
+float Text::drawnSize() const {
+    float size = 0;
+    LayoutRuns(size);
+    return size;
+}
+
 std::vector<Text::Run> Text::LayoutRuns(float& sizeOut) const {
     const FontPtr f = font ? font : Font::Default();
     const Rect r = rect();

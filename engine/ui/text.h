@@ -38,6 +38,9 @@ public:
     int FindLinkAt(const Vec2& point) const;
     // Size the text takes at the current rectangle and font size.
     Vec2 PreferredSize() const;
+    // The line height the text draws at now, reference units: fontSize scaled like the widget,
+    // and shrunk to fit when asked to.
+    float drawnSize() const;
 
     void Draw() override;
 

@@ -1,5 +1,7 @@
 #include "engine/ui/widget.h"
 
+#include <algorithm>
+
 #include "engine/core/game_object.h"
 #include "engine/ui/canvas.h"
 
@@ -20,6 +22,16 @@ void Widget::Stretch(float left, float top, float right, float bottom) {
     pivot = Vec2(0.5f, 0.5f);
     size = Vec2(-(left + right), -(top + bottom));
     position = Vec2((left - right) * 0.5f, (top - bottom) * 0.5f);
+}
+
+Rect Widget::touchRect() const {
+    Rect r = rect_;
+    const float w = std::max(r.width, minTouchSize.x * scale_), h = std::max(r.height, minTouchSize.y * scale_);
+    r.x -= (w - r.width) * 0.5f;
+    r.y -= (h - r.height) * 0.5f;
+    r.width = w;
+    r.height = h;
+    return r;
 }
 
 Canvas* Widget::canvas() const { return gameObject().GetComponentInParent<Canvas>(); }

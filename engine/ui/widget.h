@@ -40,11 +40,18 @@ public:
     bool raycastTarget = false;
     // While shown, widgets drawn before it get no focus and no pointer hits (dialogs, pop-overs).
     bool modal = false;
+    // While shown, the focus keys stay among the widgets under it (and under any other shown
+    // scope); fingers still reach everything (an open list beside the other player's half).
+    bool focusScope = false;
     // Children are clipped to this widget's rectangle (and so are their pointer hits).
     bool clipChildren = false;
     // Laid out on the whole screen instead of inside its parent (full-screen backgrounds and
     // dimmers, which must also cover the safe area's margins).
     bool ignoreSafeArea = false;
+    // The least size of the area that takes this widget's fingers, reference units: a widget drawn
+    // smaller still takes a finger this far around its centre (a fingertip is wider than a small
+    // button). Drawing and the focus keep to the rectangle.
+    Vec2 minTouchSize{0, 0};
 
     // Layout shorthands.
     // Anchored at one point (fractions of the parent) with the pivot there too.
@@ -55,6 +62,8 @@ public:
 
     // The rectangle of the last layout pass, reference units, y down.
     const Rect& rect() const { return rect_; }
+    // The rectangle grown about its centre to at least minTouchSize (scaled like the widget).
+    Rect touchRect() const;
     // Product of the local scales from the canvas down to this widget.
     float scale() const { return scale_; }
     float drawAlpha() const { return alpha_; }

@@ -53,7 +53,7 @@ void AdPromotion::OnGUI() {
     Draw2D::Text(itemName, {screen.x * 0.5f, bottom + 26}, 96, engine::Color::White(), engine::TextAlign::Center, nullptr,
                  kShadow);
     const bool gems = currency == "gems";
-    Draw2D::Text(std::to_string(price) + (gems ? " gems" : " coins") + "  -  get it in the shop!",
+    Draw2D::Text(std::to_string(price) + (gems ? " gems" : " coins") + "  -  unlock it on the customization screen!",
                  {screen.x * 0.5f, bottom + 150}, 60, gems ? kGem : kGold, engine::TextAlign::Center, nullptr, kShadow);
     Draw2D::SetLayer(0);
 }

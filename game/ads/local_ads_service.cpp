@@ -164,7 +164,7 @@ public:
             const engine::Vec2 sizes[] = {{960, 100}, {960, 180}, {600, 500}, {1920, 100}, {1920, 120}};
             const engine::Vec2 wh = sizes[std::clamp(static_cast<int>(size_), 0, 4)];
             Display(true, PlaceView(position_, 0, 0, wh.x, wh.y), engine::Color(0.10f, 0.12f, 0.20f, 0.92f),
-                    "Brawlora - new weapons, hair styles and skins in the shop");
+                    "Brawlora - new weapons, hair styles and skins to unlock before every fight");
             onLoaded.Invoke();
         });
     }

@@ -9,9 +9,11 @@
 #include "engine/core/transform.h"
 #if BRAWLORA_HAS_RENDER
 #include "engine/render/camera.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/render/screen.h"
 #include "engine/render/text_label.h"
 #endif
+#include "game/combat/combatable_character.h"
 #include "game/combat/idamageable.h"
 
 namespace game {
@@ -23,6 +25,13 @@ void HealthBarUI::Awake() {
     if (!owner) return;
     if (IDamageable* d = owner->GetComponent<IDamageable>())
         m_Damageable = engine::Handle<IDamageable>(d, dynamic_cast<engine::Object*>(d));
+#if BRAWLORA_HAS_RENDER
+    // The fill's mesh is under `bar`; the frame is the other mesh of the content.
+    if (engine::GameObject* fill = bar.get()) m_Fill = fill->GetComponentInChildren<engine::MeshRenderer>();
+    if (engine::GameObject* c = content.get())
+        for (engine::Transform* child : c->transform().children())
+            if (auto* r = child->gameObject().GetComponent<engine::MeshRenderer>(); r && r != m_Fill.get()) m_Frame = r;
+#endif
 }
 
 void HealthBarUI::OnEnable() {
@@ -63,6 +72,7 @@ void HealthBarUI::LateUpdate() {
 #endif
     const engine::Vec3 position = target->transform().position() + offset;
     m_ScreenScale = ReadableScale(position);
+    Colour();
     if (engine::GameObject* c = content.get()) c->transform().SetLocalScale(engine::Vec3(m_ScreenScale));
     transform().SetPositionAndRotation(Stacked(position, facing), facing);
 }
@@ -73,11 +83,24 @@ float HealthBarUI::ReadableScale(const engine::Vec3& position) const {
     const engine::Camera* camera = engine::Camera::Active(const_cast<engine::Scene&>(scene()));
     if (!label || !camera) return 1;
     const float pixels = label->characterSize * camera->PixelsPerUnitAt(position, engine::Screen::height());
-    if (pixels > 0 && pixels < label->minPixelHeight) return label->minPixelHeight / pixels;
+    const float least = std::max(label->minPixelHeight, minScreenShare * static_cast<float>(engine::Screen::height()));
+    if (pixels > 0 && pixels < least) return least / pixels;
 #else
     (void)position;
 #endif
     return 1;
+}
+
+void HealthBarUI::Colour() {
+#if BRAWLORA_HAS_RENDER
+    const float f = m_FillAmount;
+    if (engine::MeshRenderer* fill = m_Fill.get())
+        fill->SetColor(f >= 0.5f ? engine::Color::Lerp(halfColor, fullColor, (f - 0.5f) * 2) : engine::Color::Lerp(lowColor, halfColor, f * 2));
+    // The team is known once the character is set up, after the bar was created.
+    const auto* character = dynamic_cast<const CombatableCharacter*>(damageable());
+    if (engine::MeshRenderer* frame = m_Frame.get(); frame && character)
+        frame->SetColor(teamColors[character->team() == TeamId::TEAM_1 ? 0 : 1]);
+#endif
 }
 
 namespace {
@@ -152,6 +175,7 @@ void HealthBarUI::UpdateUI(std::int32_t current, std::int32_t max) {
 #if BRAWLORA_HAS_RENDER
     if (engine::TextLabel* label = healthTextLabel.get()) label->text = m_HealthText;
 #endif
+    Colour();
 }
 
 void HealthBarUI::Refresh() {

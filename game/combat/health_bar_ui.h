@@ -6,12 +6,14 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/core/color.h"
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/core/object.h"
 
 namespace engine {
 class GameObject;
+class MeshRenderer;
 class TextLabel;
 class Transform;
 }
@@ -37,6 +39,13 @@ public:
     // left end), and the text label (either may be none).
     engine::Handle<engine::GameObject> bar;
     engine::Handle<engine::TextLabel> healthTextLabel;
+    // The text's least line height as a share of the screen's height, whatever the zoom: 12 CSS
+    // px type on a phone held in landscape (360 CSS px tall).
+    float minScreenShare = 42.0f / 1080.0f;
+    // The fill runs from `lowColor` (empty) through `halfColor` to `fullColor`; the frame around
+    // it is the team's colour, so each player finds their own bar.
+    engine::Color fullColor{0.3f, 0.85f, 0.3f}, halfColor{0.98f, 0.8f, 0.2f}, lowColor{0.92f, 0.2f, 0.15f};
+    engine::Color teamColors[2] = {{0.25f, 0.55f, 1.0f}, {1.0f, 0.5f, 0.12f}};
 
     // The bar's fill amount, 0..1, and the text label's content.
     float fillAmount() const { return m_FillAmount; }
@@ -64,9 +73,11 @@ private:
     void Refresh();
     void WithdrawHealthSubscriptions();
     float ReadableScale(const engine::Vec3& position) const;
+    void Colour();
     engine::Vec3 Stacked(engine::Vec3 position, const engine::Quat& facing);
 
     engine::Handle<IDamageable> m_Damageable;
+    engine::Handle<engine::MeshRenderer> m_Fill, m_Frame;
     bool m_SubscribedLifecycle = false;
     bool m_SubscribedHealth = false;
     float m_FillAmount = 0;

@@ -15,7 +15,7 @@ void SkinController::SetUp(PlayerId playerId) {
 
     SkinManager* skins = SkinManager::Instance();
     if (!skins) return; // no catalog: the authored look stays
-    if (SkinDefinitionPtr skin = skins->GetSelectedSkinDefinitionByPlayerId(playerId)) ApplySkinColor(skin->color);
+    if (const std::optional<engine::Color> color = skins->GetWornSkinColor(playerId)) ApplySkinColor(*color);
     HairStyleDefinitionPtr hair = skins->GetSelectedHairDefinitionByPlayerId(playerId);
     if (!hair) return; // the authored hair stays
     ApplyHairStyle(hair->prefab);

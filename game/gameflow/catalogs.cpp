@@ -176,6 +176,23 @@ SkinDefinitionPtr SkinManager::GetSelectedSkinDefinitionByPlayerId(PlayerId play
     return id ? GetSkinDefinitionById(*id) : nullptr;
 }
 
+std::optional<engine::Color> SkinManager::GetWornSkinColor(PlayerId playerId) const {
+    const SkinDefinitionPtr skin = GetSelectedSkinDefinitionByPlayerId(playerId);
+    if (!skin) return std::nullopt;
+    if (playerId != PlayerId::PLAYER_2) return skin->color;
+    const SkinDefinitionPtr first = GetSelectedSkinDefinitionByPlayerId(PlayerId::PLAYER_1);
+    return first && first->ID == skin->ID ? SetApart(skin->color) : skin->color;
+}
+
+engine::Color SkinManager::SetApart(const engine::Color& c) {
+    constexpr float kLight = 0.45f;   // perceived brightness above which the shade is darker
+    constexpr float kDarker = 0.55f;  // share of a light colour kept
+    constexpr float kLighter = 0.5f;  // share of the way from a dark colour to white
+    const float brightness = 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
+    if (brightness > kLight) return {c.r * kDarker, c.g * kDarker, c.b * kDarker, c.a};
+    return engine::Color::Lerp(c, engine::Color(1, 1, 1, c.a), kLighter);
+}
+
 HairStyleDefinitionPtr SkinManager::GetHairStyleDefinitionById(int id) const { return FirstWithId(_HairStyleDefinitions, id); }
 
 SkinDefinitionPtr SkinManager::GetSkinDefinitionById(int id) const { return FirstWithId(_SkinDefinitions, id); }

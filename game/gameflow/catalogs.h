@@ -3,6 +3,7 @@
 // is a scene singleton holding authored definitions. Ownership of weapons, hair styles and skins
 // is asked of the game manager's progress record, so the weapon and skin catalogs start after the
 // game manager (create them after it in the scene). Maps owned are exactly the authored default ids.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,11 @@ public:
     void StoreSelectedSkin(PlayerId playerId, const SkinDefinitionPtr& skinDefinition);
     HairStyleDefinitionPtr GetSelectedHairDefinitionByPlayerId(PlayerId playerId) const;
     SkinDefinitionPtr GetSelectedSkinDefinitionByPlayerId(PlayerId playerId) const;
+    // The colour the fighter of PLAYER_1 or PLAYER_2 wears: its chosen skin's, except that player 2
+    // in player 1's skin wears a shade of it (SetApart), so the two are always told apart.
+    std::optional<engine::Color> GetWornSkinColor(PlayerId playerId) const;
+    // A shade of `color` plain beside it: darker for a light colour, lighter for a dark one.
+    static engine::Color SetApart(const engine::Color& color);
     HairStyleDefinitionPtr GetHairStyleDefinitionById(int id) const;
     SkinDefinitionPtr GetSkinDefinitionById(int id) const;
 

@@ -158,6 +158,20 @@ void SurvivalScorePanel::Start() {
     if (GameManager* gm = GameManager::Instance()) gm->onGameDataChanged.Add(this, &SurvivalScorePanel::UpdateUI);
 }
 
+void SurvivalScorePanel::Update() {
+    const GenericPanel* with = shownWith.get();
+    const GameManager* gm = GameManager::Instance();
+    if (!with || !gm) return;
+    const bool wanted = with->isShown() && gm->gameMode == GameMode::SURVIVAL;
+    if (wanted && !isShown()) Show();
+    else if (!wanted && isShown()) Hide();
+}
+
+void SurvivalScorePanel::Show(std::function<void()> onCompleted) {
+    GenericPanel::Show(std::move(onCompleted));
+    UpdateUI();
+}
+
 void SurvivalScorePanel::UpdateUI() {
     const GameManager* gm = GameManager::Instance();
     if (!gm) return;
@@ -189,16 +203,17 @@ void ShopPanel::OnDisable() {
 
 void ShopPanel::Show(std::function<void()> onCompleted) {
     GenericPanel::Show(std::move(onCompleted));
-    if (engine::GameObject* g = watchAdsGO.get()) g->SetActive(RewardedAdLoaded());
+    ShowOffer(RewardedAdLoaded());
     if (const GameManager* gm = GameManager::Instance()) SetText(rewardAmount_watchAds, std::to_string(gm->watchAdsInShopRewardAmount));
 }
 
-void ShopPanel::OnRewardAdLoadedEvent() {
-    if (engine::GameObject* g = watchAdsGO.get()) g->SetActive(RewardedAdLoaded());
-}
+void ShopPanel::OnRewardAdLoadedEvent() { ShowOffer(RewardedAdLoaded()); }
 
-void ShopPanel::OnRewardAdLoadFailedEvent() {
-    if (engine::GameObject* g = watchAdsGO.get()) g->SetActive(false);
+void ShopPanel::OnRewardAdLoadFailedEvent() { ShowOffer(false); }
+
+void ShopPanel::ShowOffer(bool loaded) {
+    if (engine::GameObject* g = watchAdsGO.get()) g->SetActive(loaded);
+    if (engine::GameObject* g = noVideoGO.get()) g->SetActive(!loaded);
 }
 
 } // namespace game

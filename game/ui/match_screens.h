@@ -92,10 +92,15 @@ private:
 class SurvivalScorePanel : public GenericPanel {
 public:
     engine::Handle<engine::Text> currentScore, bestScore;
+    // When set, the board shows exactly while this panel (the end-of-match screen) does after a
+    // survival match, and stays hidden otherwise.
+    engine::Handle<GenericPanel> shownWith;
     void UpdateUI();
+    void Show(std::function<void()> onCompleted = nullptr) override;
 
 protected:
     void Start() override;
+    void Update() override;
 };
 
 class ShopPanel : public GenericPanel {
@@ -103,6 +108,8 @@ public:
     engine::Handle<engine::GameObject> watchAdsGO;
     engine::Handle<engine::Button> watchAdsButton;
     engine::Handle<engine::Text> rewardAmount_watchAds;
+    // What the shop says while no video is loaded; shown exactly while the offer is not (optional).
+    engine::Handle<engine::GameObject> noVideoGO;
 
     void Show(std::function<void()> onCompleted = nullptr) override;
     void OnRewardAdLoadedEvent();
@@ -113,6 +120,7 @@ protected:
     void OnDisable() override;
 
 private:
+    void ShowOffer(bool loaded);
     bool subscribed_ = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/settings.h"
 #include "engine/core/time.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
@@ -54,6 +55,8 @@ void SettingPanel::Awake() {
     GenericPanel::Awake();
     if (engine::Slider* s = sfxVolumeSlider.get()) s->onValueChanged += [this](float v) { SetSfxVolume(v); };
     if (engine::Slider* s = musicVolumeSlider.get()) s->onValueChanged += [this](float v) { SetMusicVolume(v); };
+    for (const auto& slider : {sfxVolumeSlider, musicVolumeSlider})
+        if (engine::Slider* s = slider.get()) s->onRelease += [this](float) { KeepVolumes(); };
     if (engine::Button* b = leftHandedButton.get()) b->onClick += [this] { OnJoystickControlClick("left"); };
     if (engine::Button* b = rightHandedButton.get()) b->onClick += [this] { OnJoystickControlClick("right"); };
 }
@@ -81,6 +84,14 @@ void SettingPanel::SetSfxVolume(float value) {
 
 void SettingPanel::SetMusicVolume(float value) {
     if (AudioManager* audio = AudioManager::Instance()) audio->SetMusicVolume(value);
+}
+
+void SettingPanel::KeepVolumes() {
+    const AudioManager* audio = AudioManager::Instance();
+    if (!audio) return;
+    engine::PlayerPrefs::SetFloat(AudioManager::SFX_VOLUME_KEY, audio->sfxVolume());
+    engine::PlayerPrefs::SetFloat(AudioManager::MUSIC_VOLUME_KEY, audio->musicVolume());
+    engine::PlayerPrefs::Save();
 }
 
 void SettingPanel::OnJoystickControlClick(const std::string& position) {

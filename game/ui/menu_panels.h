@@ -45,6 +45,8 @@ public:
     void UpdateUI();
     void SetSfxVolume(float value);
     void SetMusicVolume(float value);
+    // Writes both volumes to the settings store now (a slider let go), so a kill loses none.
+    void KeepVolumes();
     void OnJoystickControlClick(const std::string& position);
 
 protected:

@@ -3,6 +3,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "engine/core/settings.h"
 #include "engine/core/transform.h"
 #include "engine/render/material.h"
 #include "engine/ui/button.h"
@@ -127,6 +128,7 @@ void PlayerCustomizationPanel::OnDisable() {
 }
 
 void PlayerCustomizationPanel::ShowCurrentSelections() {
+    RestoreChosenWeapons();
     if (const WeaponManager* weapons = WeaponManager::Instance())
         for (PlayerId p : {PlayerId::PLAYER_1, PlayerId::PLAYER_2})
             UpdateWeaponOnPreviewPlayer(p, weapons->GetSelectedWeaponDefinitionByPlayerId(p));
@@ -136,6 +138,8 @@ void PlayerCustomizationPanel::ShowCurrentSelections() {
         for (PlayerId p : {PlayerId::PLAYER_1, PlayerId::PLAYER_2})
             UpdateSkinOnPreviewPlayer(p, skins->GetSelectedSkinDefinitionByPlayerId(p));
     }
+    ShowWornSkins();
+    MarkChosenItems();
 }
 
 void PlayerCustomizationPanel::WireHalf(Half& h, PlayerId p) {
@@ -173,6 +177,7 @@ void PlayerCustomizationPanel::SetUpWeapon() {
                 b->SetUp(p, def);
                 b->buttonSelectionClick.Add(this, &PlayerCustomizationPanel::OnWeaponSelectionButtonClick);
             }
+    MarkChosenItems();
 }
 
 void PlayerCustomizationPanel::SetUpHairStyle() {
@@ -186,6 +191,7 @@ void PlayerCustomizationPanel::SetUpHairStyle() {
                 b->SetUp(p, def, def && skins->IsHairStyleUnlocked(def->ID));
                 b->buttonSelectionClick.Add(this, &PlayerCustomizationPanel::OnHairStyleSelectionButtonClick);
             }
+    MarkChosenItems();
 }
 
 void PlayerCustomizationPanel::SetUpSkin() {
@@ -199,6 +205,7 @@ void PlayerCustomizationPanel::SetUpSkin() {
                 b->SetUp(p, def, def && skins->IsSkinUnlocked(def->ID));
                 b->buttonSelectionClick.Add(this, &PlayerCustomizationPanel::OnSkinSelectionButtonClick);
             }
+    MarkChosenItems();
 }
 
 void PlayerCustomizationPanel::SetUpMap() {
@@ -335,6 +342,11 @@ void PlayerCustomizationPanel::OnWeaponSelectionButtonClick(PlayerId p, WeaponDe
     if (weapons && weapons->IsWeaponUnlocked(def->ID)) {
         UpdateWeaponOnPreviewPlayer(p, def);
         weapons->StoreSelectedWeaponToList(p, def);
+        if (IsPlayer(p)) {
+            engine::PlayerPrefs::SetInt(kChosenWeaponKeys[static_cast<int>(p)], def->ID);
+            engine::PlayerPrefs::Save();
+        }
+        MarkChosenItems();
         PlayClick();
     } else {
         engine::Log::Info("the Weapon Not Unlocked...");
@@ -348,6 +360,7 @@ void PlayerCustomizationPanel::OnHairStyleSelectionButtonClick(PlayerId p, HairS
     if (skins && skins->IsHairStyleUnlocked(def->ID)) {
         UpdateHairStyleOnPreviewPlayer(p, def);
         skins->StoreSelectedHairStyle(p, def);
+        MarkChosenItems();
         PlayClick();
     } else {
         engine::Log::Info("the HairStyle Not Unlocked...");
@@ -361,6 +374,8 @@ void PlayerCustomizationPanel::OnSkinSelectionButtonClick(PlayerId p, SkinDefini
     if (skins && skins->IsSkinUnlocked(def->ID)) {
         UpdateSkinOnPreviewPlayer(p, def);
         skins->StoreSelectedSkin(p, def);
+        ShowWornSkins();
+        MarkChosenItems();
         PlayClick();
     } else {
         engine::Log::Info("the Skin Not Unlocked...");
@@ -390,6 +405,41 @@ void PlayerCustomizationPanel::UpdateSkinOnPreviewPlayer(PlayerId p, const SkinD
     if (!IsPlayer(p) || !def) return;
     if (PreviewPlayer* preview = PreviewOf(p)) preview->ChangeSkinColor(def->color);
     ShowPreviewPlayer(p);
+}
+
+void PlayerCustomizationPanel::RestoreChosenWeapons() {
+    WeaponManager* weapons = WeaponManager::Instance();
+    if (!weapons) return;
+    for (PlayerId p : {PlayerId::PLAYER_1, PlayerId::PLAYER_2}) {
+        const char* key = kChosenWeaponKeys[static_cast<int>(p)];
+        if (!engine::PlayerPrefs::HasKey(key)) continue;
+        const WeaponDefinitionPtr def = weapons->GetWeaponDefinitionById(engine::PlayerPrefs::GetInt(key, 0));
+        if (def && weapons->IsWeaponUnlocked(def->ID)) weapons->StoreSelectedWeaponToList(p, def);
+    }
+}
+
+void PlayerCustomizationPanel::MarkChosenItems() {
+    const WeaponManager* weapons = WeaponManager::Instance();
+    const SkinManager* skins = SkinManager::Instance();
+    auto chosen = [](const auto& picked, const auto& def) { return picked && def && picked->ID == def->ID; };
+    for (const auto& handle : itemButtons_) {
+        engine::GameObject* go = handle ? &handle->gameObject() : nullptr;
+        if (!go) continue;
+        if (auto* b = go->GetComponent<WeaponSelectionButton>())
+            b->MarkChosen(weapons && chosen(weapons->GetSelectedWeaponDefinitionByPlayerId(b->playerId()), b->definition()));
+        else if (auto* h = go->GetComponent<HairStyleSelectionButton>())
+            h->MarkChosen(skins && chosen(skins->GetSelectedHairDefinitionByPlayerId(h->playerId()), h->definition()));
+        else if (auto* s = go->GetComponent<SkinSelectionButton>())
+            s->MarkChosen(skins && chosen(skins->GetSelectedSkinDefinitionByPlayerId(s->playerId()), s->definition()));
+    }
+}
+
+void PlayerCustomizationPanel::ShowWornSkins() {
+    const SkinManager* skins = SkinManager::Instance();
+    if (!skins) return;
+    for (PlayerId p : {PlayerId::PLAYER_1, PlayerId::PLAYER_2})
+        if (PreviewPlayer* preview = PreviewOf(p))
+            if (const std::optional<engine::Color> color = skins->GetWornSkinColor(p)) preview->ChangeSkinColor(*color);
 }
 
 } // namespace game

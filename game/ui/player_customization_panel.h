@@ -85,6 +85,12 @@ public:
     void HideAllListByPlayerID(PlayerId playerId);
     void ToggleAllOpenListButtons(PlayerId playerId, bool show);
     void ResetToDefault();
+    // Marks each player's chosen weapon, hair style and skin in that player's lists.
+    void MarkChosenItems();
+
+    // Settings-store keys of each player's chosen weapon, kept across runs (the progress record
+    // does not hold weapons).
+    static constexpr const char* kChosenWeaponKeys[2] = {"ChosenWeapon_1", "ChosenWeapon_2"};
 
     // The item buttons built so far (for the screen's layout and tests).
     const std::vector<engine::Handle<engine::Widget>>& itemButtons() const { return itemButtons_; }
@@ -100,6 +106,11 @@ private:
     void OpenList(PlayerId playerId, const engine::Handle<engine::GameObject> Half::*list);
     // What the catalogs and the record hold, on the previews.
     void ShowCurrentSelections();
+    // The weapons chosen in an earlier run back in the weapon catalog, where still owned (once,
+    // with the first look at the progress record).
+    void RestoreChosenWeapons();
+    // The previews in the colours the fighters will wear (player 2 set apart in player 1's skin).
+    void ShowWornSkins();
     void OnLoadedGameData();
     // An item button from `prefab` under `parent`, or none.
     template <class ButtonType>

@@ -25,11 +25,18 @@ public:
     std::array<engine::Handle<engine::MeshRenderer>, 17> segments;
 
     void ChangeName(const std::string& name);
-    // Replaces whatever the holder held with `previewWeapon` (never none), placed at its origin.
+    // How far a shown weapon leans out from the body: sideways per unit up.
+    static constexpr float kWeaponLean = 0.6f;
+
+    // Replaces whatever the holder held with `previewWeapon` (never none), placed at its origin and
+    // turned so its shape shows: its long axis raised and leaning out, its flat side to the camera.
     void AssignWeapon(engine::GameObject* previewWeapon);
     // Replaces the hair; none leaves the head bare.
     void ChangeHairStyle(engine::GameObject* hair);
     void ChangeSkinColor(const engine::Color& color);
+
+private:
+    void ShowShapeOf(engine::GameObject& weapon);
 };
 
 } // namespace game

@@ -53,6 +53,15 @@ void GenericStoreItemButton::UpdateUI() {
     if (engine::Button* buy = buyButton.get()) buy->gameObject().SetActive(!_IsUnlocked);
 }
 
+bool GenericStoreItemButton::isMarkedChosen() const {
+    const engine::GameObject* mark = selectedMark.get();
+    return mark && mark->activeSelf();
+}
+
+void GenericStoreItemButton::MarkChosen(bool chosen) {
+    if (engine::GameObject* mark = selectedMark.get()) mark->SetActive(chosen);
+}
+
 void GenericStoreItemButton::ShowItem(const GenericItemDefinition& item, const engine::TexturePtr& modelIcon) {
     if (engine::Text* t = nameText.get()) t->text = item.itemName;
     if (engine::Text* t = priceText.get()) t->text = std::to_string(item.price);
@@ -137,7 +146,7 @@ void HairStyleSelectionButton::SetUp(PlayerId playerId, HairStyleDefinitionPtr d
     definition_ = std::move(definition);
     if (definition_->prefab.empty() && definition_->ID == HairStyleDefinition::kNoHairId) {
         _IsUnlocked = true; // the bare head is everyone's
-        if (engine::Text* t = nameText.get()) t->text.clear();
+        if (engine::Text* t = nameText.get()) t->text = kNoHairName; // every entry says what it is
     }
     UpdateUI();
     if (SkinManager* skins = SkinManager::Instance(); skins && !subscribed_) {

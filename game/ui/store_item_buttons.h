@@ -25,11 +25,18 @@ public:
     engine::Handle<engine::Button> buyButton;      // shown while locked
     engine::Handle<engine::Text> priceText;
     engine::Handle<engine::Button> selectButton;   // the entry's own button, found on creation
+    // Shown while the entry's item is its player's choice (optional).
+    engine::Handle<engine::GameObject> selectedMark;
     // Shown when the item has neither a picture nor a model (the bare head), authored.
     std::shared_ptr<engine::Texture> emptyIcon;
 
+    // The name the entry for no hair style shows.
+    static constexpr const char* kNoHairName = "No Hair";
+
     bool isUnlocked() const { return _IsUnlocked; }
     PlayerId playerId() const { return _PlayerId; }
+    bool isMarkedChosen() const;
+    void MarkChosen(bool chosen);
 
     // Lock symbol and buy button shown exactly while locked.
     virtual void UpdateUI();

@@ -1,12 +1,18 @@
 // Every screen in the real window, driven through SDL's own event queue: once by pointer taps and
 // once by keys only, from a first start to a match and back, then a second start that keeps what
 // the first one chose and bought. A third test puts two fingers on the two sticks of a
-// two-player match. With BRAWLORA_SHOTS_DIR set, a screenshot of every screen goes there.
+// two-player match; a fourth kills the game right after a volume change and starts it again.
+// With BRAWLORA_SHOTS_DIR set, a screenshot of every screen goes there.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -32,6 +38,7 @@
 #include "engine/ui/joystick.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
+#include "game/ads/ads_manager.h"
 #include "game/combat/stats.h"
 #include "game/fighter/body_part.h"
 #include "game/fighter/movement_controller.h"
@@ -582,6 +589,15 @@ TEST_F(ScreensWindow, EveryScreenAtTheLongPhoneSize) {
         gm->playerCustomizationPanel->Show();
     });
     s.Then(5, [&] {
+        // A weapon in each hand, both players in one skin.
+        auto* panel = PanelOf<PlayerCustomizationPanel>(gm->playerCustomizationPanel);
+        WeaponManager* weapons = WeaponManager::Instance();
+        panel->OnWeaponSelectionButtonClick(PlayerId::PLAYER_1, weapons->GetWeaponDefinitionById(1));
+        panel->OnWeaponSelectionButtonClick(PlayerId::PLAYER_2, weapons->GetWeaponDefinitionById(kDagger));
+        SkinDefinitionPtr skin = SkinManager::Instance()->GetSelectedSkinDefinitionByPlayerId(PlayerId::PLAYER_1);
+        panel->OnSkinSelectionButtonClick(PlayerId::PLAYER_2, skin);
+    });
+    s.Then(5, [&] {
         Shot("customization");
         PanelOf<PlayerCustomizationPanel>(gm->playerCustomizationPanel)->ShowSkinList(PlayerId::PLAYER_1);
         PanelOf<PlayerCustomizationPanel>(gm->playerCustomizationPanel)->ShowWeaponList(PlayerId::PLAYER_2);
@@ -615,8 +631,74 @@ TEST_F(ScreensWindow, EveryScreenAtTheLongPhoneSize) {
     s.Then(3, [&] {
         Shot("shop");
         gm->shopPanel->Hide();
+    });
+    auto waited = std::make_shared<int>(0);
+    auto untilLoaded = std::make_shared<std::function<void()>>();
+    *untilLoaded = [&, waited, untilLoaded] { // the shop again once a video has loaded
+        if (!AdsManager::Instance()->IsRewardedAdsLoaded() && ++*waited < 3000) return s.Next(1, *untilLoaded);
+        *untilLoaded = nullptr;
+        gm->ShowShopPanel();
+    };
+    s.Then(1, *untilLoaded);
+    s.Then(3, [&] {
+        EXPECT_TRUE(PanelOf<ShopPanel>(gm->shopPanel)->watchAdsGO->activeSelf());
+        Shot("shop-with-video");
+        gm->shopPanel->Hide();
         gm->ShowSettingPanel();
     });
     s.Then(3, [&] { Shot("settings"); });
-    Play(s, 700);
+    Play(s, 4000 + 700);
+}
+
+TEST_F(ScreensWindow, AVolumeLetGoOfIsKeptWhenTheGameIsKilledRightAfter) {
+    // The first run is a fresh process of this test (this process's windows are not for a fork to
+    // reuse), killed with SIGKILL once the slider is let go: nothing of the game's own shutdown
+    // runs. The second run is this process, on the same data folder.
+    constexpr const char* kFirstRunDir = "BRAWLORA_KILLED_RUN_DIR";
+    if (const char* dir = std::getenv(kFirstRunDir)) {
+        std::filesystem::remove_all(dataDir);
+        dataDir = dir;
+        Paths::SetUserDataDir(dataDir);
+        SettingsStore::Global().Reload();
+        Open();
+        Script s;
+        s.Then(5, [&] {
+            Consent()->Accept();
+            gm->ShowSettingPanel();
+        });
+        TapSlider(s, [&] { return PanelOf<SettingPanel>(gm->settingPanel)->sfxVolumeSlider.get(); }, 0.25f);
+        s.Then(2, [&] { std::ofstream(dataDir + "/released") << AudioManager::Instance()->sfxVolume(); });
+        s.Then(100000, [] {}); // runs on until killed
+        Play(s, 1000000);
+        _exit(0);
+    }
+    const std::string released = dataDir + "/released";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        setenv(kFirstRunDir, dataDir.c_str(), 1);
+        execl("/proc/self/exe", "/proc/self/exe", "--gtest_filter=ScreensWindow.AVolumeLetGoOfIsKeptWhenTheGameIsKilledRightAfter",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    float set = -1;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+    while (std::chrono::steady_clock::now() < deadline && !(std::ifstream(released) >> set)) usleep(100000);
+    usleep(300000); // the first run goes on drawing frames a moment
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the first run ended on its own";
+    ASSERT_GE(set, 0.0f) << "the first run never let go of the slider";
+    EXPECT_NEAR(set, 0.25f, 0.05f);
+
+    SettingsStore::Global().Reload(); // what a new process finds on disk
+    Open();
+    Script s;
+    s.Then(5, [&] {
+        EXPECT_NEAR(AudioManager::Instance()->sfxVolume(), set, 1e-4f);
+        EXPECT_NEAR(AudioManager::Instance()->musicVolume(), AudioManager::DEFAULT_VOLUME, 1e-4f);
+        EXPECT_FALSE(Consent()->content->activeSelf()) << "the consent given before the kill is kept too";
+    });
+    Play(s, 100);
 }

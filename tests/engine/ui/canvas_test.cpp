@@ -1,6 +1,8 @@
 // The canvas: layout on 16:9 and long screens, fingers routed one by one, focus keys.
 #include "tests/engine/ui/ui_fixture.h"
 
+#include <vector>
+
 #include "engine/ui/button.h"
 #include "engine/ui/joystick_view.h"
 #include "engine/ui/scroll_view.h"
@@ -238,4 +240,66 @@ TEST_F(UiTest, KeysMoveAVisibleFocusSubmitAndGoBackWithinTheTopDialog) {
     EXPECT_EQ(canvas->focused(), ok);
     Tap(1, b[0]->rect().center());
     EXPECT_EQ(clicked, 2) << "the dialog stops taps on the menu behind it";
+}
+
+TEST_F(UiTest, ASmallButtonTakesFingersInItsTouchAreaAndTheWheelScrollsTheListUnderThePointer) {
+    auto* buy = Add<Button>("Buy");
+    buy->Place(Vec2(0, 0), Vec2(400, 400), Vec2(200, 60), Vec2(0, 0));
+    buy->minTouchSize = Vec2(132, 132);
+    int buys = 0;
+    buy->onClick += [&] { ++buys; };
+    canvas->Layout();
+    const Rect area = buy->touchRect();
+    EXPECT_NEAR(area.width, 200, 0.01f) << "a side already long enough is kept";
+    EXPECT_NEAR(area.height, 132, 0.01f);
+    EXPECT_NEAR(area.center().y, buy->rect().center().y, 0.01f) << "grown about the centre";
+    Tap(1, Vec2(500, 400 - 30)); // 30 units above the drawn button, inside its touch area
+    EXPECT_EQ(buys, 1);
+    Tap(2, Vec2(500, 400 - 40)); // beyond it
+    EXPECT_EQ(buys, 1);
+
+    auto* view = Add<ScrollView>("List");
+    view->Place(Vec2(0, 0), Vec2(1000, 100), Vec2(400, 500), Vec2(0, 0));
+    view->cellSize = Vec2(0, 100);
+    auto* content = Add<Widget>("Content", &view->gameObject());
+    view->content = content;
+    for (int i = 0; i < 20; ++i) Add<Button>("Item", &content->gameObject());
+    canvas->Layout();
+    auto wheel = [&](const Vec2& at, float clicks) {
+        Frame([&] {
+            Input::MouseMove(Px(at));
+            Input::MouseWheel(Vec2(0, clicks));
+        });
+    };
+    wheel(Vec2(1200, 300), -2); // towards the user: on down the list
+    EXPECT_NEAR(view->scrollOffset(), 2 * view->wheelStep, 0.5f);
+    wheel(Vec2(1200, 300), 5);
+    EXPECT_NEAR(view->scrollOffset(), 0, 0.5f) << "never past the top";
+    wheel(Vec2(500, 300), -2);
+    EXPECT_NEAR(view->scrollOffset(), 0, 0.5f) << "a wheel beside the list leaves it alone";
+}
+
+TEST_F(UiTest, ASliderReportsTheEndOfAChangeOnceTheFingerLetsGoOrAKeyStepsIt) {
+    auto* slider = Add<Slider>("Volume");
+    slider->Place(Vec2(0, 0), Vec2(100, 100), Vec2(600, 80), Vec2(0, 0));
+    int changes = 0;
+    std::vector<float> released;
+    slider->onValueChanged += [&](float) { ++changes; };
+    slider->onRelease += [&](float v) { released.push_back(v); };
+    canvas->Layout();
+    Vec2 at(200, 140);
+    Frame([&] { Input::TouchDown(1, Px(at)); });
+    for (int i = 0; i < 4; ++i) {
+        at.x += 60;
+        Frame([&] { Input::TouchMove(1, Px(at)); });
+    }
+    EXPECT_GE(changes, 4);
+    EXPECT_TRUE(released.empty()) << "nothing is over while the finger is down";
+    Frame([&] { Input::TouchUp(1, Px(at)); });
+    ASSERT_EQ(released.size(), 1u);
+    EXPECT_FLOAT_EQ(released[0], slider->value());
+    canvas->SetFocus(slider);
+    Key(engine::Key::Right);
+    ASSERT_EQ(released.size(), 2u);
+    EXPECT_FLOAT_EQ(released[1], slider->value());
 }

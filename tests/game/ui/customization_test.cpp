@@ -1,13 +1,19 @@
 // The customization screen and its store item buttons.
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/transform.h"
+#include "engine/core/settings.h"
+#include "engine/platform/input.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/text_label.h"
 #include "content/catalogs/catalog_content.h"
 #include "content/ui/game_ui.h"
+#include "game/fighter/player.h"
+#include "game/fighter/skin_controller.h"
 #include "game/ui/player_customization_panel.h"
 #include "game/ui/preview_player.h"
 #include "game/ui/store_item_buttons.h"
@@ -147,18 +153,20 @@ TEST_F(CustomizationTest, ListsOpenAndCloseOnePlayersHalfAndChoicesStayWithThatP
     EXPECT_FALSE(Active(panel->left.openWeaponListButton));
     EXPECT_TRUE(Active(panel->right.openWeaponListButton)) << "the other half is untouched";
 
-    // Choosing an owned skin for player 1: the preview comes back in that colour, saved at once.
-    SkinSelectionButton* ocean = Entry<SkinSelectionButton>(PlayerId::PLAYER_1, 2);
-    ASSERT_NE(ocean, nullptr);
-    const Color p2Before = panel->previewPlayer2->segments[0]->color();
+    // Choosing an owned skin for player 1 (not player 2's, which would set player 2's shade
+    // apart): the preview comes back in that colour, saved at once.
     const int p2Skin = gm->gameData()->selectedSkinId_2;
-    Click(ocean->selectButton.get());
+    const int pick = p2Skin == 2 ? 1 : 2;
+    SkinSelectionButton* owned = Entry<SkinSelectionButton>(PlayerId::PLAYER_1, pick);
+    ASSERT_NE(owned, nullptr);
+    const Color p2Before = panel->previewPlayer2->segments[0]->color();
+    Click(owned->selectButton.get());
     EXPECT_FALSE(panel->left.skinList->activeSelf());
     EXPECT_TRUE(panel->previewPlayer1->gameObject().activeSelf());
-    EXPECT_EQ(panel->previewPlayer1->segments[0]->color(), ocean->definition()->color);
+    EXPECT_EQ(panel->previewPlayer1->segments[0]->color(), owned->definition()->color);
     EXPECT_EQ(panel->previewPlayer2->segments[0]->color(), p2Before);
-    EXPECT_EQ(gm->gameData()->selectedSkinId_1, 2);
-    EXPECT_EQ(Saved().selectedSkinId_1, 2);
+    EXPECT_EQ(gm->gameData()->selectedSkinId_1, pick);
+    EXPECT_EQ(Saved().selectedSkinId_1, pick);
     EXPECT_EQ(gm->gameData()->selectedSkinId_2, p2Skin);
 
     // A weapon is remembered for the run only: not in the save.
@@ -177,14 +185,14 @@ TEST_F(CustomizationTest, ListsOpenAndCloseOnePlayersHalfAndChoicesStayWithThatP
     Click(panel->left.openSkinListButton.get());
     LogCapture log;
     Click(lime->selectButton.get());
-    EXPECT_EQ(gm->gameData()->selectedSkinId_1, 2);
+    EXPECT_EQ(gm->gameData()->selectedSkinId_1, pick);
     EXPECT_TRUE(log.Contains("the Skin Not Unlocked..."));
 
-    // No hair: always owned, shown without a name, and the preview goes bare-headed.
+    // No hair: always owned, named like every entry, and the preview goes bare-headed.
     HairStyleSelectionButton* bald = Entry<HairStyleSelectionButton>(PlayerId::PLAYER_1, HairStyleDefinition::kNoHairId);
     ASSERT_NE(bald, nullptr);
     EXPECT_TRUE(bald->isUnlocked());
-    EXPECT_EQ(bald->nameText->text, "");
+    EXPECT_EQ(bald->nameText->text, "No Hair");
     Click(panel->left.closeSkinListButton.get());
     Click(panel->left.openHatListButton.get());
     Click(bald->selectButton.get());
@@ -303,4 +311,91 @@ TEST_F(CustomizationTest, AScreenThatStartsBeforeTheRecordHasLoadedWaitsForItThe
     late->SetUpSkin();
     Frame();
     EXPECT_EQ(list->transform().childCount(), built) << "never a second set";
+}
+
+TEST_F(CustomizationTest, EachPlayersChoicesAreMarkedInTheirOwnListsAndTheChosenWeaponOutlivesARestart) {
+    Build();
+    Open(GameMode::TWO_PLAYER);
+    auto marked = [&](PlayerId player) {
+        std::vector<int> ids;
+        for (const auto& w : panel->itemButtons()) {
+            auto* b = w->gameObject().GetComponent<WeaponSelectionButton>();
+            if (b && b->playerId() == player && b->isMarkedChosen()) ids.push_back(b->definition()->ID);
+        }
+        return ids;
+    };
+    const int start1 = WeaponManager::Instance()->selectedWeapon_1;
+    EXPECT_EQ(marked(PlayerId::PLAYER_1), std::vector<int>{start1});
+    EXPECT_EQ(marked(PlayerId::PLAYER_2), std::vector<int>{WeaponManager::Instance()->selectedWeapon_2});
+    Click(panel->right.openWeaponListButton.get());
+    Click(Entry<WeaponSelectionButton>(PlayerId::PLAYER_2, 5)->selectButton.get());
+    EXPECT_EQ(marked(PlayerId::PLAYER_2), std::vector<int>{5});
+    EXPECT_EQ(marked(PlayerId::PLAYER_1), std::vector<int>{start1}) << "the other player's mark stays";
+    const int skin1 = gm->gameData()->selectedSkinId_1;
+    EXPECT_TRUE(Entry<SkinSelectionButton>(PlayerId::PLAYER_1, skin1)->isMarkedChosen());
+    EXPECT_FALSE(Entry<SkinSelectionButton>(PlayerId::PLAYER_1, skin1 == 1 ? 2 : 1)->isMarkedChosen());
+
+    // A restart: the settings as stored, a new scene. A weapon no longer owned is not taken back.
+    const int locked = 8;
+    ASSERT_FALSE(WeaponManager::Instance()->IsWeaponUnlocked(locked));
+    engine::PlayerPrefs::SetInt(PlayerCustomizationPanel::kChosenWeaponKeys[0], locked);
+    engine::PlayerPrefs::Save();
+    engine::SettingsStore::Global().Reload();
+    Build();
+    Open(GameMode::TWO_PLAYER);
+    EXPECT_EQ(WeaponManager::Instance()->selectedWeapon_2, 5);
+    EXPECT_EQ(marked(PlayerId::PLAYER_2), std::vector<int>{5});
+    EXPECT_NE(WeaponManager::Instance()->selectedWeapon_1, locked);
+}
+
+TEST_F(CustomizationTest, TheFocusKeysStayInsideAnOpenList) {
+    Build();
+    Open(GameMode::ONE_PLAYER);
+    Click(panel->left.openWeaponListButton.get());
+    Canvas* canvas = scene->FindObjectOfType<Canvas>();
+    const Transform* list = &panel->left.weaponList->transform();
+    auto inList = [&](const Widget* w) {
+        for (const Transform* t = w ? &w->transform() : nullptr; t; t = t->parent())
+            if (t == list) return true;
+        return false;
+    };
+    for (Key k : {Key::Down, Key::Up, Key::Up, Key::Up, Key::Left, Key::Left, Key::Right, Key::Up, Key::Down, Key::Down}) {
+        Input::BeginFrame();
+        Input::KeyChange(k, true);
+        scene->Tick(1.0f / 60.0f);
+        Input::BeginFrame();
+        Input::KeyChange(k, false);
+        scene->Tick(1.0f / 60.0f);
+        EXPECT_TRUE(inList(canvas->focused())) << "after key " << static_cast<int>(k) << ": "
+                                               << (canvas->focused() ? canvas->focused()->gameObject().name() : "nothing");
+    }
+}
+
+TEST_F(CustomizationTest, TwoFightersInOneSkinAreStillToldApartOnTheScreenAndInTheMatch) {
+    Build();
+    Open(GameMode::TWO_PLAYER);
+    const int crimson = 1;
+    for (auto [player, open] : {std::pair{PlayerId::PLAYER_1, panel->left.openSkinListButton.get()},
+                                std::pair{PlayerId::PLAYER_2, panel->right.openSkinListButton.get()}}) {
+        Click(open);
+        Click(Entry<SkinSelectionButton>(player, crimson)->selectButton.get());
+    }
+    const Color skin = SkinManager::Instance()->GetSkinDefinitionById(crimson)->color;
+    EXPECT_EQ(panel->previewPlayer1->segments[0]->color(), skin);
+    const Color second = panel->previewPlayer2->segments[0]->color();
+    EXPECT_EQ(second, SkinManager::SetApart(skin));
+    EXPECT_GT(std::abs(second.r - skin.r) + std::abs(second.g - skin.g) + std::abs(second.b - skin.b), 0.3f);
+
+    Click(panel->fightButton.get());
+    ASSERT_EQ(gm->players().size(), 2u);
+    const Color worn1 = gm->players()[0]->GetComponent<SkinController>()->skinColor();
+    const Color worn2 = gm->players()[1]->GetComponent<SkinController>()->skinColor();
+    EXPECT_EQ(worn1, skin);
+    EXPECT_EQ(worn2, second);
+
+    // Both shades of every skin stay apart: light ones darker, dark ones lighter.
+    for (const SkinDefinitionPtr& def : SkinManager::Instance()->skinDefinitions()) {
+        const Color a = def->color, b = SkinManager::SetApart(a);
+        EXPECT_GT(std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b), 0.3f) << def->itemName;
+    }
 }

@@ -1,11 +1,18 @@
 // The screens of a match and its rewards: score box, pop-ups, result banner, end screen, frame
-// counter, and what is on screen when a match is replayed.
+// counter, the survival board, the edge warning, and what is on screen when a match is replayed.
+#include <algorithm>
+
+#include "engine/physics/physics.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/ui/animator.h"
 #include "engine/ui/joystick.h"
 #include "engine/ui/text.h"
+#include "game/ads/ads_manager.h"
 #include "game/combat/stats.h"
+#include "game/fighter/body_part.h"
+#include "game/fighter/movement_controller.h"
 #include "game/fighter/player.h"
+#include "game/ui/edge_warning.h"
 #include "game/ui/hud.h"
 #include "game/ui/match_screens.h"
 #include "tests/game/ui/game_ui_fixture.h"
@@ -91,6 +98,23 @@ TEST_F(GameUiTest, TheEndScreenShowsTheRewardsAndScoresAndItsWatchButtonGoesAfte
     EXPECT_FALSE(end->survivalScoreGO->activeSelf());
 }
 
+class MatchEndTest : public GameUiTest {
+protected:
+    // A one-player match started and ended at once, up to its end screen.
+    void PlayADuelToItsEnd() {
+        gm->gameMode = GameMode::ONE_PLAYER;
+        gm->HideAllPanel();
+        gm->StartGame();
+        Frame();
+        gm->EndGame();
+        WaitForTheEndScreen();
+    }
+    // The knock-out plays first (slow motion, then the banner naming the winner).
+    void WaitForTheEndScreen() {
+        for (int i = 0; i < 60 * 10 && !Shown(gm->endGamePanel); ++i) Frame();
+    }
+};
+
 // The final blow, the banner over the fighters, then the end screen with the coins actually paid.
 TEST_F(GameUiTest, TheEndOfAMatchNamesTheWinnerThenShowsTheCoinsPaidAndItsButtonsReplayOrGoHome) {
     Build();
@@ -145,4 +169,87 @@ TEST_F(GameUiTest, AReplayDrawsNothingOfThePreviousMatch) {
         Frame();
         EXPECT_EQ(replayFrame, renderer->lastFrame().meshes) << static_cast<int>(mode);
     }
+}
+
+TEST_F(GameUiTest, TheShopSaysNoVideoIsReadyExactlyWhileItsVideoOfferIsNotShown) {
+    Build();
+    auto* shop = PanelOf<ShopPanel>(gm->shopPanel);
+    AdsManager* ads = AdsManager::Instance();
+    ASSERT_NE(ads, nullptr);
+    auto expectOffer = [&](bool loaded, const char* when) {
+        EXPECT_EQ(shop->watchAdsGO->activeSelf(), loaded) << when;
+        EXPECT_EQ(shop->noVideoGO->activeSelf(), !loaded) << when;
+    };
+    gm->ShowShopPanel();
+    expectOffer(ads->IsRewardedAdsLoaded(), "as the shop opens");
+    for (int i = 0; i < 1200 && !ads->IsRewardedAdsLoaded(); ++i) Frame();
+    ASSERT_TRUE(ads->IsRewardedAdsLoaded()) << "the local service fills the rewarded advertisement";
+    shop->Hide();
+    gm->ShowShopPanel();
+    expectOffer(true, "with a video loaded");
+    shop->OnRewardAdLoadFailedEvent();
+    expectOffer(false, "after a failed load");
+    shop->OnRewardAdLoadedEvent();
+    expectOffer(true, "loaded again");
+}
+
+TEST_F(MatchEndTest, TheSurvivalBoardShowsWithTheEndScreenOfASurvivalMatchOnlyWithItsScoreAndTheBest) {
+    Build();
+    auto* board = scene->FindObjectOfType<SurvivalScorePanel>();
+    ASSERT_NE(board, nullptr);
+    const HealthModifier blow(-100000, ModifierOperationType::Additive, {}, false, {});
+    gm->gameMode = GameMode::SURVIVAL;
+    gm->HideAllPanel();
+    gm->StartGame();
+    for (int i = 0; i < 60 * 20 && gm->zombies.empty(); ++i) Frame();
+    ASSERT_FALSE(gm->zombies.empty()) << "a wave came";
+    Seconds(2); // the zombies are up and fighting
+    for (const auto& zombie : gm->zombies) zombie->TakeDamage(blow);
+    Frame();
+    const int score = gm->survivalScore();
+    EXPECT_GT(score, 0);
+    EXPECT_FALSE(board->isShown()) << "not during the match";
+    gm->players()[0]->TakeDamage(blow);
+    WaitForTheEndScreen();
+    ASSERT_TRUE(Shown(gm->endGamePanel));
+    Frame();
+    EXPECT_TRUE(board->isShown());
+    EXPECT_EQ(board->currentScore->text, std::to_string(score));
+    EXPECT_EQ(board->bestScore->text, std::to_string(gm->gameData()->bestSurvivalScore));
+    EXPECT_GE(gm->gameData()->bestSurvivalScore, score) << "the best already counts this match";
+
+    Click(PanelOf<EndGamePanel>(gm->endGamePanel)->homeGameButton.get());
+    EXPECT_FALSE(board->isShown());
+    PlayADuelToItsEnd();
+    ASSERT_TRUE(Shown(gm->endGamePanel));
+    Frame();
+    EXPECT_FALSE(board->isShown()) << "a duel has no survival score";
+}
+
+TEST_F(GameUiTest, AWarningShowsAtTheSideOfTheScreenWhileAFighterNearsThatEndOfTheGround) {
+    Build();
+    gm->gameMode = GameMode::ONE_PLAYER;
+    gm->HideAllPanel();
+    gm->StartGame();
+    Frame();
+    auto* edge = scene->FindObjectOfType<EdgeWarning>();
+    ASSERT_NE(edge, nullptr);
+    EXPECT_EQ(edge->leftNearness(), 0.0f) << "the fighters start far from both ends";
+    EXPECT_EQ(edge->rightNearness(), 0.0f);
+    EXPECT_FALSE(edge->leftMarker->gameObject().activeSelf());
+    EXPECT_FALSE(edge->rightMarker->gameObject().activeSelf());
+
+    // The ground moved so that its right end lies 1 m beyond the fighter furthest right.
+    GameObject* ground = scene->FindWithTag("Ground");
+    ASSERT_NE(ground, nullptr);
+    const float half = 0.5f * ground->GetComponent<BoxCollider>()->size().x;
+    float x = -1e9f;
+    for (const auto& p : gm->players()) x = std::max(x, p->movementController->hip()->transform().position().x);
+    Vec3 at = ground->transform().position();
+    at.x = x + 1 - half;
+    ground->transform().SetPosition(at);
+    Frame();
+    EXPECT_NEAR(edge->rightNearness(), 1 - 1 / edge->warningDistance, 0.05f);
+    EXPECT_TRUE(edge->rightMarker->gameObject().activeSelf());
+    EXPECT_FALSE(edge->leftMarker->gameObject().activeSelf());
 }

@@ -2,6 +2,8 @@
 
 #include "engine/core/scene.h"
 #include "engine/render/camera.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/screen.h"
 #include "engine/render/text_label.h"
 #include "game/combat/combatable_character.h"
 #include "game/combat/health_bar_ui.h"
@@ -123,4 +125,31 @@ TEST(HealthBarUI, AnOwnerThatCannotBeDamagedLeavesTheBarAsAuthored) {
     BarFixture f(/*ownerIsDamageable=*/false);
     EXPECT_EQ(f.bar->healthText(), "");
     EXPECT_TRUE(f.content->activeSelf());
+}
+
+TEST(HealthBarUI, TextKeepsAPhonesReadableSizeAtAnyZoomAndTheFillGoesFromGreenToRed) {
+    BarFixture f;
+    // Meshes as the fighter's bar has them: the frame in the content, the fill's mesh under `bar`.
+    auto* frame = f.scene.CreateGameObject("Frame", &f.content->transform())->AddComponent<MeshRenderer>(nullptr);
+    auto* fillMesh = f.scene.CreateGameObject("FillMesh", &f.fill->transform())->AddComponent<MeshRenderer>(nullptr);
+    f.bar->Awake(); // finds the meshes added after the fixture's build
+    f.label->characterSize = 0.16f;
+    GameObject* cam = f.scene.CreateGameObject("Camera");
+    auto* camera = cam->AddComponent<Camera>();
+    Screen::SetSize(2340, 1080);
+    for (float distance : {8.0f, 40.0f, 200.0f}) {
+        cam->transform().SetPosition(f.head->transform().position() + Vec3(0, 0, -distance));
+        f.scene.Tick(0.016f);
+        const float pixels = f.label->characterSize * f.bar->screenScale() * camera->PixelsPerUnitAt(f.bar->transform().position(), 1080);
+        EXPECT_GE(pixels, 42.0f - 0.01f) << distance; // 12 CSS px type where 1080 px are 360 CSS px
+    }
+    Screen::SetSize(1920, 1080);
+    EXPECT_EQ(fillMesh->color(), f.bar->fullColor) << "full health";
+    EXPECT_EQ(frame->color(), f.bar->teamColors[0]) << "the frame is the team's";
+    f.character->TakeDamage(Hit(50));
+    f.scene.Tick(0.016f);
+    EXPECT_EQ(fillMesh->color(), f.bar->halfColor);
+    f.character->TakeDamage(Hit(50));
+    f.scene.Tick(0.016f);
+    EXPECT_EQ(fillMesh->color(), f.bar->lowColor);
 }
