@@ -647,7 +647,7 @@ TEST_F(ScreensWindow, EveryScreenAtTheLongPhoneSize) {
         gm->ShowSettingPanel();
     });
     s.Then(3, [&] { Shot("settings"); });
-    Play(s, 4000 + 700);
+    Play(s, 4700);
 }
 
 TEST_F(ScreensWindow, AVolumeLetGoOfIsKeptWhenTheGameIsKilledRightAfter) {
