@@ -16,11 +16,12 @@ namespace {
 
 // The front camera stands this far in front of the fight plane (z = 0) and keeps its distance:
 // framing is done by the field of view, from 30° for fighters side by side (a fighter, feet to
-// head, fills about a third of the screen's height) to 120° at a spread of 50. On top of that the
+// head, fills about a third of the screen's height) to 120° at a spread of 80. On top of that the
 // rig keeps every fighter, head and health bar included, inside the safe area: below the pause
 // button and the score at the top, above the screen's bottom edge.
 constexpr float kFrontDistance = 11.0f;
 constexpr float kNarrowestFieldOfView = 30.0f;
+constexpr float kZoomLimiter = 80.0f;             // spread of the widest view: fighters stay large apart
 constexpr float kOneFighterFieldOfView = 45.0f;   // survival: room around the survivor for the zombies
 constexpr float kZoomSmoothTime = 0.35f;          // s: targets coming and going ease the view
 // A fighter's reach from its hip: the feet below; the head and its health bar with the "75/100"
@@ -63,6 +64,7 @@ engine::GameObject* BuildCameraRig(engine::Scene& scene) {
     controller->offsetFrontCam = kFrontOffset;
     controller->offsetSideCam = kSideOffset;
     controller->maxZoom = kNarrowestFieldOfView;
+    controller->zoomLimiter = kZoomLimiter;
     controller->onePlayerZoom = kOneFighterFieldOfView;
     controller->zoomSmoothTime = kZoomSmoothTime;
     controller->keepTargetsInFrame = true;
