@@ -25,12 +25,13 @@ constexpr float kZoomLimiter = 80.0f;             // spread of the widest view: 
 constexpr float kOneFighterFieldOfView = 45.0f;   // survival: room around the survivor for the zombies
 constexpr float kZoomSmoothTime = 0.35f;          // s: targets coming and going ease the view
 // A fighter's reach from its hip: the feet below; the head and its health bar with the "75/100"
-// text above (a little more, for the bar's growth on small screens).
-constexpr float kReachUp = 1.8f, kReachDown = 1.1f, kReachSide = 0.6f;
+// text above, with room for a second bar stacked over it (two fighters close together) and for the
+// bars' growth on small screens.
+constexpr float kReachUp = 2.3f, kReachDown = 1.1f, kReachSide = 0.6f;
 // Shares of the screen kept clear: the top for the pause button and the score.
 constexpr float kSafeTop = 0.15f, kSafeBottom = 0.04f, kSafeSide = 0.04f;
 constexpr float kFrontPitch = 3.0f;               // degrees down, to show a little ground
-const Vec2 kFrontOffset(0.0f, 0.55f);              // above the hips' centre: the heads and bars
+const Vec2 kFrontOffset(0.0f, 0.8f);               // above the hips' centre: the heads and bars
 // The side camera stands off to the left and closer, turned towards the fighters.
 constexpr float kSideDistance = 6.0f;
 const Vec2 kSideOffset(-3.5f, 0.7f);

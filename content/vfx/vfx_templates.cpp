@@ -1,5 +1,7 @@
 #include "content/vfx/vfx_content.h"
 
+#include <vector>
+
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
@@ -17,72 +19,80 @@ namespace {
 // Sizes are for a phone held sideways (360 CSS pixels tall), where a world unit of a close fight
 // covers about 60 pixels: a drop of 0.16 is some 10 pixels across.
 
+// One particle effect's settings (see engine::ParticleSystem for the units).
+struct ParticleLook {
+    float duration = 0.1f;
+    float startLifetime = 0.5f;
+    float startSpeed = 0;
+    float startSize = 0.1f;
+    float randomness = 0.5f;
+    float spreadAngle = 180;
+    float gravityModifier = 0;
+    float drag = 0;
+    std::vector<engine::ParticleSystem::Burst> bursts;
+    engine::Color startColor = engine::Color::White();
+    engine::Color endColor{1, 1, 1, 0};
+    float endSize = 1;
+    int maxParticles = 10;
+};
+
+// An object named `name` (under `parent`, when given) playing `look`.
+engine::GameObject* Effect(engine::Scene& scene, const char* name, const ParticleLook& look, engine::GameObject* parent = nullptr) {
+    engine::GameObject* go = scene.CreateGameObject(name, parent ? &parent->transform() : nullptr);
+    auto* p = go->AddComponent<engine::ParticleSystem>();
+    p->duration = look.duration;
+    p->startLifetime = look.startLifetime;
+    p->startSpeed = look.startSpeed;
+    p->startSize = look.startSize;
+    p->randomness = look.randomness;
+    p->spreadAngle = look.spreadAngle;
+    p->gravityModifier = look.gravityModifier;
+    p->drag = look.drag;
+    p->bursts = look.bursts;
+    p->startColor = look.startColor;
+    p->endColor = look.endColor;
+    p->endSize = look.endSize;
+    p->maxParticles = look.maxParticles;
+    return go;
+}
+
 // Drops of blood thrown out in a wide cone, falling under gravity and darkening as they dry, with
 // a thick spray at the wound itself.
 engine::GameObject* BuildBlood(engine::Scene& scene) {
-    engine::GameObject* go = scene.CreateGameObject("VfxBlood");
-    auto* p = go->AddComponent<engine::ParticleSystem>();
-    p->duration = 0.2f;
-    p->startLifetime = 0.8f;
-    p->startSpeed = 4.5f;
-    p->startSize = 0.16f;
-    p->randomness = 0.6f;
-    p->spreadAngle = 75;
-    p->gravityModifier = 1.0f;
-    p->drag = 0.6f;
-    p->bursts = {{0.0f, 28}, {0.05f, 12}};
-    p->startColor = {0.82f, 0.03f, 0.03f, 1};
-    p->endColor = {0.4f, 0.0f, 0.0f, 0};
-    p->endSize = 0.7f;
-    p->maxParticles = 60;
-    engine::GameObject* spray = scene.CreateGameObject("Spray", &go->transform());
-    auto* s = spray->AddComponent<engine::ParticleSystem>();
-    s->duration = 0.1f;
-    s->startLifetime = 0.35f;
-    s->startSpeed = 1.2f;
-    s->startSize = 0.38f;
-    s->randomness = 0.5f;
-    s->spreadAngle = 180;
-    s->drag = 3.0f;
-    s->bursts = {{0.0f, 8}};
-    s->startColor = {0.7f, 0.0f, 0.02f, 0.9f};
-    s->endColor = {0.45f, 0.0f, 0.0f, 0};
-    s->endSize = 1.4f;
-    s->maxParticles = 8;
+    engine::GameObject* go = Effect(scene, "VfxBlood",
+                                    {.duration = 0.2f, .startLifetime = 0.8f, .startSpeed = 4.5f, .startSize = 0.16f,
+                                     .randomness = 0.6f, .spreadAngle = 75, .gravityModifier = 1.0f, .drag = 0.6f,
+                                     .bursts = {{0.0f, 28}, {0.05f, 12}}, .startColor = {0.82f, 0.03f, 0.03f, 1},
+                                     .endColor = {0.4f, 0.0f, 0.0f, 0}, .endSize = 0.7f, .maxParticles = 60});
+    Effect(scene, "Spray",
+           {.duration = 0.1f, .startLifetime = 0.35f, .startSpeed = 1.2f, .startSize = 0.3f, .drag = 3.0f,
+            .bursts = {{0.0f, 8}}, .startColor = {0.72f, 0.0f, 0.02f, 1}, .endColor = {0.5f, 0.0f, 0.0f, 0},
+            .endSize = 1.1f, .maxParticles = 8},
+           go);
     return go;
 }
 
 // The flash over a struck part: a white burst that swells and fades within a few frames, ringed
 // by a few quick sparks.
 engine::GameObject* BuildHitFlash(engine::Scene& scene) {
-    engine::GameObject* go = scene.CreateGameObject("VfxHitFlash");
-    auto* p = go->AddComponent<engine::ParticleSystem>();
-    p->duration = 0.05f;
-    p->startLifetime = 0.16f;
-    p->startSpeed = 0;
-    p->startSize = 0.75f;
-    p->randomness = 0.2f;
-    p->spreadAngle = 180;
-    p->bursts = {{0.0f, 2}};
-    p->startColor = {1.0f, 1.0f, 0.95f, 0.95f};
-    p->endColor = {1.0f, 0.85f, 0.5f, 0};
-    p->endSize = 1.6f;
-    p->maxParticles = 2;
-    engine::GameObject* sparks = scene.CreateGameObject("Sparks", &go->transform());
-    auto* s = sparks->AddComponent<engine::ParticleSystem>();
-    s->duration = 0.05f;
-    s->startLifetime = 0.22f;
-    s->startSpeed = 9.0f;
-    s->startSize = 0.11f;
-    s->randomness = 0.6f;
-    s->spreadAngle = 180;
-    s->drag = 4.0f;
-    s->bursts = {{0.0f, 14}};
-    s->startColor = {1.0f, 0.97f, 0.7f, 1};
-    s->endColor = {1.0f, 0.5f, 0.1f, 0};
-    s->endSize = 0.4f;
-    s->maxParticles = 14;
+    engine::GameObject* go = Effect(scene, "VfxHitFlash",
+                                    {.duration = 0.05f, .startLifetime = 0.16f, .startSize = 0.75f, .randomness = 0.2f,
+                                     .bursts = {{0.0f, 2}}, .startColor = {1.0f, 1.0f, 0.95f, 0.95f},
+                                     .endColor = {1.0f, 0.85f, 0.5f, 0}, .endSize = 1.6f, .maxParticles = 2});
+    Effect(scene, "Sparks",
+           {.duration = 0.05f, .startLifetime = 0.22f, .startSpeed = 9.0f, .startSize = 0.11f, .randomness = 0.6f,
+            .drag = 4.0f, .bursts = {{0.0f, 14}}, .startColor = {1.0f, 0.97f, 0.7f, 1}, .endColor = {1.0f, 0.5f, 0.1f, 0},
+            .endSize = 0.4f, .maxParticles = 14},
+           go);
     return go;
+}
+
+// Hot sparks flying every way, quick and bright, cooling from white-yellow to orange.
+engine::GameObject* BuildWeaponHit(engine::Scene& scene) {
+    return Effect(scene, "VfxWeaponHit",
+                  {.duration = 0.1f, .startLifetime = 0.45f, .startSpeed = 8.0f, .startSize = 0.12f, .randomness = 0.7f,
+                   .gravityModifier = 0.4f, .drag = 2.0f, .bursts = {{0.0f, 32}}, .startColor = {1.0f, 0.97f, 0.65f, 1},
+                   .endColor = {1.0f, 0.45f, 0.05f, 0}, .endSize = 0.35f, .maxParticles = 40});
 }
 
 // The damage number: a bold label with a dark copy just behind it, so it reads on sky and sand
@@ -105,26 +115,6 @@ engine::GameObject* BuildDamageNumber(engine::Scene& scene) {
     auto* number = go->AddComponent<game::DamageNumber>();
     number->label = label;
     number->shadow = shadow;
-    return go;
-}
-
-// Hot sparks flying every way, quick and bright, cooling from white-yellow to orange.
-engine::GameObject* BuildWeaponHit(engine::Scene& scene) {
-    engine::GameObject* go = scene.CreateGameObject("VfxWeaponHit");
-    auto* p = go->AddComponent<engine::ParticleSystem>();
-    p->duration = 0.1f;
-    p->startLifetime = 0.45f;
-    p->startSpeed = 8.0f;
-    p->startSize = 0.12f;
-    p->randomness = 0.7f;
-    p->spreadAngle = 180;
-    p->gravityModifier = 0.4f;
-    p->drag = 2.0f;
-    p->bursts = {{0.0f, 32}};
-    p->startColor = {1.0f, 0.97f, 0.65f, 1};
-    p->endColor = {1.0f, 0.45f, 0.05f, 0};
-    p->endSize = 0.35f;
-    p->maxParticles = 40;
     return go;
 }
 

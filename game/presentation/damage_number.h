@@ -20,7 +20,7 @@ public:
     engine::Handle<engine::TextLabel> label;   // the number
     engine::Handle<engine::TextLabel> shadow;  // a dark copy just behind it, for contrast (may be none)
     float lifetime = 0.9f;       // s of real time on screen
-    float rise = 0.8f;           // world units it climbs over its life
+    float rise = 0.5f;           // world units it climbs over its life
     float popScale = 1.7f;       // its size at the pop, relative to its settled size
     float popSeconds = 0.12f;    // s to settle from the pop
     float fadeShare = 0.35f;     // last share of its life over which it fades out

@@ -135,13 +135,18 @@ void HitFeedback::ShowBlow(Player& fighter, std::int32_t damage) {
 
     if (flashes_) flashes_->Spawn(struck);
 
+    CameraController* rig = CameraRig(scene());
     if (numbers_) {
         MovementController* movement = fighter.movementController.get();
         const BodyPart* chest = movement ? movement->chest() : nullptr;
-        const engine::Vec3 top = chest ? chest->transform().position() : struck;
-        // A little to one side or the other, so that numbers in quick succession do not cover each other.
-        const float aside = (NextRandom() - 0.5f) * 0.5f;
-        const engine::Vec3 at(top.x + aside, top.y + headAboveChest + numberAboveHead, top.z);
+        const engine::Vec3 body = chest ? chest->transform().position() : struck;
+        // Beside the head on the side away from the middle of the fight (clear of the other
+        // fighter and of the health bars above), a little higher or lower each time so that
+        // numbers in quick succession do not cover each other.
+        const float middle = rig ? rig->centerPoint().x : body.x;
+        const float side = body.x >= middle ? 1.0f : -1.0f;
+        const float lift = (NextRandom() - 0.5f) * 0.3f;
+        const engine::Vec3 at(body.x + side * numberAside, body.y + headAboveChest + lift, body.z);
         if (engine::GameObject* go = numbers_->Spawn(at).get())
             if (auto* number = go->GetComponent<DamageNumber>()) {
                 engine::Color color = numberColor;
@@ -152,7 +157,7 @@ void HitFeedback::ShowBlow(Player& fighter, std::int32_t damage) {
             }
     }
 
-    if (CameraController* rig = CameraRig(scene())) rig->ImpactShake(std::max(leastShake, weight));
+    if (rig) rig->ImpactShake(std::max(leastShake, weight));
 
     if (!heavy) return;
     // Frames held still still run every component's per-frame step (with no time passing), and

@@ -40,8 +40,8 @@ public:
     float hitStopSeconds = 0.05f;        // real s of hit-stop at hitStopMinDamage ...
     float heavyHitStopSeconds = 0.1f;    // ... growing to this at heavyDamage
     float leastShake = 0.25f;            // shake strength (0..1) of the lightest blow
-    float headAboveChest = 0.6f;         // world units from the chest's centre to the top of the head
-    float numberAboveHead = 0.95f;       // world units over the head (above the health bar)
+    float headAboveChest = 0.5f;         // world units from the chest's centre up to the head
+    float numberAside = 0.75f;           // world units from the head's middle out to the number
     float heavyNumberScale = 1.5f;       // size of a heavy blow's number relative to a light one's
     engine::Color numberColor{1.0f, 0.93f, 0.35f};       // a light blow
     engine::Color heavyNumberColor{1.0f, 0.32f, 0.12f};  // a heavy one
