@@ -24,6 +24,9 @@ constexpr float kNarrowestFieldOfView = 30.0f;
 constexpr float kZoomLimiter = 80.0f;             // spread of the widest view: fighters stay large apart
 constexpr float kOneFighterFieldOfView = 45.0f;   // survival: room around the survivor for the zombies
 constexpr float kZoomSmoothTime = 0.35f;          // s: targets coming and going ease the view
+// s: the front camera's follow. Short, so that it does not trail a jump far: a camera left behind
+// high or low must open its view wide to keep everyone in.
+constexpr float kFollowSmoothTime = 0.3f;
 // A fighter's reach from its hip: the feet below; the head and its health bar with the "75/100"
 // text above, with room for a second bar stacked over it (two fighters close together) and for the
 // bars' growth on small screens.
@@ -68,6 +71,7 @@ engine::GameObject* BuildCameraRig(engine::Scene& scene) {
     controller->zoomLimiter = kZoomLimiter;
     controller->onePlayerZoom = kOneFighterFieldOfView;
     controller->zoomSmoothTime = kZoomSmoothTime;
+    controller->smoothTime = kFollowSmoothTime;
     controller->keepTargetsInFrame = true;
     controller->targetReachUp = kReachUp;
     controller->targetReachDown = kReachDown;

@@ -215,7 +215,10 @@ float CameraController::FramedFieldOfView(float wanted, float dt) {
         fov = currentFov + (wanted - currentFov) * engine::Clamp01(zoomSpeed * dt);
     if (!keepTargetsInFrame) return fov;
 
-    // Those in frame stay in frame at once; newcomers wait for the eased zoom to reach them.
+    // Those in frame stay in frame at once, newcomers wait for the eased zoom to reach them: first
+    // by moving the camera up or down as far as that keeps them all in (so that a camera trailing
+    // a jump does not have to open its view), and only then by widening the view.
+    ShiftToFrame(held, fov);
     const float hold = FieldOfViewToFrame(held, aspect);
     if (hold > fov) {
         fov = std::min(hold, kWidestFieldOfView);
@@ -230,6 +233,36 @@ float CameraController::FramedFieldOfView(float wanted, float dt) {
     }
     framed_ = std::move(framed);
     return fov;
+}
+
+void CameraController::ShiftToFrame(const std::vector<engine::Vec3>& points, float fov) {
+    engine::Camera* front = frontCam.get();
+    if (!front || points.empty()) return;
+    engine::Transform& t = front->transform();
+    const engine::Quat toCamera = glm::inverse(t.rotation());
+    const engine::Vec3 eye = t.position();
+    const engine::Vec3 up = toCamera * engine::Vec3(0, 1, 0);  // a world-up step, seen from the camera
+    const float tanHalf = std::tan(0.5f * fov * engine::kDeg2Rad);
+    const float k = tanHalf * std::max(1 - 2 * safeTop, kLeastRoom);
+    const float m = tanHalf * std::max(1 - 2 * safeBottom, kLeastRoom);
+    // Moving the camera up by d turns a point's view v into v - d·up; the top edge wants
+    // v.y - d·up.y <= k·(v.z - d·up.z), the bottom edge -(v.y - d·up.y) <= m·(v.z - d·up.z).
+    float lowest = -std::numeric_limits<float>::infinity(), highest = std::numeric_limits<float>::infinity();
+    for (const engine::Vec3& p : points)
+        for (const float dy : {targetReachUp, -targetReachDown})
+            for (const float dx : {targetReachSide, -targetReachSide}) {
+                const engine::Vec3 v = toCamera * (p + engine::Vec3(dx, dy, 0) - eye);
+                if (v.z < kNearest) continue;
+                const float topDenominator = up.y - k * up.z, bottomDenominator = up.y + m * up.z;
+                if (topDenominator > 0) lowest = std::max(lowest, (v.y - k * v.z) / topDenominator);
+                if (bottomDenominator > 0) highest = std::min(highest, (v.y + m * v.z) / bottomDenominator);
+            }
+    if (lowest > highest) return;  // no height frames them all at this view: it must widen
+    const float shift = engine::Clamp(0.0f, lowest, highest);
+    if (shift == 0) return;
+    engine::Vec3 moved = eye + engine::Vec3(0, shift, 0);
+    moved.y = engine::Clamp(moved.y, minY, maxY);
+    t.SetPosition(moved);
 }
 
 float CameraController::FieldOfViewToFrame(const std::vector<engine::Vec3>& points, float aspect) const {

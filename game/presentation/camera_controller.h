@@ -14,7 +14,8 @@
 //  - keepTargetsInFrame: every live target, with the reach of a fighter around its hip (feet
 //    below, head and health bar above), stays inside the screen's safe area (clear of the pause
 //    button and the score at the top). A target that has been in frame is held there from frame
-//    to frame (a jumper widens the view as it rises); one that comes from outside (a newcomer) is
+//    to frame (the camera moves up or down for a jumper, and widens its view only when that is not
+//    enough); one that comes from outside (a newcomer) is
 //    brought in by the eased zoom. The centre is then the middle of all live targets, whatever
 //    their number.
 //  - zoomSmoothTime: the field of view eases by a critically damped smoothing, with one target as
@@ -145,6 +146,9 @@ private:
     // The box around every live target, starting from the first live one; false when none is live.
     bool TargetBounds(engine::Vec3& min, engine::Vec3& max);
     float FramedFieldOfView(float wanted, float dt);
+    // Moves the front camera up or down, as little as it can, so that the reach boxes of `points`
+    // fit the safe area at `fov`; leaves it where it is when no height does.
+    void ShiftToFrame(const std::vector<engine::Vec3>& points, float fov);
     void TakeOffImpactOffset();
     void PutOnImpactOffset();
 
