@@ -32,8 +32,9 @@ public:
     static float maximumDeltaTime();
     static void SetMaximumDeltaTime(float seconds);
     // Stops scaled time for `realSeconds` of real time from the next frame on, whatever the time
-    // scale (a hit-stop): frames still run, with a scaled frame time of 0. A hold already running
-    // is lengthened to `realSeconds` at most, never shortened; 0 or less (or not finite) ends it.
+    // scale (a hit-stop): frames still run, with a scaled frame time of 0. A running hold is
+    // lengthened to `realSeconds` when that is longer, never shortened; 0 or less (or not finite)
+    // ends it.
     static void Hold(float realSeconds);
     static float heldSeconds();
     static unsigned long long frameCount();
