@@ -63,6 +63,17 @@ Buffer Hit() {
     });
 }
 
+// The weight under a heavy blow: a deep body thump that drops in pitch, a short crack on top.
+Buffer HitImpact() {
+    Noise n(23);
+    Svf f(0.7f);
+    Sweep body;
+    return Render(0.4f, 0.95f, [&](float t) {
+        f.Run(n.Next(), 3200 * Decay(t, 0.02f) + 300);
+        return std::tanh(3.0f * body.Next(48 + 90 * Decay(t, 0.04f))) * Decay(t, 0.16f) + 0.6f * f.band() * Decay(t, 0.025f);
+    });
+}
+
 // A ringing metal clash: inharmonic partials that ring out, struck by a bright scrape.
 Buffer MetalClashing() {
     Noise n(31);
@@ -384,6 +395,7 @@ const std::vector<Recipe>& Recipes() {
         {"Falling", Falling, false},
         {"Uhaa", Uhaa, false},
         {"Hit", Hit, false},
+        {"HitImpact", HitImpact, false},
         {"MetalClashing", MetalClashing, false},
         {"HugeHammer", HugeHammer, false},
         {"SwooshSlash", [] { return Swoosh(0.4f, 500, 3200, 131); }, false},

@@ -545,7 +545,9 @@ void RegisterFighterTemplates() {
         return BuildFighter(scene, Look{engine::Color(0.08f, 0.08f, 0.1f), 100, false});
     });
     engine::Templates::Register(kZombieTemplate, [](Scene& scene) {
-        return BuildFighter(scene, Look{engine::Color(0.30f, 0.37f, 0.22f), 60, true});
+        // A dark rotten green: well below the brightness of grass, sand, snow and sky alike, so a
+        // zombie stands out on every map (a mid-tone olive vanished into the desert's sand).
+        return BuildFighter(scene, Look{engine::Color(0.09f, 0.24f, 0.11f), 60, true});
     });
     engine::Templates::Register(kTestArenaTemplate, [](Scene& scene) { return BuildArena(scene); });
 }

@@ -142,6 +142,14 @@ float Time::fixedDeltaTime() { return T().fixedDeltaTime; }
 void Time::SetFixedDeltaTime(float s) { T().fixedDeltaTime = std::isfinite(s) ? std::max(s, 0.0001f) : 0.01f; }
 float Time::maximumDeltaTime() { return T().maximumDeltaTime; }
 void Time::SetMaximumDeltaTime(float s) { T().maximumDeltaTime = std::max(s, 0.0001f); }
+void Time::Hold(float realSeconds) {
+    if (!(realSeconds > 0) || !std::isfinite(realSeconds)) {
+        T().holdSeconds = 0;
+        return;
+    }
+    T().holdSeconds = std::max(T().holdSeconds, realSeconds);
+}
+float Time::heldSeconds() { return T().holdSeconds; }
 unsigned long long Time::frameCount() { return T().frameCount; }
 bool Time::inFixedStep() { return T().inFixedStep; }
 
@@ -379,7 +387,12 @@ void Scene::Tick(float frameSeconds, bool render) {
     time_.frameCount++;
     time_.unscaledDeltaTime = frameSeconds;
     time_.unscaledTime += frameSeconds;
-    const float scaled = std::min(frameSeconds, time_.maximumDeltaTime) * time_.timeScale;
+    float scale = time_.timeScale;
+    if (time_.holdSeconds > 0) {
+        time_.holdSeconds = std::max(0.0f, time_.holdSeconds - frameSeconds);
+        scale = 0;
+    }
+    const float scaled = std::min(frameSeconds, time_.maximumDeltaTime) * scale;
     time_.deltaTime = scaled;
     time_.time += scaled;
 

@@ -2,7 +2,7 @@
 // The scene: owns every scene object, runs the frame, and builds templates.
 //
 // Frame order (Tick):
-//  1. time advances (the frame is cut to maximumDeltaTime, then scaled)
+//  1. time advances (the frame is cut to maximumDeltaTime, then scaled; 0 while a Time::Hold runs)
 //  2. start pass: Start of components created since the last pass
 //  3. fixed steps while the scaled-time accumulator holds one: FixedUpdate of every component,
 //     then each system's FixedStep (physics step and its notifications)

@@ -12,6 +12,7 @@ struct TimeState {
     double fixedTime = 0;         // scaled time of the current or last fixed step
     float timeScale = 1;
     float fixedDeltaTime = 0.01f;
+    float holdSeconds = 0;        // real seconds left during which scaled time stands still (Hold)
     float maximumDeltaTime = 1.0f / 3.0f; // a longer frame is cut to this
     unsigned long long frameCount = 0;
     bool inFixedStep = false;
@@ -30,6 +31,12 @@ public:
     static void SetFixedDeltaTime(float seconds); // at least 0.0001 s
     static float maximumDeltaTime();
     static void SetMaximumDeltaTime(float seconds);
+    // Stops scaled time for `realSeconds` of real time from the next frame on, whatever the time
+    // scale (a hit-stop): frames still run, with a scaled frame time of 0. A running hold is
+    // lengthened to `realSeconds` when that is longer, never shortened; 0 or less (or not finite)
+    // ends it.
+    static void Hold(float realSeconds);
+    static float heldSeconds();
     static unsigned long long frameCount();
     static bool inFixedStep();
 };

@@ -11,6 +11,7 @@
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/render/camera.h"
+#include "engine/render/screen.h"
 #include "game/gameflow/utils.h"
 #include "game/presentation/audio_manager.h"
 
@@ -21,6 +22,10 @@ namespace {
 constexpr float kNormalFixedStepPerTimeScale = 0.01f;  // s: the physics step at time scale 1
 constexpr float kNoSpeedLimit = std::numeric_limits<float>::infinity();
 constexpr float kSlowMotionPitchMin = 0.6f, kSlowMotionPitchMax = 1.2f, kSlowMotionVolume = 1.2f;
+constexpr float kWidestFieldOfView = 150;     // degrees: framing never opens the view wider
+constexpr float kLeastRoom = 0.05f;           // share of the screen left when the margins eat it all
+constexpr float kFramedSlack = 0.01f;         // degrees: a target this close to the edge counts as in
+constexpr float kNearest = 0.05f;             // world units in front of the camera a framed point must be
 
 // Enabled rigs in the order they were enabled.
 std::vector<CameraController*>& Rigs() {
@@ -129,12 +134,17 @@ bool CameraController::TargetBounds(engine::Vec3& min, engine::Vec3& max) {
     return any;
 }
 
+void CameraController::AddTarget(engine::Transform* target) {
+    if (target) targets.emplace_back(&target->gameObject());
+}
+
 engine::Vec3 CameraController::centerPoint() {
     engine::Transform* single = nullptr;
     const int live = CountTargets(&single);
     if (live == 1) return single->position();
     engine::Vec3 min(0), max(0);
-    if (live == 2 && TargetBounds(min, max)) return 0.5f * (min + max);
+    // Kept in frame, any number of targets is framed around its middle.
+    if ((live == 2 || (live > 2 && keepTargetsInFrame)) && TargetBounds(min, max)) return 0.5f * (min + max);
     return engine::Vec3(0);
 }
 
@@ -148,10 +158,12 @@ float CameraController::GetGreatestDistance() {
 // --- following -------------------------------------------------------------------------------
 
 void CameraController::LateUpdate() {
+    TakeOffImpactOffset();
     if (CountTargets() > 0 && enableControl) {
         ControlFrontCamera();
         ControlSideCamera();
     }
+    PutOnImpactOffset();
 }
 
 void CameraController::ControlFrontCamera() {
@@ -166,13 +178,113 @@ void CameraController::ControlFrontCamera() {
     next.y = engine::Clamp(next.y, minY, maxY);
     t.SetPosition(next);
 
-    if (targets.size() == 1) {
-        front->fieldOfView = onePlayerZoom;
-        return;
+    const bool single = targets.size() == 1;
+    float wantedFov = onePlayerZoom;
+    if (!single) {
+        const float spread = zoomLimiter > 0 ? GetGreatestDistance() / zoomLimiter : 1.0f;
+        wantedFov = maxZoom + (minZoom - maxZoom) * engine::Clamp01(spread);
     }
-    const float spread = zoomLimiter > 0 ? GetGreatestDistance() / zoomLimiter : 1.0f;
-    const float wantedFov = maxZoom + (minZoom - maxZoom) * engine::Clamp01(spread);
-    front->fieldOfView += (wantedFov - front->fieldOfView) * engine::Clamp01(zoomSpeed * dt);
+    front->fieldOfView = FramedFieldOfView(wantedFov, dt);
+}
+
+float CameraController::FramedFieldOfView(float wanted, float dt) {
+    engine::Camera* front = frontCam.get();
+    const float currentFov = front->fieldOfView;
+    const bool single = targets.size() == 1;
+    std::vector<engine::Vec3> live;
+    std::vector<engine::Vec3> held;
+    const float aspect = engine::Screen::height() > 0
+                             ? static_cast<float>(engine::Screen::width()) / static_cast<float>(engine::Screen::height())
+                             : 16.0f / 9.0f;
+    if (keepTargetsInFrame) {
+        for (const auto& target : targets) {
+            if (!IsLive(target)) continue;
+            live.push_back(target->transform().position());
+            if (std::find(framed_.begin(), framed_.end(), target) != framed_.end()) held.push_back(live.back());
+        }
+        const float widest = std::max({minZoom, onePlayerZoom, maxZoom});
+        wanted = std::max(wanted, std::min(FieldOfViewToFrame(live, aspect), widest));
+    }
+
+    float fov;
+    if (zoomSmoothTime > 0)
+        fov = engine::SmoothDamp(currentFov, wanted, zoomVelocity, zoomSmoothTime, kNoSpeedLimit, dt);
+    else if (single)
+        fov = wanted;
+    else
+        fov = currentFov + (wanted - currentFov) * engine::Clamp01(zoomSpeed * dt);
+    if (!keepTargetsInFrame) return fov;
+
+    // Those in frame stay in frame at once, newcomers wait for the eased zoom to reach them: first
+    // by moving the camera up or down as far as that keeps them all in (so that a camera trailing
+    // a jump does not have to open its view), and only then by widening the view.
+    ShiftToFrame(held, fov);
+    const float hold = FieldOfViewToFrame(held, aspect);
+    if (hold > fov) {
+        fov = std::min(hold, kWidestFieldOfView);
+        zoomVelocity = std::max(zoomVelocity, 0.0f);
+    }
+    std::vector<engine::Handle<engine::GameObject>> framed;
+    for (const auto& target : targets) {
+        if (!IsLive(target)) continue;
+        const bool wasFramed = std::find(framed_.begin(), framed_.end(), target) != framed_.end();
+        if (wasFramed || FieldOfViewToFrame({target->transform().position()}, aspect) <= fov + kFramedSlack)
+            framed.push_back(target);
+    }
+    framed_ = std::move(framed);
+    return fov;
+}
+
+void CameraController::ShiftToFrame(const std::vector<engine::Vec3>& points, float fov) {
+    engine::Camera* front = frontCam.get();
+    if (!front || points.empty()) return;
+    engine::Transform& t = front->transform();
+    const engine::Quat toCamera = glm::inverse(t.rotation());
+    const engine::Vec3 eye = t.position();
+    const engine::Vec3 up = toCamera * engine::Vec3(0, 1, 0);  // a world-up step, seen from the camera
+    const float tanHalf = std::tan(0.5f * fov * engine::kDeg2Rad);
+    const float k = tanHalf * std::max(1 - 2 * safeTop, kLeastRoom);
+    const float m = tanHalf * std::max(1 - 2 * safeBottom, kLeastRoom);
+    // Moving the camera up by d turns a point's view v into v - d·up; the top edge wants
+    // v.y - d·up.y <= k·(v.z - d·up.z), the bottom edge -(v.y - d·up.y) <= m·(v.z - d·up.z).
+    float lowest = -std::numeric_limits<float>::infinity(), highest = std::numeric_limits<float>::infinity();
+    for (const engine::Vec3& p : points)
+        for (const float dy : {targetReachUp, -targetReachDown})
+            for (const float dx : {targetReachSide, -targetReachSide}) {
+                const engine::Vec3 v = toCamera * (p + engine::Vec3(dx, dy, 0) - eye);
+                if (v.z < kNearest) continue;
+                const float topDenominator = up.y - k * up.z, bottomDenominator = up.y + m * up.z;
+                if (topDenominator > 0) lowest = std::max(lowest, (v.y - k * v.z) / topDenominator);
+                if (bottomDenominator > 0) highest = std::min(highest, (v.y + m * v.z) / bottomDenominator);
+            }
+    if (lowest > highest) return;  // no height frames them all at this view: it must widen
+    const float shift = engine::Clamp(0.0f, lowest, highest);
+    if (shift == 0) return;
+    engine::Vec3 moved = eye + engine::Vec3(0, shift, 0);
+    moved.y = engine::Clamp(moved.y, minY, maxY);
+    t.SetPosition(moved);
+}
+
+float CameraController::FieldOfViewToFrame(const std::vector<engine::Vec3>& points, float aspect) const {
+    const engine::Camera* front = frontCam.get();
+    if (!front || points.empty()) return 0;
+    const engine::Transform& t = front->transform();
+    const engine::Quat toCamera = glm::inverse(t.rotation());
+    const engine::Vec3 eye = t.position();
+    // Half the screen's height is 1 here: what the margins leave above, below and to the sides.
+    const float roomUp = std::max(1 - 2 * safeTop, kLeastRoom);
+    const float roomDown = std::max(1 - 2 * safeBottom, kLeastRoom);
+    const float roomSide = std::max((1 - 2 * safeSide) * aspect, kLeastRoom);
+    float tanHalf = 0;
+    for (const engine::Vec3& p : points)
+        for (const float dy : {targetReachUp, -targetReachDown})
+            for (const float dx : {targetReachSide, -targetReachSide}) {
+                const engine::Vec3 v = toCamera * (p + engine::Vec3(dx, dy, 0) - eye);
+                if (v.z < kNearest) continue;
+                const float up = v.y / v.z;
+                tanHalf = std::max({tanHalf, up > 0 ? up / roomUp : -up / roomDown, std::abs(v.x) / v.z / roomSide});
+            }
+    return tanHalf > 0 ? 2 * engine::kRad2Deg * std::atan(tanHalf) : 0;
 }
 
 void CameraController::ControlSideCamera() {
@@ -183,6 +295,43 @@ void CameraController::ControlSideCamera() {
     t.SetPosition(engine::Vec3(c.x + offsetSideCam.x, c.y + offsetSideCam.y, c.z + t.position().z));
 }
 
+// --- impact shake ----------------------------------------------------------------------------
+
+void CameraController::ImpactShake(float strength) {
+    if (!(strength > 0)) return;
+    strength = std::min(strength, 1.0f);
+    if (strength <= impact_) return;
+    impact_ = strength;
+}
+
+void CameraController::TakeOffImpactOffset() {
+    if (impactOffset_ == engine::Vec3(0)) return;
+    if (engine::Camera* front = frontCam.get())
+        front->transform().SetPosition(front->transform().position() - impactOffset_);
+    impactOffset_ = engine::Vec3(0);
+}
+
+void CameraController::PutOnImpactOffset() {
+    if (impact_ <= 0) return;
+    engine::Camera* front = frontCam.get();
+    if (!front) return;
+    // Real time, so that it plays while a hit-stop holds the game; still while paused.
+    const float dt = engine::Time::timeScale() > 0 ? engine::Time::unscaledDeltaTime() : 0.0f;
+    impact_ = std::max(0.0f, impact_ - impactShakeDecay * dt);
+    if (impact_ <= 0) return;
+    // A new direction every frame that time moves, from our own generator, so that the game's
+    // draws stay the same with and without shakes.
+    const auto next = [this] {
+        impactRandom_ ^= impactRandom_ << 13;
+        impactRandom_ ^= impactRandom_ >> 17;
+        impactRandom_ ^= impactRandom_ << 5;
+        return static_cast<float>(impactRandom_ >> 8) / static_cast<float>(1u << 24) * 2.0f - 1.0f;
+    };
+    if (dt > 0) impactDirection_ = engine::Vec3(next(), next(), 0);
+    impactOffset_ = impactShakeAmount * impact_ * impact_ * impactDirection_;
+    front->transform().SetPosition(front->transform().position() + impactOffset_);
+}
+
 // --- shake -----------------------------------------------------------------------------------
 
 void CameraController::ShakeFrontCamrea() {
@@ -191,6 +340,7 @@ void CameraController::ShakeFrontCamrea() {
     if (!front) return;
     isShakingFrontCam = true;
     mShakeDuration = shakeDuration;
+    TakeOffImpactOffset();  // the late step puts it back on
     originalFrontCamPosition = front->transform().localPosition();
 }
 
@@ -204,6 +354,7 @@ void CameraController::Update() {
     const float dt = engine::Time::deltaTime();
     // Paused: the shake holds still instead of jittering on the spot.
     if (dt <= 0) return;
+    TakeOffImpactOffset();  // the position is set anew here; the late step puts it back on
     if (mShakeDuration > 0) {
         front->transform().SetLocalPosition(originalFrontCamPosition + engine::Random::InsideUnitSphere() * shakeAmount);
         mShakeDuration -= dt * decreaseFactor;
@@ -246,7 +397,11 @@ void CameraController::StopSlowMotion() {
 void CameraController::ResetCamerasToDefault() {
     if (isShakingFrontCam) EndShake();
     if (isSlowMotion) StopSlowMotion();
+    TakeOffImpactOffset();
+    impact_ = 0;
     velocity = engine::Vec3(0);
+    zoomVelocity = 0;
+    framed_.clear();
     if (engine::Camera* front = frontCam.get()) {
         front->transform().SetPosition(startFrontCameraPos);
         front->fieldOfView = startFieldOfView_FrontCamera;

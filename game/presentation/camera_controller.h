@@ -9,6 +9,21 @@
 // Slow motion halves the time scale and the physics step for a while of scaled time and shows the
 // side camera; a shake jitters the front camera around where it stood when the shake began. Both
 // end when the cameras are reset to their creation poses.
+//
+// Authored options beyond that plain following (all off by default):
+//  - keepTargetsInFrame: every live target, with the reach of a fighter around its hip (feet
+//    below, head and health bar above), stays inside the screen's safe area (clear of the pause
+//    button and the score at the top). A target that has been in frame is held there from frame
+//    to frame (the camera moves up or down for a jumper, and widens its view only when that is not
+//    enough); one that comes from outside (a newcomer) is
+//    brought in by the eased zoom. The centre is then the middle of all live targets, whatever
+//    their number.
+//  - zoomSmoothTime: the field of view eases by a critically damped smoothing, with one target as
+//    with several, instead of closing zoomSpeed's share of the gap each second.
+//  - Impact shakes (ImpactShake): a jolt of the front camera scaled by the blow's strength that
+//    fades in real time, so it plays through a hit-stop. It is drawn from its own random source,
+//    not the game's, and does not count as the shake that holds slow motion back.
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -51,6 +66,20 @@ public:
     float decreaseFactor = 1;     // speed at which a shake runs out
     engine::Vec3 originalFrontCamPosition{0};  // front camera's local position when the shake began
 
+    // Keeping the targets in frame (see the top of this file).
+    bool keepTargetsInFrame = false;
+    float targetReachUp = 1.9f;    // world units above a target's position that must show (head, bar)
+    float targetReachDown = 1.15f; // below it (the feet)
+    float targetReachSide = 0.6f;  // to either side
+    // The safe area, as shares of the screen: kept clear at the top, at the bottom, at each side.
+    float safeTop = 0.15f, safeBottom = 0.04f, safeSide = 0.04f;
+    float zoomSmoothTime = 0;      // s: above 0, the field of view's smoothing time
+    float zoomVelocity = 0;        // degrees/s: the field of view's smoothing state
+
+    // Impact shakes: strength 1 moves the camera up to impactShakeAmount (world units).
+    float impactShakeAmount = 0.35f;
+    float impactShakeDecay = 3.5f;       // strength lost per real second
+
     engine::Vec2 offsetSideCam{0, 0};  // side camera from the centre (x, y)
     engine::Vec3 velocity{0};          // the front camera's smoothing state
 
@@ -70,6 +99,9 @@ public:
     void RemoveTarget(engine::Transform* removeTransform);
     // The number of live targets; `lastLive` (when given) receives the last live one or none.
     int CountTargets(engine::Transform** lastLive = nullptr);
+    // Appends a target (a fighter that joins the match, e.g. a zombie); follows with the eased
+    // zoom when zoomSmoothTime is set.
+    void AddTarget(engine::Transform* target);
     void StartControl() { enableControl = true; }
     void StopControl() { enableControl = false; }
 
@@ -81,6 +113,15 @@ public:
     // Time scale slowMotionTimeScale and a physics step scaled alike for `duration` seconds of
     // scaled time, on the side camera. Ignored while slow motion or a shake runs.
     void SlowMotion(float duration);
+    // A jolt of the front camera of `strength` (0..1, more is taken as 1); a stronger one replaces
+    // a weaker one that is still running. Real time: it plays through a hit-stop, holds while paused.
+    void ImpactShake(float strength);
+    float impactShakeStrength() const { return impact_; }
+
+    // The field of view (degrees) the front camera needs, standing where it stands now, for the
+    // reach boxes of the given points to fill no more than the safe area of a screen of `aspect`
+    // (width ÷ height). 0 when no point is in front of the camera.
+    float FieldOfViewToFrame(const std::vector<engine::Vec3>& points, float aspect) const;
 
     // Centre and spread of the live targets as the cameras frame them.
     engine::Vec3 centerPoint();
@@ -104,9 +145,21 @@ private:
     void ControlSideCamera();
     // The box around every live target, starting from the first live one; false when none is live.
     bool TargetBounds(engine::Vec3& min, engine::Vec3& max);
+    float FramedFieldOfView(float wanted, float dt);
+    // Moves the front camera up or down, as little as it can, so that the reach boxes of `points`
+    // fit the safe area at `fov`; leaves it where it is when no height does.
+    void ShiftToFrame(const std::vector<engine::Vec3>& points, float fov);
+    void TakeOffImpactOffset();
+    void PutOnImpactOffset();
 
     engine::Handle<engine::Camera> activedCamera_;
     unsigned slowMotionRun_ = 0;  // tells a stale end-of-slow-motion call from the current one
+    // Targets that were inside the safe area last frame: held there.
+    std::vector<engine::Handle<engine::GameObject>> framed_;
+    float impact_ = 0;                  // strength of the running impact shake
+    engine::Vec3 impactDirection_{0};   // this frame's jolt, each axis in -1..1
+    engine::Vec3 impactOffset_{0};      // what the front camera carries of it now
+    std::uint32_t impactRandom_ = 0x9e3779b9u;
 };
 
 } // namespace game

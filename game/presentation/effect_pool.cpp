@@ -30,17 +30,18 @@ EffectPool::EffectPool(engine::Component& owner, std::string effectName, std::st
         /*collectionCheck=*/false, DEFAULT_CAPACITY, maxSize);
 }
 
-void EffectPool::Spawn(const engine::Vec3& position) {
+Handle<GameObject> EffectPool::Spawn(const engine::Vec3& position) {
     if (!pool_) {
         // Content should always author the effect; without it a hit simply shows nothing.
         if (!warned_) engine::Log::Warning(owner_.name() + ": no effect template for " + effectName_ + "; nothing is shown");
         warned_ = true;
-        return;
+        return {};
     }
     Handle<GameObject> instance = pool_->Get();
     if (instance) instance->transform().SetPosition(position);
     auto* pool = pool_.get();
     Utils::DelayedCall(&owner_, LIFETIME, [pool, instance] { pool->Release(instance); });
+    return instance;
 }
 
 } // namespace game

@@ -30,8 +30,9 @@ public:
     bool exists() const { return pool_ != nullptr; }
     engine::ObjectPool<engine::Handle<engine::GameObject>>* pool() const { return pool_.get(); }
 
-    // Hands out an instance at `position` (world) and schedules its release.
-    void Spawn(const engine::Vec3& position);
+    // Hands out an instance at `position` (world) and schedules its release; returns it (none
+    // without a pool).
+    engine::Handle<engine::GameObject> Spawn(const engine::Vec3& position);
 
 private:
     engine::Component& owner_;

@@ -17,7 +17,9 @@ engine::ObjectPool<engine::Handle<engine::GameObject>>* VfxManager::vfxWeaponHit
 
 void VfxManager::SpawnVfx(const std::string& vfxName, const engine::Vec3& position) {
     EffectPool* pool = vfxName == "VfxBlood" ? blood_.get() : vfxName == "VfxWeaponHit" ? weaponHit_.get() : nullptr;
-    if (pool) pool->Spawn(position);
+    if (!pool) return;
+    pool->Spawn(position);
+    effectSpawned.Invoke(vfxName, position);
 }
 
 } // namespace game

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/event.h"
 #include "engine/core/math.h"
 #include "game/gameflow/singleton.h"
 #include "game/presentation/effect_pool.h"
@@ -28,6 +29,9 @@ public:
 
     // "VfxBlood" or "VfxWeaponHit" (exact names) at `position` in world space; other names do nothing.
     void SpawnVfx(const std::string& vfxName, const engine::Vec3& position);
+    // Raised for every effect spawned, with its name and world position (the hit feedback learns
+    // from it where a blow landed).
+    engine::Event<const std::string&, const engine::Vec3&> effectSpawned;
 
     void Start() override;
     // Kept instances go while the scene is still whole.

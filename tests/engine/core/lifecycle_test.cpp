@@ -182,6 +182,31 @@ TEST(Lifecycle, FixedStepsFollowFixedDeltaTimeAndTimeScale) {
     }
 }
 
+TEST(Lifecycle, AHoldStopsScaledTimeForItsRealSecondsWhateverTheTimeScale) {
+    Journal j; // outlives the scene, which reports destruction into it
+    Scene scene;
+    scene.CreateGameObject("A")->AddComponent<Recorder>(j, "a");
+    scene.time().timeScale = 0.5f;
+    scene.Tick(0.1f);
+    const int fixedBefore = j.Count("a.FixedUpdate");
+    const double timeBefore = scene.time().time;
+    scene.MakeCurrent();
+    Time::Hold(0.05f);
+    Time::Hold(0.02f); // a shorter hold does not cut the running one
+    EXPECT_FLOAT_EQ(Time::heldSeconds(), 0.05f);
+    for (int i = 0; i < 3; ++i) scene.Tick(0.02f); // 0.05 s of hold spans three frames of 0.02 s
+    EXPECT_EQ(j.Count("a.FixedUpdate"), fixedBefore);
+    EXPECT_EQ(scene.time().time, timeBefore);
+    EXPECT_EQ(j.Count("a.Update"), 4); // frames still run
+    scene.Tick(0.02f);
+    EXPECT_NEAR(scene.time().time - timeBefore, 0.01, 1e-6); // the time scale applies again
+    EXPECT_FLOAT_EQ(scene.time().timeScale, 0.5f);
+    Time::Hold(1);
+    Time::Hold(0); // ends it
+    scene.Tick(0.02f);
+    EXPECT_NEAR(scene.time().time - timeBefore, 0.02, 1e-6);
+}
+
 TEST(Lifecycle, AStallIsCutToTheMaximumFrameTime) {
     Journal j; // outlives the scene, which reports destruction into it
     Scene scene;

@@ -1,7 +1,10 @@
 // The camera rig on plain target objects: framing figures, following, shake and slow motion.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/game_object.h"
@@ -11,6 +14,7 @@
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/render/camera.h"
+#include "engine/render/screen.h"
 #include "game/presentation/camera_controller.h"
 
 using namespace engine;
@@ -281,4 +285,130 @@ TEST_F(Rig, WithoutASideCameraSlowMotionStaysOnTheFrontOne) {
     Frames(61);
     EXPECT_FALSE(rig->isSlowMotion);
     EXPECT_EQ(Camera::Active(scene), front);
+}
+
+// --- kept in frame -----------------------------------------------------------------------------
+
+namespace {
+
+// The share of the screen (0 top or left, 1 bottom or right) where `world` shows on the camera.
+Vec2 OnScreen(const Camera& camera, const Vec3& world, int width, int height) {
+    const Vec3 p = camera.WorldToScreenPoint(world, width, height);
+    return Vec2(p.x / static_cast<float>(width), p.y / static_cast<float>(height));
+}
+
+class Framing : public Rig {
+protected:
+    void SetUp() override {
+        Rig::SetUp();
+        rig->keepTargetsInFrame = true;
+        rig->zoomSmoothTime = 0.4f;
+        rig->maxZoom = 28;
+        rig->offsetFrontCam = Vec2(0, 0.5f);
+        Screen::SetSize(2340, 1080);
+    }
+    void TearDown() override { Screen::SetSize(1920, 1080); }
+
+    // Every corner of every target's reach box inside the safe area, with `margin` (share of the
+    // screen) to spare.
+    void ExpectInSafeArea(const std::vector<Transform*>& targets, float margin) {
+        for (Transform* t : targets)
+            for (float dy : {rig->targetReachUp, -rig->targetReachDown})
+                for (float dx : {rig->targetReachSide, -rig->targetReachSide}) {
+                    const Vec2 s = OnScreen(*front, t->position() + Vec3(dx, dy, 0), 2340, 1080);
+                    EXPECT_GE(s.y, rig->safeTop - margin) << "above the safe area at y " << t->position().y;
+                    EXPECT_LE(s.y, 1 - rig->safeBottom + margin) << "below it at y " << t->position().y;
+                    EXPECT_GE(s.x, rig->safeSide - margin);
+                    EXPECT_LE(s.x, 1 - rig->safeSide + margin);
+                }
+    }
+};
+
+} // namespace
+
+TEST_F(Framing, AJumperHighAboveTheOtherStaysInsideTheSafeAreaAllTheWay) {
+    Transform* grounded = Target({0, 1, 0});
+    Transform* jumper = Target({1.5f, 1, 0});
+    rig->SetTargets({grounded, jumper});
+    Frames(180);
+    // Close together: the spread's view (28° and 92° more over a spread of 50), with both inside.
+    const float closeView = 28 + 92 * 1.5f / 50;
+    EXPECT_NEAR(front->fieldOfView, closeView, 0.1f);
+    ExpectInSafeArea({grounded, jumper}, 1e-3f);
+
+    // Up 7 units in half a second (faster than any jump), a second at the top, and down again:
+    // the view widens with the climb, without a frame out of the safe area.
+    for (int i = 1; i <= 30; ++i) {
+        jumper->SetPosition({1.5f, 1 + 7.0f * i / 30, 0});
+        Frames(1);
+        ExpectInSafeArea({grounded, jumper}, 1e-3f);
+        if (HasFailure()) return;
+    }
+    for (int i = 0; i < 60; ++i) {
+        Frames(1);
+        ExpectInSafeArea({grounded, jumper}, 1e-3f);
+    }
+    EXPECT_GT(front->fieldOfView, 40);
+    for (int i = 1; i <= 30; ++i) {
+        jumper->SetPosition({1.5f, 8 - 7.0f * i / 30, 0});
+        Frames(1);
+        ExpectInSafeArea({grounded, jumper}, 1e-3f);
+    }
+    Frames(240);
+    EXPECT_NEAR(front->fieldOfView, closeView, 0.1f);  // and narrows again once both are down
+}
+
+TEST_F(Framing, ANewcomerIsEasedIntoViewInsteadOfJumpedTo) {
+    Transform* a = Target({0, 1, 0});
+    Transform* b = Target({2, 1, 0});
+    rig->SetTargets({a, b});
+    Frames(180);
+    Transform* newcomer = Target({22, 5, 0});
+    rig->AddTarget(newcomer);
+    float previous = front->fieldOfView, biggestStep = 0;
+    int framesToFrameAll = -1;
+    for (int i = 0; i < 180; ++i) {
+        Frames(1);
+        biggestStep = std::max(biggestStep, std::abs(front->fieldOfView - previous));
+        previous = front->fieldOfView;
+        if (framesToFrameAll < 0 && rig->FieldOfViewToFrame({a->position(), b->position(), newcomer->position()}, 2340.0f / 1080) <= front->fieldOfView)
+            framesToFrameAll = i;
+    }
+    EXPECT_LT(biggestStep, 4.0f) << "degrees in one frame";
+    EXPECT_GE(framesToFrameAll, 10);
+    EXPECT_LE(framesToFrameAll, 90);
+    ExpectInSafeArea({a, b, newcomer}, 1e-3f);
+
+    // And when it goes, the view closes in as smoothly.
+    scene.Destroy(&newcomer->gameObject());
+    biggestStep = 0;
+    for (int i = 0; i < 240; ++i) {
+        Frames(1);
+        biggestStep = std::max(biggestStep, std::abs(front->fieldOfView - previous));
+        previous = front->fieldOfView;
+    }
+    EXPECT_LT(biggestStep, 4.0f);
+    EXPECT_NEAR(front->fieldOfView, 28 + 92 * 2.0f / 50, 0.1f);
+}
+
+TEST_F(Rig, AnImpactShakePlaysThroughAHoldAndLeavesNoOffsetOrSlowMotionBlock) {
+    rig->SetTargets({Target({-1, 1, 0}), Target({1, 1, 0})});
+    Frames(300);
+    const Vec3 rest = FrontAt();
+    const std::string randomState = Random::State();
+    rig->ImpactShake(1);
+    Time::Hold(0.1f);
+    float farthest = 0;
+    for (int i = 0; i < 5; ++i) {  // frozen game time: the camera still jolts
+        Frames(1);
+        farthest = std::max(farthest, glm::distance(FrontAt(), rest));
+        EXPECT_LE(glm::distance(FrontAt(), rest), rig->impactShakeAmount * 1.5f);
+    }
+    EXPECT_GT(farthest, 0.05f);
+    EXPECT_EQ(Random::State(), randomState);  // the game's draws are untouched
+    rig->SlowMotion(0.5f);                    // not held back by an impact shake
+    EXPECT_TRUE(rig->isSlowMotion);
+    Frames(120);
+    EXPECT_EQ(rig->impactShakeStrength(), 0);
+    EXPECT_NEAR(glm::distance(FrontAt(), rest), 0, 1e-3f);
 }

@@ -14,7 +14,7 @@ using engine::AudioClip;
 namespace {
 const char* kMusic[] = {"MainMenuMusic", "FightingMusic_1", "FightingMusic_2"};
 const char* kEffects[] = {"Click", "Error", "CoinCollect", "ConsumeCoin", "FootStep", "KungfuJump", "Falling",
-                          "Uhaa", "Hit", "MetalClashing", "HugeHammer", "SwooshSlash", "ArrowShooted",
+                          "Uhaa", "Hit", "HitImpact", "MetalClashing", "HugeHammer", "SwooshSlash", "ArrowShooted",
                           "ArrowHitted", "ShotGun", "BombComing", "explosion", "SlowMotion"};
 
 std::shared_ptr<AudioClip> Find(const std::string& name) {
