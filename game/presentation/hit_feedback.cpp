@@ -7,7 +7,6 @@
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
-#include "engine/render/renderer.h"
 #include "game/fighter/body_part.h"
 #include "game/fighter/movement_controller.h"
 #include "game/fighter/player.h"
@@ -160,15 +159,12 @@ void HitFeedback::ShowBlow(Player& fighter, std::int32_t damage) {
     if (rig) rig->ImpactShake(std::max(leastShake, weight));
 
     if (!heavy) return;
-    // Frames held still still run every component's per-frame step (with no time passing), and
-    // some of the fight acts once a frame whatever its length: a match with hit-stops would play
-    // differently frame for frame. They are for the eye, so where nothing is drawn (the null
-    // renderer of headless matches and balancing) there are none.
-    if (!scene().GetSystem<engine::NullRenderer>()) {
-        const float span = static_cast<float>(std::max(heavyDamage - hitStopMinDamage, 1));
-        const float t = engine::Clamp01(static_cast<float>(damage - hitStopMinDamage) / span);
-        engine::Time::Hold(hitStopSeconds + (heavyHitStopSeconds - hitStopSeconds) * t);
-    }
+    // The hold is part of the match's time line, headless or drawn, so a match plays the same
+    // frames wherever it runs (the window and headless runs both advance in whole 1/60 s frames,
+    // and the hold counts them down).
+    const float span = static_cast<float>(std::max(heavyDamage - hitStopMinDamage, 1));
+    const float t = engine::Clamp01(static_cast<float>(damage - hitStopMinDamage) / span);
+    engine::Time::Hold(hitStopSeconds + (heavyHitStopSeconds - hitStopSeconds) * t);
     if (!hitSound.empty())
         if (AudioManager* audio = AudioManager::Instance())
             audio->PlaySound(hitSound, kPitchLow + (kPitchHigh - kPitchLow) * NextRandom(), hitSoundVolume * audio->sfxVolume());

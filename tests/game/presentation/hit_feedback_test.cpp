@@ -121,10 +121,11 @@ TEST_F(HitFeedbackTest, HitsOfOneFrameAreOneBlowAndALightOneDoesNotHoldTime) {
     EXPECT_EQ(NumbersShown().size(), 1u);
 }
 
-TEST_F(HitFeedbackTest, WhereNothingIsDrawnABlowDoesNotHoldTime) {
+// Headless matches hold time too: a seeded match must play the same frames drawn or not.
+TEST_F(HitFeedbackTest, WhereNothingIsDrawnAHeavyBlowHoldsTimeAllTheSame) {
     Start(false);
     Hit(30);
     Frames(1);
     EXPECT_EQ(feedback->blowsShown(), 1);
-    EXPECT_EQ(Time::heldSeconds(), 0);
+    EXPECT_GT(Time::heldSeconds(), 0.05f);
 }
