@@ -26,7 +26,7 @@ bool BuildScene(engine::Scene& scene, const Options& o, bool computerDrivesEvery
 
 // Plays the match of `o` (seeded by the caller) and returns its line; none when the scene cannot
 // be built. Members: mode, seed, winner, duration_s, end_reason, survival_score, waves, zombies,
-// coins_paid, hits, closest_approach, weapon_1, weapon_2, nan.
+// coins_paid, hits, closest_approach, clinch_s, knockdowns, weapon_1, weapon_2, nan.
 std::optional<nlohmann::ordered_json> PlayHeadlessMatch(const Options& o);
 
 } // namespace app
