@@ -40,7 +40,7 @@ void Boomerang::SetUp(int id, Player* player) {
     const auto own = player->gameObject().GetComponentsInChildren<engine::Collider>(true);
     for (engine::Collider* mine : gameObject().GetComponentsInChildren<engine::Collider>(true))
         for (engine::Collider* theirs : own)
-            if (mine != theirs) world.IgnoreCollision(*mine, *theirs);
+            if (mine != theirs && !IsCatchingHand(theirs->gameObject())) world.IgnoreCollision(*mine, *theirs);
 }
 
 void Boomerang::RelayTrigger(engine::GameObject*, engine::Collider* other) {
@@ -142,9 +142,11 @@ void Boomerang::StopGoBack() {
     AttachAt(physical.get(), transform(), originalPhysicalPosition, originalPhysicalRotation);
 }
 
+bool Boomerang::IsCatchingHand(const engine::GameObject& object) { return object.name() == kCatchingHand; }
+
 void Boomerang::HandleContact(engine::GameObject& other, bool trigger) {
     isFlyingForward = false;
-    if (other.name() == "Hand.R" && isFlyingBack) {
+    if (IsCatchingHand(other) && isFlyingBack) {
         if (trigger) engine::Log::Info(name() + " Stop Go Back...");
         StopGoBack();
     }

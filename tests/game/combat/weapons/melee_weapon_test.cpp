@@ -63,6 +63,7 @@ TEST(MeleeWeapon, NoHitOnAnAllyADefeatedFighterAPartJustPushedOrWithoutAnOwner) 
 TEST(MeleeWeapon, KnockBackIsFortyToFiftyNineOnTheChestAlongXOnlyAwayFromTheWeapon) {
     WeaponArena a;
     auto* bat = a.Arm<BaseballBat>(a.p1, "Weapon.BaseballBat");
+    bat->pushEnemyForce = 50; // the default; the template's own value is tuning
     a.Run(0.1f);
     Rigidbody* chest = WeaponArena::Part(a.p2, MovementController::CHEST)->rb();
     Collider* thigh = WeaponArena::ColliderOf(WeaponArena::Part(a.p2, kThigh));
@@ -84,6 +85,24 @@ TEST(MeleeWeapon, KnockBackIsFortyToFiftyNineOnTheChestAlongXOnlyAwayFromTheWeap
     EXPECT_LE(highest, 59);
     EXPECT_LT(lowest, 45) << "the random part reaches down";
     EXPECT_GT(highest, 54) << "the random part reaches up";
+}
+
+// Chest to chest the grip reaches past the enemy's near arm; the blow still drives the enemy away
+// from the attacker, on either side, instead of pulling it in.
+TEST(MeleeWeapon, KnockBackDrivesTheEnemyAwayFromTheAttackerEvenWhenTheGripReachesPastThePart) {
+    for (const float side : {1.0f, -1.0f}) {
+        SCOPED_TRACE(side);
+        WeaponArena a(3 * side);
+        auto* bat = a.Arm<BaseballBat>(a.p1, "Weapon.BaseballBat");
+        a.Run(0.1f);
+        BodyPart* arm = WeaponArena::Part(a.p2, MovementController::LEFT_ARM);
+        bat->transform().SetPosition(arm->transform().position() + Vec3(0.3f * side, 0, 0)); // past the arm
+        Rigidbody* chest = WeaponArena::Part(a.p2, MovementController::CHEST)->rb();
+        const Vec3 before = chest->velocity();
+        WeaponArena::Touch(*bat, WeaponArena::ColliderOf(arm));
+        EXPECT_EQ(a.p2->health(), 90);
+        EXPECT_GT((chest->velocity() - before).x * side, 0) << "pushed away from player 1";
+    }
 }
 
 TEST(MeleeWeapon, TwentySixHitsInAHundredStartTheCameraRigsHalfSecondSlowMotion) {
