@@ -35,12 +35,7 @@ void Boomerang::Start() {
 
 void Boomerang::SetUp(int id, Player* player) {
     Weapon::SetUp(id, player);
-    if (!player) return;
-    engine::PhysicsWorld& world = engine::PhysicsWorld::Of(scene());
-    const auto own = player->gameObject().GetComponentsInChildren<engine::Collider>(true);
-    for (engine::Collider* mine : gameObject().GetComponentsInChildren<engine::Collider>(true))
-        for (engine::Collider* theirs : own)
-            if (mine != theirs && !IsCatchingHand(theirs->gameObject())) world.IgnoreCollision(*mine, *theirs);
+    if (player) IgnoreCollisionsWithFighter(*player, kCatchingHand);
 }
 
 void Boomerang::RelayTrigger(engine::GameObject*, engine::Collider* other) {
