@@ -24,9 +24,9 @@ namespace {
 // of 50 only sways a 56 kg fighter on its planted feet and it springs back to where it stood;
 // from about 150 the struck fighter staggers back a step or two, and at 300 it goes down.
 const ContactHit kBat{10, 190, 10};
-const ContactHit kHammer{10, 240, 10};
+const ContactHit kHammer{10, 200, 10};
 const ContactHit kSword{12, 190, 6};
-const ContactHit kAxe{9, 210, 9};
+const ContactHit kAxe{10, 210, 10};
 const ContactHit kDagger{10, 160, 6};
 
 

@@ -26,7 +26,7 @@ namespace P = engine::Primitives;
 
 // Tuning.
 const ContactHit kArbalest{10, 170, 10};
-constexpr int kArrowDamage = 8;
+constexpr int kArrowDamage = 9;
 const ContactHit kShotGun{10, 170, 10};
 
 namespace {
