@@ -105,6 +105,21 @@ TEST(MeleeWeapon, KnockBackDrivesTheEnemyAwayFromTheAttackerEvenWhenTheGripReach
     }
 }
 
+// A blow reads: the struck fighter staggers back a good step and stays on its feet, instead of
+// swaying on its planted feet and springing back to where it stood.
+TEST(MeleeWeapon, TheBatsBlowStaggersTheEnemyBackOnItsFeet) {
+    WeaponArena a;
+    auto* bat = a.Arm<BaseballBat>(a.p1, "Weapon.BaseballBat");
+    a.Run(1.0f); // player 2 has turned to face player 1 and stands
+    BodyPart* hip = WeaponArena::Part(a.p2, MovementController::HIP);
+    BodyPart* chest = WeaponArena::Part(a.p2, MovementController::CHEST);
+    const float before = hip->transform().position().x;
+    WeaponArena::Touch(*bat, WeaponArena::ColliderOf(WeaponArena::Part(a.p2, MovementController::LEFT_ARM)));
+    a.Run(1.5f);
+    EXPECT_GT(hip->transform().position().x - before, 0.8f) << "away from player 1";
+    EXPECT_GT(chest->transform().position().y - hip->transform().position().y, 0.3f) << "still standing";
+}
+
 TEST(MeleeWeapon, TwentySixHitsInAHundredStartTheCameraRigsHalfSecondSlowMotion) {
     WeaponArena a;
     a.scene.Instantiate(content::kCameraRigTemplate);
