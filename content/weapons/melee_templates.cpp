@@ -23,11 +23,11 @@ namespace {
 // Tuning of the contact hits (damage, knock-back, special-attack charge in seconds). A knock-back
 // of 50 only sways a 56 kg fighter on its planted feet and it springs back to where it stood;
 // from about 150 the struck fighter staggers back a step or two, and at 300 it goes down.
-const ContactHit kBat{10, 190, 10};
+const ContactHit kBat{10, 230, 10};
 const ContactHit kHammer{10, 200, 10};
 const ContactHit kSword{12, 190, 6};
 const ContactHit kAxe{10, 210, 10};
-const ContactHit kDagger{10, 160, 6};
+const ContactHit kDagger{10, 200, 6};
 
 
 GameObject* BatModel(Scene& scene, GameObject* parent) {

@@ -115,9 +115,15 @@ TEST(MeleeWeapon, TheBatsBlowStaggersTheEnemyBackOnItsFeet) {
     BodyPart* chest = WeaponArena::Part(a.p2, MovementController::CHEST);
     const float before = hip->transform().position().x;
     WeaponArena::Touch(*bat, WeaponArena::ColliderOf(WeaponArena::Part(a.p2, MovementController::LEFT_ARM)));
-    a.Run(1.5f);
+    auto rise = [&] { return chest->transform().position().y - hip->transform().position().y; };
+    float lowest = rise();
+    for (int frame = 0; frame < 150; ++frame) {
+        a.Run(weapons_test::kFrame);
+        lowest = std::min(lowest, rise());
+    }
     EXPECT_GT(hip->transform().position().x - before, 0.8f) << "away from player 1";
-    EXPECT_GT(chest->transform().position().y - hip->transform().position().y, 0.3f) << "still standing";
+    EXPECT_GT(lowest, 0.1f) << "it never lay down";
+    EXPECT_GT(rise(), 0.3f) << "and stands upright again";
 }
 
 TEST(MeleeWeapon, TwentySixHitsInAHundredStartTheCameraRigsHalfSecondSlowMotion) {
