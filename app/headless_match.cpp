@@ -17,6 +17,8 @@
 #include "engine/render/renderer.h"
 #include "game/combat/stats.h"
 #include "game/ai/ai_controller.h"
+#include "game/fighter/body_part.h"
+#include "game/fighter/movement_controller.h"
 #include "game/fighter/player.h"
 #include "game/gameflow/game_data.h"
 #include "game/gameflow/game_manager.h"
@@ -136,6 +138,53 @@ bool ApplyDriver(engine::Scene& scene, game::PlayerId id, Driver driver) {
     return false;
 }
 
+// How the two bodies of the match fight, sampled once a frame until the match ends.
+//  - clinch_s: game seconds during which both fighters stand with their hips within
+//    kClinchDistance of each other along x.
+//  - knockdowns: how often a standing fighter went down. A fighter is down while defeated
+//    (limp) or lying (its hip not clearly below its chest, the movement controller's own
+//    lying test); it stands again once its chest is kStandUpHeight above its hip.
+class BodyWatch {
+public:
+    void Sample(const engine::Scene& scene, const game::GameManager* gm) {
+        const double now = scene.time().time;
+        const double dt = now - lastTime_;
+        lastTime_ = now;
+        if (!gm) return;
+        const auto& fighters = gm->players();
+        if (standing_.size() < fighters.size()) standing_.resize(fighters.size(), true);
+        for (size_t i = 0; i < fighters.size(); ++i) {
+            const game::Player* p = fighters[i].get();
+            const game::MovementController* mc = p ? p->movementController.get() : nullptr;
+            if (!mc || !mc->hip() || !mc->chest()) continue;
+            const float rise = mc->chest()->transform().position().y - mc->hip()->transform().position().y;
+            if (standing_[i] && (p->isDefeated() || rise <= kLyingRise)) {
+                standing_[i] = false;
+                ++knockdowns_;
+            } else if (!standing_[i] && !p->isDefeated() && rise > kStandUpHeight) {
+                standing_[i] = true;
+            }
+        }
+        if (fighters.size() >= 2 && standing_[0] && standing_[1]) {
+            const game::Player* a = fighters[0].get();
+            const game::Player* b = fighters[1].get();
+            const float dx = std::abs(a->movementController->hip()->transform().position().x -
+                                      b->movementController->hip()->transform().position().x);
+            if (dx < kClinchDistance) clinch_ += dt;
+        }
+    }
+    double clinchSeconds() const { return clinch_; }
+    int knockdowns() const { return knockdowns_; }
+
+private:
+    static constexpr float kClinchDistance = 1.2f;
+    static constexpr float kLyingRise = 0.1f;
+    static constexpr float kStandUpHeight = 0.3f;
+    std::vector<bool> standing_;
+    double lastTime_ = 0, clinch_ = 0;
+    int knockdowns_ = 0;
+};
+
 } // namespace
 
 double Seconds(double s) { return std::round(s * 1000.0) / 1000.0; }
@@ -169,6 +218,8 @@ std::optional<json> PlayHeadlessMatch(const Options& o) {
     std::optional<int> coinsAtStart;
     json weapon1 = nullptr, weapon2 = nullptr;
     bool driven1 = false, driven2 = false;
+    BodyWatch bodies;
+    bool sampledEnd = false;
     engine::HeadlessLoopOptions loop;
     loop.frameSeconds = kFrameSeconds;
     loop.maxFrames = o.frames;
@@ -187,6 +238,8 @@ std::optional<json> PlayHeadlessMatch(const Options& o) {
         if (!driven1) driven1 = ApplyDriver(s, game::PlayerId::PLAYER_1, o.driver1);
         if (!driven2) driven2 = ApplyDriver(s, game::PlayerId::PLAYER_2, o.driver2);
         const content::MatchReport& r = watcher->report();
+        if (!r.ended || !sampledEnd) bodies.Sample(s, gm); // the frame of the last blow too
+        sampledEnd = r.ended;
         if (r.ended) return !(gm && gm->endGameRewardPaid()) && s.time().time < r.endTime + kAfterEndSeconds;
         return s.time().time < o.seconds;
     });
@@ -211,6 +264,8 @@ std::optional<json> PlayHeadlessMatch(const Options& o) {
                 {"coins_paid", coins - coinsAtStart.value_or(coins)},
                 {"hits", r.hits},
                 {"closest_approach", r.closestApproach ? json(std::round(*r.closestApproach * 100.0) / 100.0) : json(nullptr)},
+                {"clinch_s", Seconds(bodies.clinchSeconds())},
+                {"knockdowns", bodies.knockdowns()},
                 {"weapon_1", weapon1},
                 {"weapon_2", weapon2},
                 {"nan", r.nan},

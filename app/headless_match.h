@@ -33,10 +33,10 @@ bool BuildScene(engine::Scene& scene, const Options& o, bool computerDrivesEvery
 
 // Plays the match of `o` (seeded by the caller) and returns its line; none when the scene cannot
 // be built. Members: mode, seed, winner, duration_s, end_reason, survival_score, waves, zombies,
-// coins_paid, hits, closest_approach, weapon_1, weapon_2, nan, state_hash (the simulation's state
-// hash at the end, 16 hex digits), saved (whether the save file holds the record the match ended
-// with), and after mode, difficulty (each fighter's driver: player 1's first). The drivers of the
-// options take over the fighters as soon as they stand.
+// coins_paid, hits, closest_approach, clinch_s, knockdowns, weapon_1, weapon_2, nan, state_hash (the
+// simulation's state hash at the end, 16 hex digits), saved (whether the save file holds the record
+// the match ended with), and after mode, difficulty (each fighter's driver: player 1's first). The
+// drivers of the options take over the fighters as soon as they stand.
 std::optional<nlohmann::ordered_json> PlayHeadlessMatch(const Options& o);
 
 } // namespace app

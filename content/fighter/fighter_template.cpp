@@ -382,6 +382,10 @@ GameObject* BuildFighter(Scene& scene, const Look& look) {
                                      Vec3(0, -0.05f, 0.06f), engine::Euler(90, 0, 0));
     GameObject* rightHand = Visual(scene, "Hand.R", seg[MovementController::RIGHT_FOREARM], Sphere(0.065f), c, Vec3(0, -0.19f, 0));
     GameObject* leftHand = Visual(scene, "Hand.L", seg[MovementController::LEFT_FOREARM], Sphere(0.065f), c, Vec3(0, -0.19f, 0));
+    // The weapon hand catches a returning boomerang: a trigger, so it shoves nothing.
+    auto* catcher = rightHand->AddComponent<engine::SphereCollider>();
+    catcher->SetRadius(0.1f);
+    catcher->SetIsTrigger(true);
     GameObject* weaponHolder = Child(scene, "WeaponHolder", rightHand, Vec3(0), engine::Euler(90, 0, 0));
     GameObject* hair = Child(scene, "HairContainer", head, Vec3(0, 0.1f, -0.02f));
     if (!look.zombie) Visual(scene, "Hair", hair, Sphere(0.16f), engine::Color(0.12f, 0.1f, 0.08f), Vec3(0, 0.02f, -0.03f))

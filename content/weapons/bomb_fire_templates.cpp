@@ -20,6 +20,13 @@ using engine::Vec3;
 using namespace weapon_parts;
 namespace P = engine::Primitives;
 
+// Tuning. A blast hurts every body part it catches, so its damage per part is small.
+const ContactHit kBomb{10, 170, 10};
+constexpr int kBombDamagePerPart = 3;
+const ContactHit kTorch{8, 170, 10};
+constexpr int kFlameDamagePerSecond = 2;
+
+
 namespace {
 
 constexpr const char* kExplosionTemplate = "VfxExplosion";
@@ -105,7 +112,7 @@ GameObject* BuildExplosion(Scene& scene) {
 
 GameObject* BuildFlame(Scene& scene) {
     GameObject* root = scene.CreateGameObject("Flame");
-    root->AddComponent<game::Flame>();
+    root->AddComponent<game::Flame>()->damagePerSecond = kFlameDamagePerSecond;
     AddFire(Child(scene, "Fire", root), 2.6f, 160);
     return root;
 }
@@ -121,12 +128,15 @@ void RegisterBombAndFireTemplates() {
     engine::Templates::Register("Weapon.Bomb", [](Scene& scene) {
         GameObject* root = scene.CreateGameObject("Weapon.Bomb");
         auto* bomb = root->AddComponent<game::Bomb>();
+        TuneContactHit(*bomb, kBomb);
+        bomb->explodeDamage = kBombDamagePerPart;
         bomb->soundClips = WeaponSounds({"Hit", "MetalClashing", "BombComing", "explosion"});
         bomb->explodeVFX = kExplosionTemplate;
         GameObject* lead = MotionLead(scene, root, 1.0f);
         lead->transform().SetLocalPosition(kBombCentre);
         auto* ball = lead->AddComponent<engine::SphereCollider>();
         ball->SetRadius(0.18f);
+        ball->SetIsTrigger(true); // held, it touches like a club; only a throw makes it solid
         lead->AddComponent<game::PhysicEvent>();
         GameObject* fuse = nullptr;
         GameObject* model = BombModel(scene, root, &fuse);
@@ -140,6 +150,7 @@ void RegisterBombAndFireTemplates() {
     engine::Templates::Register("Weapon.Torch", [](Scene& scene) {
         GameObject* root = scene.CreateGameObject("Weapon.Torch");
         auto* torch = root->AddComponent<game::Torch>();
+        TuneContactHit(*torch, kTorch);
         torch->soundClips = WeaponSounds({"Hit", "MetalClashing"});
         torch->flamePrefab = kFlameTemplate;
         GameObject* model = TorchModel(scene, root);

@@ -20,6 +20,15 @@ namespace P = engine::Primitives;
 
 namespace {
 
+// Tuning of the contact hits (damage, knock-back, special-attack charge in seconds). A knock-back
+// of 50 only sways a 56 kg fighter on its planted feet and it springs back to where it stood;
+// from about 150 the struck fighter staggers back a step or two, and at 300 it goes down.
+const ContactHit kBat{10, 230, 10};
+const ContactHit kHammer{10, 200, 10};
+const ContactHit kSword{12, 190, 6};
+const ContactHit kAxe{10, 210, 10};
+const ContactHit kDagger{10, 200, 6};
+
 
 GameObject* BatModel(Scene& scene, GameObject* parent) {
     GameObject* model = Child(scene, "Model", parent);
@@ -82,9 +91,10 @@ void AddSensorAndIndicator(Scene& scene, GameObject* root, game::MeleeWeapon& we
 // trigger on the root catches the lead on its way back.
 template <class W>
 GameObject* BuildThrown(Scene& scene, const char* name, GameObject* (*model)(Scene&, GameObject*), const Vec3& boxSize,
-                        float boxCentre) {
+                        float boxCentre, const ContactHit& hit) {
     GameObject* root = scene.CreateGameObject(name);
     auto* weapon = root->AddComponent<W>();
+    TuneContactHit(*weapon, hit);
     weapon->soundClips = WeaponSounds({"Hit", "MetalClashing", "SwooshSlash"});
     GameObject* lead = MotionLead(scene, root, 1.0f);
     HitBox(scene, lead, boxSize, Vec3(0, boxCentre, 0), true);
@@ -104,6 +114,7 @@ void RegisterMeleeWeaponTemplates() {
         GameObject* root = scene.CreateGameObject("Weapon.BaseballBat");
         auto* bat = root->AddComponent<game::BaseballBat>();
         bat->soundClips = WeaponSounds({"Hit", "MetalClashing"});
+        TuneContactHit(*bat, kBat);
         GameObject* model = BatModel(scene, root);
         HitBox(scene, model, Vec3(0.12f, 0.62f, 0.12f), Vec3(0, -0.52f, 0), false);
         AddSensorAndIndicator(scene, root, *bat, nullptr, model);
@@ -113,6 +124,7 @@ void RegisterMeleeWeaponTemplates() {
         GameObject* root = scene.CreateGameObject("Weapon.Hammer");
         auto* hammer = root->AddComponent<game::Hammer>();
         hammer->soundClips = WeaponSounds({"Hit", "MetalClashing", "HugeHammer"});
+        TuneContactHit(*hammer, kHammer);
         // The hit box sits under the model, so the enlarged model enlarges it too.
         GameObject* model = HammerModel(scene, root);
         HitBox(scene, model, Vec3(0.2f, 0.2f, 0.4f), Vec3(0, -0.7f, 0), true);
@@ -121,13 +133,13 @@ void RegisterMeleeWeaponTemplates() {
         return root;
     });
     engine::Templates::Register("Weapon.Sword", [](Scene& scene) {
-        return BuildThrown<game::Sword>(scene, "Weapon.Sword", SwordModel, Vec3(0.05f, 0.95f, 0.1f), -0.55f);
+        return BuildThrown<game::Sword>(scene, "Weapon.Sword", SwordModel, Vec3(0.05f, 0.95f, 0.1f), -0.55f, kSword);
     });
     engine::Templates::Register("Weapon.Axe", [](Scene& scene) {
-        return BuildThrown<game::Axe>(scene, "Weapon.Axe", BigAxeModel, Vec3(0.06f, 0.75f, 0.36f), -0.4f);
+        return BuildThrown<game::Axe>(scene, "Weapon.Axe", BigAxeModel, Vec3(0.06f, 0.75f, 0.36f), -0.4f, kAxe);
     });
     engine::Templates::Register("Weapon.Dagger", [](Scene& scene) {
-        return BuildThrown<game::Dagger>(scene, "Weapon.Dagger", DaggerModel, Vec3(0.04f, 0.42f, 0.08f), -0.25f);
+        return BuildThrown<game::Dagger>(scene, "Weapon.Dagger", DaggerModel, Vec3(0.04f, 0.42f, 0.08f), -0.25f, kDagger);
     });
 
     engine::Templates::Register("WeaponPreview.BaseballBat", [](Scene& s) { return Preview(s, "WeaponPreview.BaseballBat", BatModel); });

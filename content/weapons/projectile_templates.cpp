@@ -24,6 +24,11 @@ using engine::Vec3;
 using namespace weapon_parts;
 namespace P = engine::Primitives;
 
+// Tuning.
+const ContactHit kArbalest{10, 170, 10};
+constexpr int kArrowDamage = 9;
+const ContactHit kShotGun{10, 170, 10};
+
 namespace {
 
 // An arrow's own frame: it flies along +z.
@@ -117,6 +122,7 @@ GameObject* BuildArrow(Scene& scene) {
     col->SetHeight(0.65f);
     col->SetIsTrigger(true);
     auto* arrow = root->AddComponent<game::Arrow>();
+    arrow->damage = kArrowDamage;
     arrow->soundClips = WeaponSounds({"ArrowHitted"});
     ArrowVisual(scene, root, Vec3(0), engine::Identity());
     auto* trail = root->AddComponent<engine::TrailRenderer>();
@@ -168,6 +174,7 @@ void RegisterProjectileWeaponTemplates() {
     engine::Templates::Register("Weapon.Arbalest", [](Scene& scene) {
         GameObject* root = scene.CreateGameObject("Weapon.Arbalest");
         auto* arbalest = root->AddComponent<game::Arbalest>();
+        TuneContactHit(*arbalest, kArbalest);
         arbalest->soundClips = WeaponSounds({"Hit", "MetalClashing", "ArrowShooted", "ArrowHitted"});
         arbalest->arrowPrefab = kArrowTemplate;
         AddString(root);
@@ -186,6 +193,7 @@ void RegisterProjectileWeaponTemplates() {
     engine::Templates::Register("Weapon.ShotGun", [](Scene& scene) {
         GameObject* root = scene.CreateGameObject("Weapon.ShotGun");
         auto* shotgun = root->AddComponent<game::ShotGun>();
+        TuneContactHit(*shotgun, kShotGun);
         shotgun->soundClips = WeaponSounds({"Hit", "MetalClashing", "ShotGun"});
         shotgun->bulletPrefab = kPelletTemplate;
         GameObject* model = ShotGunModel(scene, root);

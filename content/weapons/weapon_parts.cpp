@@ -80,4 +80,10 @@ void WireMelee(game::MeleeWeapon& weapon, GameObject* lead, GameObject* model, G
     weapon.specialAtkIndicator = indicator;
 }
 
+void TuneContactHit(game::MeleeWeapon& weapon, const ContactHit& hit) {
+    weapon.m_Damage = hit.damage;
+    weapon.pushEnemyForce = hit.push;
+    weapon._SpecialAttackPeriod = hit.chargeSeconds;
+}
+
 } // namespace content::weapon_parts

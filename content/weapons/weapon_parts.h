@@ -42,6 +42,14 @@ game::SoundClipList WeaponSounds(std::initializer_list<const char*> names);
 void WireMelee(game::MeleeWeapon& weapon, engine::GameObject* lead, engine::GameObject* model, engine::GameObject* sensor,
                engine::GameObject* indicator);
 
+// How hard a contact weapon hits: damage, knock-back impulse and special-attack charge time.
+struct ContactHit {
+    int damage;
+    float push;          // N·s, before the random part of the knock-back
+    float chargeSeconds;
+};
+void TuneContactHit(game::MeleeWeapon& weapon, const ContactHit& hit);
+
 // A preview template's root: the weapon's model alone, as the customization screen shows it.
 engine::GameObject* Preview(engine::Scene& scene, const char* name, engine::GameObject* (*model)(engine::Scene&, engine::GameObject*));
 

@@ -160,6 +160,11 @@ void MovementController::FixedUpdate() {
     if (!CanRunPipelines()) return;
     if (motionType == MotionType::STANDING) ProcessLegsMotion_AutoBalance();
     if (motionType == MotionType::RUNNING) ProcessLegMotion_Control();
+    else SetRunningPush(0); // the running force pushes only while the fighter runs
+}
+
+void MovementController::SetRunningPush(float force) {
+    if (BodyPart* h = hip(); h && h->rb()) h->rb()->SetConstantForce(Vec3(force, 0, 0));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -369,7 +374,7 @@ void MovementController::ProcessLegMotion_Control() {
         IsStepingRight_Control = ActivedRightLeg_Control = ActivedLeftLeg_Control = true;
     if (IsLeftFootBehindRightFoot() && !IsStepingRight_Control && !ActivedLeftLeg_Control)
         IsStepingLeft_Control = ActivedRightLeg_Control = ActivedLeftLeg_Control = true;
-    hip()->rb()->SetConstantForce(Vec3(_movementDirection.x > 0 ? moveForwardForce : -moveForwardForce, 0, 0));
+    SetRunningPush(_movementDirection.x > 0 ? moveForwardForce : -moveForwardForce);
 
     const float forward = facing == Facing::RIGHT ? 1.0f : -1.0f;
     if (std::abs(engine::DeltaAngle(HipYaw(), hipYAngle)) > kRunTurnedDegrees ||
@@ -420,6 +425,7 @@ void MovementController::EaseRunningLegToRest(bool right) {
 
 void MovementController::RestAllBodyParts() {
     motionType = MotionType::RAGDOLL;
+    SetRunningPush(0); // a limp body is pushed by nothing of its own
     for (const auto& part : bodyParts) SetDrive(part.get(), Spring0);
 }
 
@@ -600,6 +606,7 @@ void MovementController::PerformKungfu(KungFu move) {
 void MovementController::DisableMovementControl() {
     motionType = MotionType::STANDING;
     enableExternalControl = false;
+    SetRunningPush(0);
 }
 
 void MovementController::IgnoreCollisions() {

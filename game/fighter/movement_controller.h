@@ -179,6 +179,8 @@ private:
     float TurningYaw(float yaw) const;
     // Degrees, 0 facing right, 180 (or -180) facing left.
     float HipYaw() const;
+    // The running force on the hip along x (0: none); held by the physics until set again.
+    void SetRunningPush(float force);
     // The return of a leg that is not in a running step.
     void EaseRunningLegToRest(bool right);
 

@@ -67,6 +67,10 @@ TEST(HeadlessMatch, PrintsOneJsonLineTheSameForTheSameSeedAndKeepsItsFilesInTheD
     EXPECT_TRUE(line["end_reason"] == "time" || line["end_reason"] == "defeat" || line["end_reason"] == "abyss");
     // The fighters walk at each other (they start 8 apart).
     EXPECT_LT(line["closest_approach"].get<double>(), 3.0);
+    // Time locked together is part of the time played; a knock-down is counted, never negative.
+    EXPECT_GE(line["clinch_s"].get<double>(), 0.0);
+    EXPECT_LE(line["clinch_s"].get<double>(), line["duration_s"].get<double>());
+    EXPECT_GE(line["knockdowns"].get<int>(), 0);
 
     // Everything the run wrote is inside the data folder; the save holds the coins after the match.
     const auto save = nlohmann::json::parse(ReadFile(std::filesystem::path(dirA) / "saves" / "SAVE_DATA_KEY").substr(3));

@@ -309,3 +309,22 @@ TEST(GameSceneMenu, TheMainMenuSaysSoWhileAnotherCopyOfTheGameHoldsTheDataFolder
     Paths::SetUserDataDir("");
     std::filesystem::remove_all(dir);
 }
+
+namespace {
+
+// Every weapon is in the fist from the fighter's first moment, while the fighter drops in.
+class ArmedFromTheStartTest : public GameSceneTest, public ::testing::WithParamInterface<int> {
+protected:
+    int Weapon() const override { return GetParam(); }
+};
+
+} // namespace
+
+TEST_P(ArmedFromTheStartTest, NoWeaponFlingsTheFighterWhoHoldsIt) {
+    for (game::Player* p : {p1, p2}) {
+        EXPECT_LT(std::abs(HipX(p)), 8.0f) << p->name() << " landed near where it was spawned";
+        EXPECT_LT(HipY(p), 2.0f) << p->name() << " stands on the ground";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWeapon, ArmedFromTheStartTest, ::testing::Range(1, 11));

@@ -32,6 +32,11 @@ void Bomb::Start() {
     SetCollidersTrigger(true);
 }
 
+void Bomb::SetUp(int id, Player* player) {
+    MeleeWeapon::SetUp(id, player);
+    if (player) IgnoreCollisionsWithFighter(*player);
+}
+
 void Bomb::SpecialAttack() {
     if (!isActived()) return;
     if (!canUseSpecialAttack()) {

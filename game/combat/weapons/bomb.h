@@ -35,6 +35,8 @@ public:
     std::vector<engine::Handle<engine::MeshRenderer>> meshRenderers;
     std::vector<engine::Handle<engine::Collider>> childColliders;
 
+    // Also keeps the bomb, solid once thrown, from shoving its own thrower.
+    void SetUp(int id, Player* player) override;
     void SpecialAttack() override;
     void Throw(const engine::Vec3& direction);
     void Explode();

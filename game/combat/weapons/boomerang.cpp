@@ -35,12 +35,7 @@ void Boomerang::Start() {
 
 void Boomerang::SetUp(int id, Player* player) {
     Weapon::SetUp(id, player);
-    if (!player) return;
-    engine::PhysicsWorld& world = engine::PhysicsWorld::Of(scene());
-    const auto own = player->gameObject().GetComponentsInChildren<engine::Collider>(true);
-    for (engine::Collider* mine : gameObject().GetComponentsInChildren<engine::Collider>(true))
-        for (engine::Collider* theirs : own)
-            if (mine != theirs) world.IgnoreCollision(*mine, *theirs);
+    if (player) IgnoreCollisionsWithFighter(*player, kCatchingHand);
 }
 
 void Boomerang::RelayTrigger(engine::GameObject*, engine::Collider* other) {
@@ -142,9 +137,11 @@ void Boomerang::StopGoBack() {
     AttachAt(physical.get(), transform(), originalPhysicalPosition, originalPhysicalRotation);
 }
 
+bool Boomerang::IsCatchingHand(const engine::GameObject& object) { return object.name() == kCatchingHand; }
+
 void Boomerang::HandleContact(engine::GameObject& other, bool trigger) {
     isFlyingForward = false;
-    if (other.name() == "Hand.R" && isFlyingBack) {
+    if (IsCatchingHand(other) && isFlyingBack) {
         if (trigger) engine::Log::Info(name() + " Stop Go Back...");
         StopGoBack();
     }

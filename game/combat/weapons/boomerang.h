@@ -23,6 +23,7 @@ public:
     static constexpr float kSpinRadPerSecond = 31.415928f;  // five turns per second
     static constexpr float kGrowthPerFrame = 1.02f, kShrinkPerFrame = 0.9f;
     static constexpr float kMaxScale = 4, kMinScale = 1;  // per axis
+    static constexpr const char* kCatchingHand = "Hand.R"; // the fighter's right hand
 
     engine::Handle<engine::GameObject> physical;  // the visible boomerang; grows while flying out
     engine::Handle<engine::GameObject> anchor;    // the part with the rigid body that flies
@@ -42,7 +43,8 @@ public:
     engine::Vec3 originalPhysicalPosition{0};
 
     void SpecialAttack() override;
-    // Also keeps the boomerang's solid colliders from shoving its own fighter.
+    // Also keeps the boomerang's solid colliders from shoving its own fighter; the catching hand's
+    // collider still meets them, or the boomerang could never be caught.
     void SetUp(int id, Player* player) override;
 
     // Contacts of the anchor's colliders reach the boomerang's own object through the body.
@@ -63,6 +65,7 @@ private:
     void StartGoBack();
     void StopGoBack();
     void HandleContact(engine::GameObject& other, bool trigger);
+    static bool IsCatchingHand(const engine::GameObject& object);
     void RelayTrigger(engine::GameObject* source, engine::Collider* other);
     void RelayCollision(engine::GameObject* source, const engine::Collision& collision);
 

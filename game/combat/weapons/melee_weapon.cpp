@@ -158,10 +158,12 @@ void MeleeWeapon::OnHitEnemyBodyPart(BodyPart* enemyBodyPart) {
                                   self ? engine::Handle<engine::GameObject>(&self->gameObject()) : nullptr);
     enemy->TakeDamage(modifier);
 
-    // Knock-back along the world x axis only, away from the weapon.
+    // Knock-back along the world x axis only, away from the attacker. Measured from the owner's
+    // hip rather than from the weapon: chest to chest, the grip reaches past the enemy's near arm,
+    // and a push measured from the grip would pull the enemy into the attacker and lock the two.
     engine::Rigidbody* hitBody = enemyBodyPart->rb();
     const engine::Vec3 hitPosition = hitBody ? hitBody->position() : enemyBodyPart->transform().position();
-    const engine::Vec3 d = SafeNormalized(hitPosition - transform().position());
+    const engine::Vec3 d = SafeNormalized(hitPosition - KnockBackOrigin());
     const float force = pushEnemyForce + static_cast<float>(engine::Random::Range(-10, 10));
     if (MovementController* movement = enemy->movementController.get())
         if (BodyPart* chest = movement->chest()) chest->Push(engine::Vec3(d.x > 0 ? force : -force, 0, 0), engine::ForceMode::Impulse);
@@ -170,6 +172,13 @@ void MeleeWeapon::OnHitEnemyBodyPart(BodyPart* enemyBodyPart) {
     weapon_feedback::PlaySound("Hit", 0.8f, 1.2f);
     if (engine::Random::Range(0, 100) <= kSlowMotionMaxDraw) weapon_feedback::SlowMotion(scene(), kSlowMotionSeconds);
     justDamagedToEnemyByContact = true;
+}
+
+engine::Vec3 MeleeWeapon::KnockBackOrigin() const {
+    const Player* self = owner();
+    const MovementController* movement = self ? self->movementController.get() : nullptr;
+    if (const BodyPart* hip = movement ? movement->hip() : nullptr) return hip->transform().position();
+    return transform().position();
 }
 
 engine::Transform* MeleeWeapon::DetectTarget() {

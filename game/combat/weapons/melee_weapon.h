@@ -115,6 +115,8 @@ protected:
     void ReattachMotionLead();
 
 private:
+    // Where a contact hit's knock-back points away from: the owner's hip (the weapon without one).
+    engine::Vec3 KnockBackOrigin() const;
     void SubscribeRelays();
     void UnsubscribeRelays();
 

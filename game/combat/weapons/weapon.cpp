@@ -1,5 +1,8 @@
 #include "game/combat/weapons/weapon.h"
 
+#include "engine/core/game_object.h"
+#include "engine/core/scene.h"
+#include "engine/physics/physics.h"
 #include "game/fighter/input_controller.h"
 #include "game/fighter/player.h"
 // Computer fighters raise their requests through the AI controller once its library exists.
@@ -28,6 +31,14 @@ void Weapon::SetUp(int id, Player* player) {
         soundsRegistered_ = true;
     }
     initialized.Invoke();
+}
+
+void Weapon::IgnoreCollisionsWithFighter(Player& fighter, const char* except) {
+    engine::PhysicsWorld& world = engine::PhysicsWorld::Of(scene());
+    const auto own = fighter.gameObject().GetComponentsInChildren<engine::Collider>(true);
+    for (engine::Collider* mine : gameObject().GetComponentsInChildren<engine::Collider>(true))
+        for (engine::Collider* theirs : own)
+            if (mine != theirs && !(except && theirs->gameObject().name() == except)) world.IgnoreCollision(*mine, *theirs);
 }
 
 void Weapon::Deactivate() {

@@ -42,6 +42,10 @@ public:
 protected:
     // Withdraws the special-attack subscriptions and unregisters the sounds.
     void OnDisable() override;
+    // Keeps the weapon's solid colliders from shoving the fighter who holds them: a solid part
+    // that starts inside its own arm would fling the whole body. Colliders of the fighter's
+    // objects named `except` (when given) still meet them.
+    void IgnoreCollisionsWithFighter(Player& fighter, const char* except = nullptr);
 
 private:
     std::int32_t ID_ = 0;

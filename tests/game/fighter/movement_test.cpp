@@ -97,6 +97,34 @@ TEST_F(FighterTest, RunningDrivesTheLegsAndPushesTheHip) {
     EXPECT_EQ(mc->hipYAngle, 0);
 }
 
+// The running force is part of running: a stand request, the end-of-match freeze and defeat each
+// take it off the hip, and a defeated body is never pushed along by a run it had before.
+TEST_F(FighterTest, TheRunningPushEndsWithTheRun) {
+    const std::pair<const char*, std::function<void()>> endings[] = {
+        {"stand", [this] { input->requestStand.Invoke(); }},
+        {"freeze", [this] { mc->DisableMovementControl(); }},
+        {"defeat", [this] {
+             player->TakeDamage(game::HealthModifier(-1000, game::ModifierOperationType::Additive, {}, false, {}));
+         }},
+    };
+    for (const auto& [name, end] : endings) {
+        SCOPED_TRACE(name);
+        Spawn();
+        Frames(2);
+        input->requestRun.Invoke(Vec2(1, 0));
+        Frames(3);
+        ASSERT_EQ(mc->hip()->rb()->constantForce(), Vec3(10, 0, 0));
+        end();
+        Frames(2);
+        EXPECT_EQ(mc->hip()->rb()->constantForce(), Vec3(0));
+    }
+    // A limp body left where it fell stays there.
+    Frames(240);
+    const float x = mc->hip()->transform().position().x;
+    Frames(120);
+    EXPECT_NEAR(mc->hip()->transform().position().x, x, 0.05f);
+}
+
 TEST_F(FighterTest, RunsInBothDirections) {
     for (float dir : {1.0f, -1.0f}) {
         Spawn();

@@ -63,6 +63,7 @@ TEST(Bomb, ThrownItExplodesAfterOneSecondAndIsBackInTheHandFourSecondsAfterTheTh
 TEST(Bomb, TheBlastHurtsAndPushesEachEnemyPartInRangeAndSparesFriendsAndJustPushedParts) {
     WeaponArena a(12);
     auto* bomb = a.Arm<Bomb>(a.p1, "Weapon.Bomb", 9);
+    bomb->explodeDamage = 20; // the default; the template's own value is tuning
     a.Run(0.5f); // player 2 has turned round to face player 1 and stands
     // The blast beside player 2's feet (the one nearer player 1, whichever way round it turned),
     // far from player 1: only the lower body is in range.
@@ -95,21 +96,22 @@ TEST(Bomb, TheBlastHurtsAndPushesEachEnemyPartInRangeAndSparesFriendsAndJustPush
     }
 }
 
-TEST(Torch, AContactLightsFiveTicksOfFiveAndABurningEnemyIsNotLitAgain) {
+TEST(Torch, AContactLightsFiveTicksAndABurningEnemyIsNotLitAgain) {
     WeaponArena a;
     auto* torch = a.Arm<Torch>(a.p1, "Weapon.Torch", 10);
     a.Run(0.1f);
     Collider* thigh = WeaponArena::ColliderOf(WeaponArena::Part(a.p2, MovementController::RIGHT_THIGH));
     WeaponArena::Touch(*torch, thigh);
-    EXPECT_EQ(a.p2->health(), 100 - 10 - 5) << "the hit and the first tick at ignition";
     auto flames = [&] { return a.p2->gameObject().GetComponentsInChildren<Flame>().size(); };
-    EXPECT_EQ(flames(), 1u);
+    ASSERT_EQ(flames(), 1u);
+    const int tick = a.p2->gameObject().GetComponentInChildren<Flame>()->damagePerSecond;
+    EXPECT_EQ(a.p2->health(), 100 - torch->damage() - tick) << "the hit and the first tick at ignition";
     a.Run(0.3f);
     WeaponArena::Touch(*torch, thigh);  // locked: no damage, and no second flame
     EXPECT_EQ(flames(), 1u);
     a.Run(5.5f);
     EXPECT_EQ(flames(), 0u) << "the flame is gone after 5 s";
-    EXPECT_EQ(a.p2->health(), 100 - 10 - 25);
+    EXPECT_EQ(a.p2->health(), 100 - torch->damage() - 5 * tick);
 }
 
 TEST(Torch, AContactDuringTheLockStillLightsAnEnemyWhoIsNotBurning) {
@@ -118,9 +120,9 @@ TEST(Torch, AContactDuringTheLockStillLightsAnEnemyWhoIsNotBurning) {
     a.Run(0.1f);
     torch->justDamagedToEnemyByContact = true;  // a hit on someone a moment ago
     WeaponArena::Touch(*torch, WeaponArena::ColliderOf(WeaponArena::Part(a.p2, MovementController::RIGHT_THIGH)));
-    EXPECT_EQ(a.p2->health(), 95) << "no contact damage, but the first tick";
     auto* flame = a.p2->gameObject().GetComponentInChildren<Flame>();
     ASSERT_NE(flame, nullptr);
+    EXPECT_EQ(a.p2->health(), 100 - flame->damagePerSecond) << "no contact damage, but the first tick";
     EXPECT_EQ(flame->transform().parent(), &WeaponArena::Part(a.p2, MovementController::CHEST)->transform());
     EXPECT_EQ(flame->flameSize, Flame::FlameSize::MEDIUM);
 }

@@ -63,6 +63,7 @@ TEST(MeleeWeapon, NoHitOnAnAllyADefeatedFighterAPartJustPushedOrWithoutAnOwner) 
 TEST(MeleeWeapon, KnockBackIsFortyToFiftyNineOnTheChestAlongXOnlyAwayFromTheWeapon) {
     WeaponArena a;
     auto* bat = a.Arm<BaseballBat>(a.p1, "Weapon.BaseballBat");
+    bat->pushEnemyForce = 50; // the default; the template's own value is tuning
     a.Run(0.1f);
     Rigidbody* chest = WeaponArena::Part(a.p2, MovementController::CHEST)->rb();
     Collider* thigh = WeaponArena::ColliderOf(WeaponArena::Part(a.p2, kThigh));
@@ -84,6 +85,45 @@ TEST(MeleeWeapon, KnockBackIsFortyToFiftyNineOnTheChestAlongXOnlyAwayFromTheWeap
     EXPECT_LE(highest, 59);
     EXPECT_LT(lowest, 45) << "the random part reaches down";
     EXPECT_GT(highest, 54) << "the random part reaches up";
+}
+
+// Chest to chest the grip reaches past the enemy's near arm; the blow still drives the enemy away
+// from the attacker, on either side, instead of pulling it in.
+TEST(MeleeWeapon, KnockBackDrivesTheEnemyAwayFromTheAttackerEvenWhenTheGripReachesPastThePart) {
+    for (const float side : {1.0f, -1.0f}) {
+        SCOPED_TRACE(side);
+        WeaponArena a(3 * side);
+        auto* bat = a.Arm<BaseballBat>(a.p1, "Weapon.BaseballBat");
+        a.Run(0.1f);
+        BodyPart* arm = WeaponArena::Part(a.p2, MovementController::LEFT_ARM);
+        bat->transform().SetPosition(arm->transform().position() + Vec3(0.3f * side, 0, 0)); // past the arm
+        Rigidbody* chest = WeaponArena::Part(a.p2, MovementController::CHEST)->rb();
+        const Vec3 before = chest->velocity();
+        WeaponArena::Touch(*bat, WeaponArena::ColliderOf(arm));
+        EXPECT_EQ(a.p2->health(), 90);
+        EXPECT_GT((chest->velocity() - before).x * side, 0) << "pushed away from player 1";
+    }
+}
+
+// A blow reads: the struck fighter staggers back a good step and stays on its feet, instead of
+// swaying on its planted feet and springing back to where it stood.
+TEST(MeleeWeapon, TheBatsBlowStaggersTheEnemyBackOnItsFeet) {
+    WeaponArena a;
+    auto* bat = a.Arm<BaseballBat>(a.p1, "Weapon.BaseballBat");
+    a.Run(1.0f); // player 2 has turned to face player 1 and stands
+    BodyPart* hip = WeaponArena::Part(a.p2, MovementController::HIP);
+    BodyPart* chest = WeaponArena::Part(a.p2, MovementController::CHEST);
+    const float before = hip->transform().position().x;
+    WeaponArena::Touch(*bat, WeaponArena::ColliderOf(WeaponArena::Part(a.p2, MovementController::LEFT_ARM)));
+    auto rise = [&] { return chest->transform().position().y - hip->transform().position().y; };
+    float lowest = rise();
+    for (int frame = 0; frame < 150; ++frame) {
+        a.Run(weapons_test::kFrame);
+        lowest = std::min(lowest, rise());
+    }
+    EXPECT_GT(hip->transform().position().x - before, 0.8f) << "away from player 1";
+    EXPECT_GT(lowest, 0.1f) << "it never lay down";
+    EXPECT_GT(rise(), 0.3f) << "and stands upright again";
 }
 
 TEST(MeleeWeapon, TwentySixHitsInAHundredStartTheCameraRigsHalfSecondSlowMotion) {

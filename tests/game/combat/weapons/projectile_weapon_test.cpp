@@ -131,13 +131,13 @@ TEST(Arrow, HitsAnEnemyOnceSticksInItAndPassesThingsThatAreNeitherEnemyNorGround
     BodyPart* thigh = WeaponArena::Part(a.p2, MovementController::RIGHT_THIGH);
     LogCapture log;
     arrow->OnTriggerEnter(*WeaponArena::ColliderOf(thigh));
-    EXPECT_EQ(a.p2->health(), 95);
+    EXPECT_EQ(a.p2->health(), 100 - arrow->damage);
     // The thigh's scale (1, 1, 1) has length √3: the arrow goes to the thigh's parent.
     EXPECT_EQ(arrow->transform().parent(), thigh->transform().parent());
     EXPECT_TRUE(arrow->rb->isKinematic());
     EXPECT_EQ(log.Count(LogLevel::Info, " => Bullet => OnHitEnemyBodyPart(" + thigh->name() + ") =>  hit?.Invoke()"), 1);
     arrow->OnTriggerEnter(*WeaponArena::ColliderOf(thigh));  // stuck: no second hit
-    EXPECT_EQ(a.p2->health(), 95);
+    EXPECT_EQ(a.p2->health(), 100 - arrow->damage);
 }
 
 TEST(Arrow, InAScaledChildItSticksToTheChildsParent) {

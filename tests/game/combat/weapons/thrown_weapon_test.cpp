@@ -133,21 +133,26 @@ TEST(Boomerang, GrowsToTheCapFliesBackAndRequestsWhileAwayDoNothing) {
     EXPECT_TRUE(boomerang->isShooted) << "thrown again at once";
 }
 
+// The fighter template's own right hand catches the boomerang flying back through it, before the
+// return timer would end the flight.
 TEST(Boomerang, TheRightHandCatchesItOnItsWayBack) {
     WeaponArena a(20);
     auto* boomerang = a.Arm<Boomerang>(a.p1, "Weapon.Boomerang", 6);
     a.Run(0.1f);
     boomerang->SpecialAttack();
-    a.Run(1.05f);
-    ASSERT_TRUE(boomerang->isFlyingBack);
-    GameObject* hand = a.p1->transform().FindDeep("Hand.R") ? &a.p1->transform().FindDeep("Hand.R")->gameObject() : nullptr;
+    a.Run(0.3f);
+    Transform* hand = a.p1->transform().FindDeep(Boomerang::kCatchingHand);
     ASSERT_NE(hand, nullptr);
-    auto* handCollider = hand->AddComponent<SphereCollider>();
-    handCollider->SetIsTrigger(true);
+    // Out in front of the hand, and on its way back.
+    boomerang->anchor->transform().SetPosition(hand->position() + Vec3(1.2f, 0.4f, 0));
+    boomerang->timer = boomerang->flyTime;
     LogCapture log;
-    boomerang->anchor->GetComponent<PhysicEvent>()->triggerEnter.Invoke(boomerang->anchor.get(), handCollider);
+    int frames = 0;
+    for (; frames < 30 && boomerang->isShooted; ++frames) a.Run(weapons_test::kFrame);
     EXPECT_FALSE(boomerang->isShooted);
-    EXPECT_EQ(log.Count(LogLevel::Info, " Stop Go Back..."), 1);
+    EXPECT_EQ(log.Count(LogLevel::Info, " Stop Go Back..."), 1) << "caught by the hand, not by the timer";
+    EXPECT_LT(frames, 12);
+    EXPECT_EQ(boomerang->anchor->transform().parent(), &boomerang->transform());
 }
 
 TEST(ThrownWeapons, AThrownPartIsDestroyedWithItsWeapon) {
