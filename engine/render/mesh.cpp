@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -34,6 +35,11 @@ void Mesh::SetData(MeshData data) {
         }
     }
     ++version_;
+}
+
+void Mesh::SetLevels(int segments, std::vector<Level> levels) {
+    segments_ = segments;
+    levels_ = std::move(levels);
 }
 
 namespace Primitives {
@@ -185,10 +191,15 @@ Key KeyOf(Kind kind, float a, float b = 0, float c = 0, int i = 0, int j = 0) {
     return {kind, std::bit_cast<std::uint32_t>(a), std::bit_cast<std::uint32_t>(b), std::bit_cast<std::uint32_t>(c), i, j};
 }
 
+// Building a round primitive builds its coarser levels through the same table.
+std::recursive_mutex& TableMutex() {
+    static std::recursive_mutex mutex;
+    return mutex;
+}
+
 MeshPtr Shared(const Key& key, const std::function<MeshData()>& build) {
-    static std::mutex mutex;
     static std::map<Key, std::weak_ptr<Mesh>> table;
-    const std::lock_guard lock(mutex);
+    const std::lock_guard lock(TableMutex());
     if (auto it = table.find(key); it != table.end())
         if (MeshPtr m = it->second.lock()) return m;
     // Forget the meshes nobody holds any more before the table grows.
@@ -198,20 +209,45 @@ MeshPtr Shared(const Key& key, const std::function<MeshData()>& build) {
     return m;
 }
 
+// The sides of the coarser levels every round primitive offers below its own.
+constexpr int kLevelSegments[] = {6, 8, 12, 16};
+
+// Gives a newly built round mesh of `segments` sides its coarser levels; `coarser(s)` builds the
+// level of s sides. A mesh that has them already keeps them.
+MeshPtr WithLevels(MeshPtr mesh, int segments, const std::function<MeshPtr(int)>& coarser) {
+    const std::lock_guard lock(TableMutex());
+    if (mesh->segments() != 0) return mesh;
+    std::vector<Mesh::Level> levels;
+    for (int s : kLevelSegments)
+        if (s < segments) levels.push_back({coarser(s), s});
+    mesh->SetLevels(segments, std::move(levels));
+    return mesh;
+}
+
+// `count` scaled from `segments` sides to `s`, at least `least`.
+int Scaled(int count, int segments, int s, int least) {
+    return std::max(least, static_cast<int>(std::lround(static_cast<float>(count) * static_cast<float>(s) / static_cast<float>(segments))));
+}
+
 } // namespace
 
 MeshPtr Box(const Vec3& size) { return Shared(KeyOf(Kind::Box, size.x, size.y, size.z), [&] { return BuildBox(size); }); }
 MeshPtr Sphere(float radius, int segments, int rings) {
-    return Shared(KeyOf(Kind::Sphere, radius, 0, 0, segments, rings), [&] { return BuildSphere(radius, segments, rings); });
+    MeshPtr m = Shared(KeyOf(Kind::Sphere, radius, 0, 0, segments, rings), [&] { return BuildSphere(radius, segments, rings); });
+    return WithLevels(m, segments, [&](int s) { return Sphere(radius, s, Scaled(rings, segments, s, 2)); });
 }
 MeshPtr Capsule(float radius, float height, int segments, int capRings) {
-    return Shared(KeyOf(Kind::Capsule, radius, height, 0, segments, capRings), [&] { return BuildCapsule(radius, height, segments, capRings); });
+    MeshPtr m = Shared(KeyOf(Kind::Capsule, radius, height, 0, segments, capRings),
+                       [&] { return BuildCapsule(radius, height, segments, capRings); });
+    return WithLevels(m, segments, [&](int s) { return Capsule(radius, height, s, Scaled(capRings, segments, s, 1)); });
 }
 MeshPtr Cylinder(float radius, float height, int segments) {
-    return Shared(KeyOf(Kind::Cylinder, radius, height, 0, segments), [&] { return BuildCylinder(radius, height, segments); });
+    MeshPtr m = Shared(KeyOf(Kind::Cylinder, radius, height, 0, segments), [&] { return BuildCylinder(radius, height, segments); });
+    return WithLevels(m, segments, [&](int s) { return Cylinder(radius, height, s); });
 }
 MeshPtr Cone(float radius, float height, int segments) {
-    return Shared(KeyOf(Kind::Cone, radius, height, 0, segments), [&] { return BuildCone(radius, height, segments); });
+    MeshPtr m = Shared(KeyOf(Kind::Cone, radius, height, 0, segments), [&] { return BuildCone(radius, height, segments); });
+    return WithLevels(m, segments, [&](int s) { return Cone(radius, height, s); });
 }
 MeshPtr Plane(float size) { return Shared(KeyOf(Kind::Plane, size), [&] { return BuildPlane(size); }); }
 MeshPtr Quad(float width, float height) {
