@@ -43,6 +43,21 @@ namespace engine::gl {
     X(PFNGLREADPIXELSPROC, ReadPixels) X(PFNGLREADBUFFERPROC, ReadBuffer) X(PFNGLFINISHPROC, Finish)      \
     X(PFNGLSCISSORPROC, Scissor)
 
+// Every call through a loaded entry point is counted here (the renderer's frame statistics read it).
+inline unsigned long long g_calls = 0;
+
+// An entry point's counting stand-in: one per entry point (N tells them apart).
+template <int N, class F>
+struct Counted;
+template <int N, class R, class... A>
+struct Counted<N, R (*)(A...)> {
+    static inline R (*real)(A...) = nullptr;
+    static R Call(A... a) {
+        ++g_calls;
+        return real(a...);
+    }
+};
+
 struct Api {
 #define BRAWLORA_GL_DECLARE(type, name) type name = nullptr;
     BRAWLORA_GL_FUNCTIONS(BRAWLORA_GL_DECLARE)

@@ -19,14 +19,17 @@
 namespace engine {
 
 bool gl::Api::Load(void* (*loader)(const char*), const char** missing) {
-#define BRAWLORA_GL_LOAD(type, name)                                              \
-    name = reinterpret_cast<type>(loader("gl" #name));                            \
-    if (!name) {                                                                  \
+#define BRAWLORA_GL_LOAD_COUNTED(type, name, n)                                   \
+    Counted<n, type>::real = reinterpret_cast<type>(loader("gl" #name));          \
+    if (!Counted<n, type>::real) {                                                \
         if (missing) *missing = "gl" #name;                                       \
         return false;                                                             \
-    }
+    }                                                                             \
+    name = &Counted<n, type>::Call;
+#define BRAWLORA_GL_LOAD(type, name) BRAWLORA_GL_LOAD_COUNTED(type, name, __COUNTER__)
     BRAWLORA_GL_FUNCTIONS(BRAWLORA_GL_LOAD)
 #undef BRAWLORA_GL_LOAD
+#undef BRAWLORA_GL_LOAD_COUNTED
     return true;
 }
 
@@ -34,7 +37,7 @@ namespace {
 
 // Shaders are written once; a prefix picks the dialect.
 // Meshes are drawn instanced: each instance brings its own model and normal matrices, colour,
-// overlay and lit flag.
+// overlay, lit flag and stretch (a primitive drawn as its base, see Mesh::Form).
 const char* kLitVS = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -43,7 +46,7 @@ layout(location = 3) in mat4 iModel;  // locations 3 to 6, a column each
 layout(location = 7) in mat3 iNormal; // 7 to 9
 layout(location = 10) in vec4 iColor;
 layout(location = 11) in vec4 iOverlay;
-layout(location = 12) in float iLit;
+layout(location = 12) in vec2 iParams; // lit (0 or 1), stretch (see Mesh::Form)
 uniform mat4 uViewProj;
 out vec3 vNormal;
 out vec4 vColor;
@@ -53,8 +56,10 @@ void main() {
     vNormal = iNormal * aNormal;
     vColor = iColor * aColor;
     vOverlay = iOverlay;
-    vLit = iLit;
-    gl_Position = uViewProj * iModel * vec4(aPos, 1.0);
+    vLit = iParams.x;
+    vec3 p = aPos;
+    p.y += sign(p.y) * iParams.y;
+    gl_Position = uViewProj * iModel * vec4(p, 1.0);
 })";
 const char* kLitFS = R"(
 in vec3 vNormal;
@@ -156,7 +161,7 @@ struct Instance {
     glm::mat3 normal;
     Color color;
     Color overlay;
-    float lit;
+    Vec2 params; // lit, stretch
 };
 constexpr GLuint kFirstInstanceAttribute = 3;
 // Instances of one mesh drawn together: `count` of them from `first` in the frame's instance buffer.
@@ -247,10 +252,10 @@ struct GLRenderer::Impl {
         float cosX = 1, sinX = 0, cosY = 1, sinY = 0; // the side planes' half angles
         float pixelsAtUnitDistance = 1;               // screen pixels one world unit covers 1 unit away
     };
-    // The level of detail of `m`'s mesh to draw: the coarsest whose outline strays less than
-    // kOutlineErrorPixels from the true curve at the size the mesh covers on screen; nullptr when
-    // the mesh's bounding sphere is out of view.
-    const MeshPtr* LevelFor(const MeshRenderer& m, const Mat4& model, const Frustum& view);
+    // What to draw for `shown` (its base's, if it has one): the coarsest level of detail whose
+    // outline strays less than kOutlineErrorPixels from the true curve at the size the mesh covers
+    // on screen; nullptr when the mesh's bounding sphere is out of view.
+    const MeshPtr* LevelFor(const MeshPtr& shown, const Mat4& model, const Frustum& view);
     void PrepareMeshes(const RenderQueue& q, const Camera& camera);
     void UseLit(const RenderQueue& q, const Mat4& viewProj);
     void DrawBatches(const std::vector<MeshBatch>& batches);
@@ -462,9 +467,8 @@ void GLRenderer::Impl::DrawSky(const Camera& camera, const Mat4& viewProj) {
 // An outline within a pixel of the true curve: with 4x MSAA the steps do not show.
 constexpr float kOutlineErrorPixels = 1.0f;
 
-const MeshPtr* GLRenderer::Impl::LevelFor(const MeshRenderer& m, const Mat4& model, const Frustum& view) {
-    const MeshPtr& full = m.mesh();
-    const Vec3 lo = full->boundsMin(), hi = full->boundsMax();
+const MeshPtr* GLRenderer::Impl::LevelFor(const MeshPtr& shown, const Mat4& model, const Frustum& view) {
+    const Vec3 lo = shown->boundsMin(), hi = shown->boundsMax();
     const Vec3 centre = Vec3(model * Vec4((lo + hi) * 0.5f, 1));
     const float scale = std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
     const float bound = glm::length(hi - lo) * 0.5f * scale;
@@ -474,6 +478,7 @@ const MeshPtr* GLRenderer::Impl::LevelFor(const MeshRenderer& m, const Mat4& mod
     if (distance + bound < view.nearClip || distance - bound > view.farClip) return nullptr;
     if (std::abs(v.x) * view.cosX - distance * view.sinX > bound) return nullptr;
     if (std::abs(v.y) * view.cosY - distance * view.sinY > bound) return nullptr;
+    const MeshPtr& full = shown->form().base ? shown->form().base : shown;
     const auto& levels = full->levels();
     if (levels.empty() || distance <= view.nearClip) return &full;
     // The radius about the mesh's axis (y), in world units and then in pixels.
@@ -510,12 +515,15 @@ void GLRenderer::Impl::PrepareMeshes(const RenderQueue& q, const Camera& camera)
     std::vector<Instance> transparent;
     for (MeshRenderer* m : q.meshes) {
         const Material& mat = m->material();
-        const Mat4 model = m->transform().localToWorldMatrix();
-        const MeshPtr* level = LevelFor(*m, model, view);
+        Mat4 model = m->transform().localToWorldMatrix();
+        const MeshPtr* level = LevelFor(m->mesh(), model, view);
         if (!level) continue;
         const GpuMesh* g = Upload(*level);
         if (!g->count) continue;
-        const Instance inst{model, glm::transpose(glm::inverse(glm::mat3(model))), mat.color, mat.overlay, mat.lit ? 1.0f : 0.0f};
+        const Mesh::Form& form = m->mesh()->form();
+        if (form.base) model = model * glm::scale(Mat4(1), form.scale);
+        const Instance inst{model, glm::transpose(glm::inverse(glm::mat3(model))), mat.color, mat.overlay,
+                            Vec2(mat.lit ? 1.0f : 0.0f, form.base ? form.stretch : 0.0f)};
         if (mat.color.a < 0.999f) {
             if (transparentBatches.empty() || transparentBatches.back().mesh != g)
                 transparentBatches.push_back({g, static_cast<int>(transparent.size()), 0});
@@ -591,7 +599,7 @@ void GLRenderer::Impl::DrawBatches(const std::vector<MeshBatch>& batches) {
                                    at(offsetof(Instance, normal) + c * sizeof(Vec3)));
         gl.VertexAttribPointer(kFirstInstanceAttribute + 7, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, color)));
         gl.VertexAttribPointer(kFirstInstanceAttribute + 8, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, overlay)));
-        gl.VertexAttribPointer(kFirstInstanceAttribute + 9, 1, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, lit)));
+        gl.VertexAttribPointer(kFirstInstanceAttribute + 9, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, params)));
         gl.DrawElementsInstanced(GL_TRIANGLES, b.mesh->count, GL_UNSIGNED_INT, nullptr, b.count);
         ++drawCalls;
         triangles += static_cast<long long>(b.mesh->count / 3) * b.count;
@@ -853,6 +861,7 @@ void GLRenderer::Draw(const RenderQueue& q, const std::vector<Draw2D::Command>& 
     if (!i.gl.Clear) return;
     i.drawCalls = 0;
     i.triangles = 0;
+    const unsigned long long callsBefore = gl::g_calls;
     i.PrepareText(q, gui);
     i.gl.BindFramebuffer(GL_FRAMEBUFFER, i.msaaFbo);
     i.gl.Viewport(0, 0, i.width, i.height);
@@ -905,6 +914,7 @@ void GLRenderer::Draw(const RenderQueue& q, const std::vector<Draw2D::Command>& 
     }
     stats.drawCalls = i.drawCalls;
     stats.triangles = i.triangles;
+    stats.glCalls = static_cast<long long>(gl::g_calls - callsBefore);
 }
 
 void GLRenderer::Finish() {

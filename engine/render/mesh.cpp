@@ -212,15 +212,27 @@ MeshPtr Shared(const Key& key, const std::function<MeshData()>& build) {
 // The sides of the coarser levels every round primitive offers below its own.
 constexpr int kLevelSegments[] = {6, 8, 12, 16};
 
-// Gives a newly built round mesh of `segments` sides its coarser levels; `coarser(s)` builds the
-// level of s sides. A mesh that has them already keeps them.
-MeshPtr WithLevels(MeshPtr mesh, int segments, const std::function<MeshPtr(int)>& coarser) {
+// A base's half length between its caps: enough to tell the upper half of a capsule from its lower.
+constexpr float kBaseCapsuleHalf = 1e-3f;
+
+bool Positive(float x) { return std::isfinite(x) && x > 0; }
+
+// Gives a newly built primitive its form (`base`, unless it is its own base) and, when it is its
+// own base and round, its coarser levels; `coarser(s)` builds the level of s sides. A mesh that
+// has them already keeps them.
+MeshPtr Finished(MeshPtr mesh, int segments, const std::function<Mesh::Form()>& form,
+                 const std::function<MeshPtr(int)>& coarser = nullptr) {
     const std::lock_guard lock(TableMutex());
-    if (mesh->segments() != 0) return mesh;
+    if (mesh->segments() != 0 || mesh->form().base) return mesh;
+    if (Mesh::Form f = form(); f.base) {
+        mesh->SetForm(std::move(f));
+        return mesh;
+    }
     std::vector<Mesh::Level> levels;
-    for (int s : kLevelSegments)
-        if (s < segments) levels.push_back({coarser(s), s});
-    mesh->SetLevels(segments, std::move(levels));
+    if (coarser)
+        for (int s : kLevelSegments)
+            if (s < segments) levels.push_back({coarser(s), s});
+    mesh->SetLevels(coarser ? segments : 0, std::move(levels));
     return mesh;
 }
 
@@ -231,23 +243,53 @@ int Scaled(int count, int segments, int s, int least) {
 
 } // namespace
 
-MeshPtr Box(const Vec3& size) { return Shared(KeyOf(Kind::Box, size.x, size.y, size.z), [&] { return BuildBox(size); }); }
+MeshPtr Box(const Vec3& size) {
+    MeshPtr m = Shared(KeyOf(Kind::Box, size.x, size.y, size.z), [&] { return BuildBox(size); });
+    return Finished(m, 0, [&] {
+        const bool own = size == Vec3(1) || !(Positive(size.x) && Positive(size.y) && Positive(size.z));
+        return own ? Mesh::Form{} : Mesh::Form{Box(Vec3(1)), size};
+    });
+}
 MeshPtr Sphere(float radius, int segments, int rings) {
     MeshPtr m = Shared(KeyOf(Kind::Sphere, radius, 0, 0, segments, rings), [&] { return BuildSphere(radius, segments, rings); });
-    return WithLevels(m, segments, [&](int s) { return Sphere(radius, s, Scaled(rings, segments, s, 2)); });
+    return Finished(
+        m, segments,
+        [&] { return radius == 0.5f || !Positive(radius) ? Mesh::Form{} : Mesh::Form{Sphere(0.5f, segments, rings), Vec3(2 * radius)}; },
+        [&](int s) { return Sphere(radius, s, Scaled(rings, segments, s, 2)); });
 }
 MeshPtr Capsule(float radius, float height, int segments, int capRings) {
     MeshPtr m = Shared(KeyOf(Kind::Capsule, radius, height, 0, segments, capRings),
                        [&] { return BuildCapsule(radius, height, segments, capRings); });
-    return WithLevels(m, segments, [&](int s) { return Capsule(radius, height, s, Scaled(capRings, segments, s, 1)); });
+    return Finished(
+        m, segments,
+        [&] {
+            const float baseHeight = 1 + 2 * kBaseCapsuleHalf;
+            if ((radius == 0.5f && height == baseHeight) || !Positive(radius) || !std::isfinite(height)) return Mesh::Form{};
+            const float half = std::max(0.0f, height * 0.5f - radius);
+            return Mesh::Form{Capsule(0.5f, baseHeight, segments, capRings), Vec3(2 * radius),
+                              half / (2 * radius) - kBaseCapsuleHalf};
+        },
+        [&](int s) { return Capsule(radius, height, s, Scaled(capRings, segments, s, 1)); });
 }
 MeshPtr Cylinder(float radius, float height, int segments) {
     MeshPtr m = Shared(KeyOf(Kind::Cylinder, radius, height, 0, segments), [&] { return BuildCylinder(radius, height, segments); });
-    return WithLevels(m, segments, [&](int s) { return Cylinder(radius, height, s); });
+    return Finished(
+        m, segments,
+        [&] {
+            const bool own = (radius == 0.5f && height == 2) || !Positive(radius) || !Positive(height);
+            return own ? Mesh::Form{} : Mesh::Form{Cylinder(0.5f, 2, segments), Vec3(2 * radius, height / 2, 2 * radius)};
+        },
+        [&](int s) { return Cylinder(radius, height, s); });
 }
 MeshPtr Cone(float radius, float height, int segments) {
     MeshPtr m = Shared(KeyOf(Kind::Cone, radius, height, 0, segments), [&] { return BuildCone(radius, height, segments); });
-    return WithLevels(m, segments, [&](int s) { return Cone(radius, height, s); });
+    return Finished(
+        m, segments,
+        [&] {
+            const bool own = (radius == 0.5f && height == 1) || !Positive(radius) || !Positive(height);
+            return own ? Mesh::Form{} : Mesh::Form{Cone(0.5f, 1, segments), Vec3(2 * radius, height, 2 * radius)};
+        },
+        [&](int s) { return Cone(radius, height, s); });
 }
 MeshPtr Plane(float size) { return Shared(KeyOf(Kind::Plane, size), [&] { return BuildPlane(size); }); }
 MeshPtr Quad(float width, float height) {

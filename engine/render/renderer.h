@@ -41,6 +41,7 @@ struct RenderStats {
     int guiCommands = 0;     // 2D commands recorded
     int drawCalls = 0;       // draw calls issued by the back end (0 for the null renderer)
     long long triangles = 0; // triangles those draw calls drew
+    long long glCalls = 0;   // calls into GL while drawing (0 for the null renderer)
 };
 
 class Renderer : public SceneSystem {
