@@ -92,7 +92,8 @@ int RunScreenshot(const Options& o) {
                {"width", window->width()},
                {"height", window->height()},
                {"frames", frames},
-               {"drawCalls", window->renderer().lastFrame().drawCalls}});
+               {"drawCalls", window->renderer().lastFrame().drawCalls},
+               {"triangles", window->renderer().lastFrame().triangles}});
     return 0;
 }
 

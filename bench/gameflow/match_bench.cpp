@@ -1,9 +1,11 @@
 // CPU per frame (1/60 s) of real matches in the game scene: a one-player match with the computer
-// driving both fighters, and a survival scene holding N zombies at once. A frame of 16.7 ms or
-// less keeps up with real time on one core.
+// driving both fighters, a survival scene holding N zombies at once, and a whole survival match
+// whose waves pile up round a survivor who never falls. A frame of 16.7 ms or less keeps up with
+// real time on one core.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -16,6 +18,7 @@
 #include "engine/core/random.h"
 #include "engine/core/scene.h"
 #include "engine/render/renderer.h"
+#include "game/combat/idamage.h"
 #include "game/fighter/player.h"
 #include "game/gameflow/game_manager.h"
 
@@ -76,7 +79,58 @@ void BM_SurvivalZombies(benchmark::State& state) {
     for (auto _ : state) match.scene->Tick(kFrame);
 }
 
+// Health given back: a positive modifier.
+struct Heal final : game::IDamage {
+    std::int32_t amount = 0;
+    bool isCriticalHit() const override { return false; }
+    std::int32_t magnitude() const override { return amount; }
+    engine::GameObject* instigator() const override { return nullptr; }
+    engine::Object* source() const override { return nullptr; }
+};
+
+// This thread's CPU time (the machine's load aside), in ms.
+double CpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
+// A survival match from its start, waves every `period` seconds (the game's own is 10), for
+// `seconds` of game time; the survivor is healed back to full every frame, so the waves keep
+// coming and the zombies keep crowding round it. Counters: the zombies alive at the end, and the
+// CPU time per frame over the whole match and over its last fifth, where the crowd is largest.
+void BM_SurvivalWavesPileUp(benchmark::State& state) {
+    const float period = static_cast<float>(state.range(0));
+    const int frames = static_cast<int>(state.range(1) * 60), lastFrames = frames / 5;
+    for (auto _ : state) {
+        Match match(game::GameMode::SURVIVAL);
+        game::GameManager* gm = game::GameManager::Instance();
+        gm->periodSpawnZombie = period;
+        const double start = CpuMs();
+        double lastStart = start;
+        for (int f = 0; f < frames; ++f) {
+            if (f == frames - lastFrames) lastStart = CpuMs();
+            for (const auto& p : gm->players()) {
+                if (!p) continue;
+                Heal heal;
+                heal.amount = p->maxHealth() - p->health();
+                if (heal.amount > 0) p->TakeDamage(heal);
+            }
+            match.scene->Tick(kFrame);
+        }
+        const double end = CpuMs();
+        state.counters["msPerFrame"] = (end - start) / frames;
+        state.counters["msPerFrameLastFifth"] = (end - lastStart) / lastFrames;
+        int zombies = 0;
+        for (const auto& z : gm->zombies)
+            if (z && !z->isDefeated()) ++zombies;
+        state.counters["zombiesAtEnd"] = zombies;
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_OnePlayerMatchBothAI)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
 BENCHMARK(BM_SurvivalZombies)->Arg(1)->Arg(5)->Arg(10)->Arg(20)->Arg(40)->Arg(50)->Arg(60)->Arg(80)->Unit(benchmark::kMicrosecond);
+// Waves every 2 s for 60 s of play (up to 90 zombies), once.
+BENCHMARK(BM_SurvivalWavesPileUp)->Args({2, 60})->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -7,7 +7,8 @@ rows, our sync, fighter logic, engine core, ...), from each function's own instr
     python3 bench/tools/profile_categories.py fighters.cg
 
 Prints a Markdown table and the total; a function goes to the first category whose pattern its
-name (with its file and library) matches.
+name (with its file and library, without its argument list) matches, so that a solver function
+taking `btPersistentManifold**` is not counted as narrowphase.
 """
 import re
 import subprocess
@@ -34,10 +35,41 @@ CATEGORIES = [
 ]
 
 
+QUALIFIERS = (" const", " volatile", " &&", " &")
+
+
+def without_arguments(function):
+    """The function's name: the last balanced (...) and the qualifiers after it removed."""
+    name = function.rstrip()
+    stripped = True
+    while stripped:
+        stripped = False
+        for q in QUALIFIERS:
+            if name.endswith(q):
+                name, stripped = name[: -len(q)].rstrip(), True
+    if not name.endswith(")"):
+        return name
+    depth = 0
+    for i in range(len(name) - 1, -1, -1):
+        depth += {")": 1, "(": -1}.get(name[i], 0)
+        if depth == 0:
+            return name[:i]
+    return name
+
+
+def entry_name(entry):
+    """`file:function(arguments) [library]` as `file:function [library]`."""
+    m = re.match(r"(.*?)\s+\[([^\]]*)\]$", entry)
+    body, library = (m.group(1), m.group(2)) if m else (entry, "")
+    file, _, function = body.partition(":")
+    return f"{file}:{without_arguments(function)} [{library}]"
+
+
 def category(function):
-    for name, pattern in CATEGORIES:
-        if re.search(pattern, function):
-            return name
+    name = entry_name(function)
+    for category_name, pattern in CATEGORIES:
+        if re.search(pattern, name):
+            return category_name
     return "libc, other"
 
 

@@ -73,8 +73,7 @@ Image* Picture(Scene& scene, Transform& parent, const std::string& name, const T
 namespace icons {
 
 namespace {
-// A picture from a coverage-and-colour function over -1..1 in both axes (y down), supersampled.
-TexturePtr Draw(int n, const std::function<Color(float, float)>& shade) {
+std::vector<std::uint8_t> Pixels(int n, const std::function<Color(float, float)>& shade) {
     std::vector<std::uint8_t> px(static_cast<size_t>(n) * n * 4);
     constexpr int kSamples = 3;
     for (int y = 0; y < n; ++y)
@@ -97,7 +96,13 @@ TexturePtr Draw(int n, const std::function<Color(float, float)>& shade) {
             px[i + 2] = c.b;
             px[i + 3] = c.a;
         }
-    return std::make_shared<Texture>(n, n, std::move(px));
+    return px;
+}
+
+// A picture from a coverage-and-colour function over -1..1 in both axes (y down), supersampled;
+// drawn when its pixels are first read, so a run that never shows it never draws it.
+TexturePtr Draw(int n, std::function<Color(float, float)> shade) {
+    return Texture::Deferred(n, n, [n, shade = std::move(shade)] { return Pixels(n, shade); });
 }
 bool InBox(float u, float v, float x0, float y0, float x1, float y1) { return u >= x0 && u <= x1 && v >= y0 && v <= y1; }
 } // namespace

@@ -60,8 +60,9 @@ public:
     virtual void LateUpdate() { idleSteps_ |= kIdleLateUpdate; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
-    // Immediate-mode pass, after rendering.
-    virtual void OnGUI() {}
+    // Immediate-mode pass, after rendering. The plain version records that this component draws
+    // nothing there, as with the frame steps.
+    virtual void OnGUI() { idleSteps_ |= kIdleGUI; }
     // Application focus: paused true when the app goes to the background, false when it returns.
     virtual void OnApplicationPause(bool paused) {}
     virtual void OnApplicationQuit() {}
@@ -98,7 +99,7 @@ private:
     bool started_ = false;
     bool enableCalled_ = false; // OnEnable ran without a matching OnDisable
     bool dead_ = false;         // destruction under way; skipped by every pass
-    enum : unsigned char { kIdleFixedUpdate = 1, kIdleUpdate = 2, kIdleLateUpdate = 4 };
+    enum : unsigned char { kIdleFixedUpdate = 1, kIdleUpdate = 2, kIdleLateUpdate = 4, kIdleGUI = 8 };
     unsigned char idleSteps_ = 0; // the steps this component does nothing in
     unsigned char idleContacts_ = 0; // the physics notifications it does nothing with
 };

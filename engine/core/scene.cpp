@@ -343,14 +343,15 @@ GameObject* Scene::FindWithTag(const std::string& tag) const {
 template <class F>
 void Scene::ForEachActiveComponent(int step, F f) {
     std::vector<Component*>& list = stepLists_[step];
-    static constexpr unsigned char kIdleBit[3] = {Component::kIdleFixedUpdate, Component::kIdleUpdate,
-                                                  Component::kIdleLateUpdate};
+    static constexpr unsigned char kIdleBit[4] = {Component::kIdleFixedUpdate, Component::kIdleUpdate,
+                                                  Component::kIdleLateUpdate, Component::kIdleGUI};
     const unsigned char idle = kIdleBit[step];
+    const bool needsStart = step != 3; // the GUI pass draws a component from the frame it is added in
     bool dropped = false;
     const size_t n = list.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = list[i];
-        if (c->dead_ || !c->started_ || !c->enabled_ || !c->gameObject_->activeInHierarchy_) continue;
+        if (c->dead_ || (needsStart && !c->started_) || !c->enabled_ || !c->gameObject_->activeInHierarchy_) continue;
         if (c->gameObject_->destroyRequested()) continue;
         f(*c);
         dropped |= (c->idleSteps_ & idle) != 0;
@@ -430,6 +431,8 @@ static void ForEachAwokenActive(const std::vector<Component*>& list, F f) {
     for (auto& h : snapshot)
         if (Component* c = h.get(); c && c->isActiveAndEnabled() && !c->gameObject().destroyRequested()) f(*c);
 }
+
+void Scene::SendOnGUI() { ForEachActiveComponent(3, [](Component& c) { c.OnGUI(); }); }
 
 void Scene::SendApplicationPause(bool paused) {
     ForEachAwokenActive(components_, [paused](Component& c) { c.OnApplicationPause(paused); });

@@ -124,6 +124,10 @@ public:
     // loop that runs several fixed frames for one shown picture draws only the last.
     void Tick(float frameSeconds, bool render = true);
 
+    // The immediate-mode pass (renderers run it after drawing the scene): OnGUI of every enabled
+    // component on an active object, in awaking order.
+    void SendOnGUI();
+
     // Application notifications, delivered to every active component.
     void SendApplicationPause(bool paused);
     void SendApplicationQuit();
@@ -172,9 +176,9 @@ private:
     double fixedAccumulator_ = 0;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> components_;   // awoken, in awaking order
-    // For each per-frame step (fixed, update, late), the awoken components that may act in it, in
-    // awaking order; one that turns out not to is dropped after the pass that found out.
-    std::vector<Component*> stepLists_[3];
+    // For each per-frame step (fixed, update, late, GUI), the awoken components that may act in it,
+    // in awaking order; one that turns out not to is dropped after the pass that found out.
+    std::vector<Component*> stepLists_[4];
     std::vector<Component*> pendingStart_;
     std::vector<GameObject*> building_;    // created while a build is open
     std::vector<size_t> buildMarks_;      // building_.size() at each open BeginBuild

@@ -27,6 +27,8 @@ namespace engine::gl {
     X(PFNGLENABLEVERTEXATTRIBARRAYPROC, EnableVertexAttribArray)                                   \
     X(PFNGLVERTEXATTRIBPOINTERPROC, VertexAttribPointer) X(PFNGLVERTEXATTRIB4FPROC, VertexAttrib4f) \
     X(PFNGLDRAWELEMENTSPROC, DrawElements) X(PFNGLDRAWARRAYSPROC, DrawArrays)                      \
+    X(PFNGLDRAWELEMENTSINSTANCEDPROC, DrawElementsInstanced)                                       \
+    X(PFNGLVERTEXATTRIBDIVISORPROC, VertexAttribDivisor)                                           \
     X(PFNGLGENTEXTURESPROC, GenTextures) X(PFNGLBINDTEXTUREPROC, BindTexture)                      \
     X(PFNGLTEXIMAGE2DPROC, TexImage2D) X(PFNGLTEXPARAMETERIPROC, TexParameteri)                    \
     X(PFNGLDELETETEXTURESPROC, DeleteTextures) X(PFNGLACTIVETEXTUREPROC, ActiveTexture)            \
@@ -40,6 +42,21 @@ namespace engine::gl {
     X(PFNGLDELETERENDERBUFFERSPROC, DeleteRenderbuffers) X(PFNGLBLITFRAMEBUFFERPROC, BlitFramebuffer) \
     X(PFNGLREADPIXELSPROC, ReadPixels) X(PFNGLREADBUFFERPROC, ReadBuffer) X(PFNGLFINISHPROC, Finish)      \
     X(PFNGLSCISSORPROC, Scissor)
+
+// Every call through a loaded entry point is counted here (the renderer's frame statistics read it).
+inline unsigned long long g_calls = 0;
+
+// An entry point's counting stand-in: one per entry point (N tells them apart).
+template <int N, class F>
+struct Counted;
+template <int N, class R, class... A>
+struct Counted<N, R (*)(A...)> {
+    static inline R (*real)(A...) = nullptr;
+    static R Call(A... a) {
+        ++g_calls;
+        return real(a...);
+    }
+};
 
 struct Api {
 #define BRAWLORA_GL_DECLARE(type, name) type name = nullptr;

@@ -19,40 +19,54 @@
 namespace engine {
 
 bool gl::Api::Load(void* (*loader)(const char*), const char** missing) {
-#define BRAWLORA_GL_LOAD(type, name)                                              \
-    name = reinterpret_cast<type>(loader("gl" #name));                            \
-    if (!name) {                                                                  \
+#define BRAWLORA_GL_LOAD_COUNTED(type, name, n)                                   \
+    Counted<n, type>::real = reinterpret_cast<type>(loader("gl" #name));          \
+    if (!Counted<n, type>::real) {                                                \
         if (missing) *missing = "gl" #name;                                       \
         return false;                                                             \
-    }
+    }                                                                             \
+    name = &Counted<n, type>::Call;
+#define BRAWLORA_GL_LOAD(type, name) BRAWLORA_GL_LOAD_COUNTED(type, name, __COUNTER__)
     BRAWLORA_GL_FUNCTIONS(BRAWLORA_GL_LOAD)
 #undef BRAWLORA_GL_LOAD
+#undef BRAWLORA_GL_LOAD_COUNTED
     return true;
 }
 
 namespace {
 
 // Shaders are written once; a prefix picks the dialect.
+// Meshes are drawn instanced: each instance brings its own model and normal matrices, colour,
+// overlay, lit flag and stretch (a primitive drawn as its base, see Mesh::Form).
 const char* kLitVS = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
-uniform mat4 uModel;
+layout(location = 3) in mat4 iModel;  // locations 3 to 6, a column each
+layout(location = 7) in mat3 iNormal; // 7 to 9
+layout(location = 10) in vec4 iColor;
+layout(location = 11) in vec4 iOverlay;
+layout(location = 12) in vec2 iParams; // lit (0 or 1), stretch (see Mesh::Form)
 uniform mat4 uViewProj;
-uniform mat3 uNormalMat;
 out vec3 vNormal;
 out vec4 vColor;
+flat out vec4 vOverlay;
+flat out float vLit;
 void main() {
-    vNormal = uNormalMat * aNormal;
-    vColor = aColor;
-    gl_Position = uViewProj * uModel * vec4(aPos, 1.0);
+    vNormal = iNormal * aNormal;
+    vColor = iColor * aColor;
+    vOverlay = iOverlay;
+    vLit = iParams.x;
+    vec3 p = aPos;
+    p.y += sign(p.y) * iParams.y;
+    gl_Position = uViewProj * iModel * vec4(p, 1.0);
 })";
 const char* kLitFS = R"(
 in vec3 vNormal;
 in vec4 vColor;
+flat in vec4 vOverlay;    // mixed over the result by its alpha
+flat in float vLit;
 out vec4 fragColor;
-uniform vec4 uColor;
-uniform float uLit;
 uniform vec3 uLightDir;   // the way the light travels
 uniform vec3 uLightColor;
 uniform vec3 uAmbSky;
@@ -60,10 +74,9 @@ uniform vec3 uAmbEquator;
 uniform vec3 uAmbGround;
 uniform vec3 uFillDir;    // the way the fill light travels
 uniform vec3 uFillColor;
-uniform vec4 uOverlay;    // mixed over the result by its alpha
 void main() {
     vec3 n = normalize(vNormal);
-    vec4 base = uColor * vColor;
+    vec4 base = vColor;
     // Hemisphere ambient, dimmed on faces turned away from the key so that a face in shadow still
     // reads apart from its neighbour, the key light, and a weaker fill from the other side.
     vec3 ambient = n.y >= 0.0 ? mix(uAmbEquator, uAmbSky, n.y) : mix(uAmbEquator, uAmbGround, -n.y);
@@ -75,8 +88,8 @@ void main() {
     // never clip to the same colour.
     float peak = max(lit.r, max(lit.g, lit.b));
     if (peak > 0.8) lit *= (0.8 + 0.2 * (1.0 - exp((0.8 - peak) / 0.2))) / peak;
-    vec3 shaded = mix(base.rgb, lit, uLit);
-    fragColor = vec4(mix(shaded, uOverlay.rgb, uOverlay.a), base.a);
+    vec3 shaded = mix(base.rgb, lit, vLit);
+    fragColor = vec4(mix(shaded, vOverlay.rgb, vOverlay.a), base.a);
 })";
 const char* kSkyVS = R"(
 out vec2 vNdc;
@@ -142,6 +155,20 @@ struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei count = 0;
 };
+// One mesh renderer's share of an instanced draw (attributes 3 to 12 of the lit shader).
+struct Instance {
+    Mat4 model;
+    glm::mat3 normal;
+    Color color;
+    Color overlay;
+    Vec2 params; // lit, stretch
+};
+constexpr GLuint kFirstInstanceAttribute = 3;
+// Instances of one mesh drawn together: `count` of them from `first` in the frame's instance buffer.
+struct MeshBatch {
+    const GpuMesh* mesh;
+    int first, count;
+};
 struct GpuTexture {
     std::weak_ptr<const void> owner;
     GLuint id = 0;
@@ -159,6 +186,13 @@ struct GLRenderer::Impl {
     GLuint spriteVao = 0, spriteVbo = 0, skyVao = 0;
     GLuint whiteTex = 0, discTex = 0;
     std::unordered_map<const Mesh*, GpuMesh> meshes;
+    GLuint instanceVbo = 0;
+    // The frame's mesh instances: the opaque batches (one per mesh drawn), then the transparent
+    // ones (in gathering order, a run of one mesh drawn together).
+    std::vector<Instance> instances, sorted;
+    std::vector<MeshBatch> opaqueBatches, transparentBatches;
+    std::vector<int> batchOf; // per instance while sorting
+    std::unordered_map<const GpuMesh*, int> opaqueBatchOf;
     std::unordered_map<const void*, GpuTexture> textures;
     std::vector<SpriteVertex> batch;
     GLuint batchTex = 0;
@@ -167,11 +201,12 @@ struct GLRenderer::Impl {
     float batchEdge = 0.5f;
     Mat4 batchViewProj{1};
     int drawCalls = 0;
+    long long triangles = 0;
     unsigned long long frame = 0;
 
     // Lit uniforms.
-    GLint uModel = -1, uViewProj = -1, uNormalMat = -1, uColor = -1, uLit = -1, uLightDir = -1, uLightColor = -1,
-          uAmbSky = -1, uAmbEquator = -1, uAmbGround = -1, uFillDir = -1, uFillColor = -1, uOverlay = -1;
+    GLint uViewProj = -1, uLightDir = -1, uLightColor = -1, uAmbSky = -1, uAmbEquator = -1, uAmbGround = -1,
+          uFillDir = -1, uFillColor = -1;
 
     GLuint Compile(const char* vs, const char* fs, const char* name);
     void CreateTargets();
@@ -210,7 +245,20 @@ struct GLRenderer::Impl {
     void Flush();
 
     void DrawSky(const Camera& camera, const Mat4& viewProj);
-    void DrawMeshes(const RenderQueue& q, const Mat4& viewProj, bool transparent);
+    // What the camera sees, for culling and levels of detail.
+    struct Frustum {
+        Mat4 view{1};
+        float nearClip = 0.1f, farClip = 500.0f;
+        float cosX = 1, sinX = 0, cosY = 1, sinY = 0; // the side planes' half angles
+        float pixelsAtUnitDistance = 1;               // screen pixels one world unit covers 1 unit away
+    };
+    // What to draw for `shown` (its base's, if it has one): the coarsest level of detail whose
+    // outline strays less than kOutlineErrorPixels from the true curve at the size the mesh covers
+    // on screen; nullptr when the mesh's bounding sphere is out of view.
+    const MeshPtr* LevelFor(const MeshPtr& shown, const Mat4& model, const Frustum& view);
+    void PrepareMeshes(const RenderQueue& q, const Camera& camera);
+    void UseLit(const RenderQueue& q, const Mat4& viewProj);
+    void DrawBatches(const std::vector<MeshBatch>& batches);
     void DrawEffects(const RenderQueue& q, const Camera& camera, const Mat4& viewProj);
     void DrawGui(const std::vector<Draw2D::Command>& gui);
     void Strip(const std::vector<Vec3>& points, const Vec3& eye, float w0, float w1, const Color& c0, const Color& c1);
@@ -343,6 +391,11 @@ GpuMesh* GLRenderer::Impl::Upload(const MeshPtr& mesh) {
     gl.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<void*>(offsetof(V, n)));
     gl.EnableVertexAttribArray(2);
     gl.VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<void*>(offsetof(V, c)));
+    // The per-instance attributes; each draw points them into the frame's instance buffer.
+    for (GLuint a = kFirstInstanceAttribute; a < kFirstInstanceAttribute + 10; ++a) {
+        gl.EnableVertexAttribArray(a);
+        gl.VertexAttribDivisor(a, 1);
+    }
     gl.BindVertexArray(0);
     g.owner = mesh;
     g.version = mesh->version();
@@ -391,6 +444,7 @@ void GLRenderer::Impl::Flush() {
     gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.size() * sizeof(SpriteVertex)), batch.data(), GL_STREAM_DRAW);
     gl.DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(batch.size()));
     ++drawCalls;
+    triangles += static_cast<long long>(batch.size() / 3);
     batch.clear();
 }
 
@@ -407,9 +461,102 @@ void GLRenderer::Impl::DrawSky(const Camera& camera, const Mat4& viewProj) {
     gl.BindVertexArray(skyVao);
     gl.DrawArrays(GL_TRIANGLES, 0, 3);
     ++drawCalls;
+    ++triangles;
 }
 
-void GLRenderer::Impl::DrawMeshes(const RenderQueue& q, const Mat4& viewProj, bool transparent) {
+// An outline within a pixel of the true curve: with 4x MSAA the steps do not show.
+constexpr float kOutlineErrorPixels = 1.0f;
+
+const MeshPtr* GLRenderer::Impl::LevelFor(const MeshPtr& shown, const Mat4& model, const Frustum& view) {
+    const Vec3 lo = shown->boundsMin(), hi = shown->boundsMax();
+    const Vec3 centre = Vec3(model * Vec4((lo + hi) * 0.5f, 1));
+    const float scale = std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
+    const float bound = glm::length(hi - lo) * 0.5f * scale;
+    // Off screen: a bounding sphere wholly outside one of the side planes.
+    const Vec3 v = Vec3(view.view * Vec4(centre, 1));
+    const float distance = -v.z;
+    if (distance + bound < view.nearClip || distance - bound > view.farClip) return nullptr;
+    if (std::abs(v.x) * view.cosX - distance * view.sinX > bound) return nullptr;
+    if (std::abs(v.y) * view.cosY - distance * view.sinY > bound) return nullptr;
+    const MeshPtr& full = shown->form().base ? shown->form().base : shown;
+    const auto& levels = full->levels();
+    if (levels.empty() || distance <= view.nearClip) return &full;
+    // The radius about the mesh's axis (y), in world units and then in pixels.
+    const float across = std::max(glm::length(Vec3(model[0])), glm::length(Vec3(model[2])));
+    const float radius = std::max(hi.x - lo.x, hi.z - lo.z) * 0.5f * across;
+    const float pixels = radius * view.pixelsAtUnitDistance / distance;
+    // A circle of radius r drawn with n sides strays r (1 - cos(pi / n)) ~ r pi^2 / (2 n^2) from it.
+    const float needed = kPi * std::sqrt(pixels / (2.0f * kOutlineErrorPixels));
+    for (const Mesh::Level& level : levels)
+        if (static_cast<float>(level.segments) >= needed) return &level.mesh;
+    return &full;
+}
+
+void GLRenderer::Impl::PrepareMeshes(const RenderQueue& q, const Camera& camera) {
+    instances.clear();
+    batchOf.clear();
+    opaqueBatches.clear();
+    transparentBatches.clear();
+    opaqueBatchOf.clear();
+    Frustum view;
+    view.view = camera.ViewMatrix();
+    view.nearClip = camera.nearClipPlane;
+    view.farClip = camera.farClipPlane;
+    const float tanY = std::tan(glm::radians(camera.fieldOfView) * 0.5f);
+    const float tanX = tanY * static_cast<float>(width) / static_cast<float>(height);
+    // The side planes' normals in view space, (cos, -sin) of the half angles.
+    view.cosX = 1.0f / std::sqrt(1 + tanX * tanX);
+    view.sinX = tanX * view.cosX;
+    view.cosY = 1.0f / std::sqrt(1 + tanY * tanY);
+    view.sinY = tanY * view.cosY;
+    view.pixelsAtUnitDistance = static_cast<float>(height) / (2.0f * tanY);
+    // Opaque instances are grouped by mesh (the depth test makes their order free); transparent
+    // ones keep the order they were gathered in.
+    std::vector<Instance> transparent;
+    for (MeshRenderer* m : q.meshes) {
+        const Material& mat = m->material();
+        Mat4 model = m->transform().localToWorldMatrix();
+        const MeshPtr* level = LevelFor(m->mesh(), model, view);
+        if (!level) continue;
+        const GpuMesh* g = Upload(*level);
+        if (!g->count) continue;
+        const Mesh::Form& form = m->mesh()->form();
+        if (form.base) model = model * glm::scale(Mat4(1), form.scale);
+        const Instance inst{model, glm::transpose(glm::inverse(glm::mat3(model))), mat.color, mat.overlay,
+                            Vec2(mat.lit ? 1.0f : 0.0f, form.base ? form.stretch : 0.0f)};
+        if (mat.color.a < 0.999f) {
+            if (transparentBatches.empty() || transparentBatches.back().mesh != g)
+                transparentBatches.push_back({g, static_cast<int>(transparent.size()), 0});
+            ++transparentBatches.back().count;
+            transparent.push_back(inst);
+            continue;
+        }
+        auto [it, added] = opaqueBatchOf.try_emplace(g, static_cast<int>(opaqueBatches.size()));
+        if (added) opaqueBatches.push_back({g, 0, 0});
+        ++opaqueBatches[static_cast<size_t>(it->second)].count;
+        batchOf.push_back(it->second);
+        instances.push_back(inst);
+    }
+    // Each opaque batch's instances together, in gathering order within it; then the transparent.
+    int first = 0;
+    for (MeshBatch& b : opaqueBatches) {
+        b.first = first;
+        first += b.count;
+        b.count = 0;
+    }
+    sorted.resize(instances.size() + transparent.size());
+    for (size_t i = 0; i < instances.size(); ++i) {
+        MeshBatch& b = opaqueBatches[static_cast<size_t>(batchOf[i])];
+        sorted[static_cast<size_t>(b.first + b.count++)] = instances[i];
+    }
+    std::copy(transparent.begin(), transparent.end(), sorted.begin() + first);
+    for (MeshBatch& b : transparentBatches) b.first += first;
+    if (sorted.empty()) return;
+    gl.BindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sorted.size() * sizeof(Instance)), sorted.data(), GL_STREAM_DRAW);
+}
+
+void GLRenderer::Impl::UseLit(const RenderQueue& q, const Mat4& viewProj) {
     gl.UseProgram(lit);
     gl.UniformMatrix4fv(uViewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
     Vec3 lightDir(0, -1, 0), lightColor(0);
@@ -434,21 +581,28 @@ void GLRenderer::Impl::DrawMeshes(const RenderQueue& q, const Mat4& viewProj, bo
     const Vec3 fillColor = lightColor * 0.4f;
     gl.Uniform3fv(uFillDir, 1, glm::value_ptr(fillDir));
     gl.Uniform3fv(uFillColor, 1, glm::value_ptr(fillColor));
-    for (MeshRenderer* m : q.meshes) {
-        const Material& mat = m->material();
-        if ((mat.color.a < 0.999f) != transparent) continue;
-        GpuMesh* g = Upload(m->mesh());
-        if (!g->count) continue;
-        const Mat4 model = m->transform().localToWorldMatrix();
-        const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(model)));
-        gl.UniformMatrix4fv(uModel, 1, GL_FALSE, glm::value_ptr(model));
-        gl.UniformMatrix3fv(uNormalMat, 1, GL_FALSE, glm::value_ptr(normalMat));
-        gl.Uniform4fv(uColor, 1, &mat.color.r);
-        gl.Uniform1f(uLit, mat.lit ? 1.0f : 0.0f);
-        gl.Uniform4fv(uOverlay, 1, &mat.overlay.r);
-        gl.BindVertexArray(g->vao);
-        gl.DrawElements(GL_TRIANGLES, g->count, GL_UNSIGNED_INT, nullptr);
+}
+
+void GLRenderer::Impl::DrawBatches(const std::vector<MeshBatch>& batches) {
+    for (const MeshBatch& b : batches) {
+        gl.BindVertexArray(b.mesh->vao);
+        gl.BindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+        const auto at = [&](size_t offset) {
+            return reinterpret_cast<void*>(static_cast<size_t>(b.first) * sizeof(Instance) + offset);
+        };
+        const GLsizei stride = sizeof(Instance);
+        for (GLuint c = 0; c < 4; ++c)
+            gl.VertexAttribPointer(kFirstInstanceAttribute + c, 4, GL_FLOAT, GL_FALSE, stride,
+                                   at(offsetof(Instance, model) + c * sizeof(Vec4)));
+        for (GLuint c = 0; c < 3; ++c)
+            gl.VertexAttribPointer(kFirstInstanceAttribute + 4 + c, 3, GL_FLOAT, GL_FALSE, stride,
+                                   at(offsetof(Instance, normal) + c * sizeof(Vec3)));
+        gl.VertexAttribPointer(kFirstInstanceAttribute + 7, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, color)));
+        gl.VertexAttribPointer(kFirstInstanceAttribute + 8, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, overlay)));
+        gl.VertexAttribPointer(kFirstInstanceAttribute + 9, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, params)));
+        gl.DrawElementsInstanced(GL_TRIANGLES, b.mesh->count, GL_UNSIGNED_INT, nullptr, b.count);
         ++drawCalls;
+        triangles += static_cast<long long>(b.mesh->count / 3) * b.count;
     }
 }
 
@@ -626,11 +780,7 @@ GLRenderer::GLRenderer(ProcLoader loader, bool gles, int width, int height, int 
     if (!i.lit || !i.sky || !i.sprite) {
         Log::Error("GLRenderer: shaders unavailable; drawing the clear colour only");
     }
-    i.uModel = i.gl.GetUniformLocation(i.lit, "uModel");
     i.uViewProj = i.gl.GetUniformLocation(i.lit, "uViewProj");
-    i.uNormalMat = i.gl.GetUniformLocation(i.lit, "uNormalMat");
-    i.uColor = i.gl.GetUniformLocation(i.lit, "uColor");
-    i.uLit = i.gl.GetUniformLocation(i.lit, "uLit");
     i.uLightDir = i.gl.GetUniformLocation(i.lit, "uLightDir");
     i.uLightColor = i.gl.GetUniformLocation(i.lit, "uLightColor");
     i.uAmbSky = i.gl.GetUniformLocation(i.lit, "uAmbSky");
@@ -638,7 +788,7 @@ GLRenderer::GLRenderer(ProcLoader loader, bool gles, int width, int height, int 
     i.uAmbGround = i.gl.GetUniformLocation(i.lit, "uAmbGround");
     i.uFillDir = i.gl.GetUniformLocation(i.lit, "uFillDir");
     i.uFillColor = i.gl.GetUniformLocation(i.lit, "uFillColor");
-    i.uOverlay = i.gl.GetUniformLocation(i.lit, "uOverlay");
+    i.gl.GenBuffers(1, &i.instanceVbo);
 
     i.gl.GenVertexArrays(1, &i.skyVao);
     i.gl.GenVertexArrays(1, &i.spriteVao);
@@ -682,6 +832,7 @@ GLRenderer::~GLRenderer() {
     i.gl.DeleteTextures(1, &i.whiteTex);
     i.gl.DeleteTextures(1, &i.discTex);
     i.gl.DeleteBuffers(1, &i.spriteVbo);
+    i.gl.DeleteBuffers(1, &i.instanceVbo);
     i.gl.DeleteVertexArrays(1, &i.spriteVao);
     i.gl.DeleteVertexArrays(1, &i.skyVao);
     for (GLuint p : {i.lit, i.sky, i.sprite})
@@ -705,10 +856,12 @@ void GLRenderer::Resize(int width, int height) {
     if (i.gl.GenFramebuffers) i.CreateTargets();
 }
 
-int GLRenderer::Draw(const RenderQueue& q, const std::vector<Draw2D::Command>& gui) {
+void GLRenderer::Draw(const RenderQueue& q, const std::vector<Draw2D::Command>& gui, RenderStats& stats) {
     Impl& i = *impl_;
-    if (!i.gl.Clear) return 0;
+    if (!i.gl.Clear) return;
     i.drawCalls = 0;
+    i.triangles = 0;
+    const unsigned long long callsBefore = gl::g_calls;
     i.PrepareText(q, gui);
     i.gl.BindFramebuffer(GL_FRAMEBUFFER, i.msaaFbo);
     i.gl.Viewport(0, 0, i.width, i.height);
@@ -725,11 +878,13 @@ int GLRenderer::Draw(const RenderQueue& q, const std::vector<Draw2D::Command>& g
         i.gl.DepthMask(GL_TRUE);
         i.gl.Disable(GL_BLEND);
         i.gl.Disable(GL_CULL_FACE);
-        i.DrawMeshes(q, viewProj, false);
+        i.PrepareMeshes(q, *q.camera);
+        i.UseLit(q, viewProj);
+        i.DrawBatches(i.opaqueBatches);
         i.gl.Enable(GL_BLEND);
         i.gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         i.gl.DepthMask(GL_FALSE);
-        i.DrawMeshes(q, viewProj, true);
+        i.DrawBatches(i.transparentBatches);
         i.DrawEffects(q, *q.camera, viewProj);
     }
     if (i.ok) i.DrawGui(gui);
@@ -757,7 +912,9 @@ int GLRenderer::Draw(const RenderQueue& q, const std::vector<Draw2D::Command>& g
             } else ++it;
         }
     }
-    return i.drawCalls;
+    stats.drawCalls = i.drawCalls;
+    stats.triangles = i.triangles;
+    stats.glCalls = static_cast<long long>(gl::g_calls - callsBefore);
 }
 
 void GLRenderer::Finish() {

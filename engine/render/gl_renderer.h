@@ -37,7 +37,7 @@ public:
     bool SaveScreenshot(const std::string& path) const;
 
 protected:
-    int Draw(const RenderQueue& queue, const std::vector<Draw2D::Command>& gui) override;
+    void Draw(const RenderQueue& queue, const std::vector<Draw2D::Command>& gui, RenderStats& stats) override;
 
 private:
     struct Impl;

@@ -27,6 +27,9 @@ public:
     // The points in world space.
     std::vector<Vec3> WorldPositions() const;
 
+    void OnEnable() override;
+    void OnDisable() override;
+
 private:
     std::vector<Vec3> positions_;
 };
@@ -50,6 +53,8 @@ public:
     const std::deque<Point>& points() const { return points_; }
 
     void LateUpdate() override;
+    void OnEnable() override;
+    void OnDisable() override;
 
 private:
     std::deque<Point> points_;

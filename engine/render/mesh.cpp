@@ -1,6 +1,7 @@
 #include "engine/render/mesh.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -34,6 +35,11 @@ void Mesh::SetData(MeshData data) {
         }
     }
     ++version_;
+}
+
+void Mesh::SetLevels(int segments, std::vector<Level> levels) {
+    segments_ = segments;
+    levels_ = std::move(levels);
 }
 
 namespace Primitives {
@@ -192,10 +198,15 @@ Key KeyOf(Kind kind, float a, float b = 0, float c = 0, int i = 0, int j = 0) {
     return {kind, BitsOf(a), BitsOf(b), BitsOf(c), i, j};
 }
 
+// Building a round primitive builds its coarser levels through the same table.
+std::recursive_mutex& TableMutex() {
+    static std::recursive_mutex mutex;
+    return mutex;
+}
+
 MeshPtr Shared(const Key& key, const std::function<MeshData()>& build) {
-    static std::mutex mutex;
     static std::map<Key, std::weak_ptr<Mesh>> table;
-    const std::lock_guard lock(mutex);
+    const std::lock_guard lock(TableMutex());
     if (auto it = table.find(key); it != table.end())
         if (MeshPtr m = it->second.lock()) return m;
     // Forget the meshes nobody holds any more before the table grows.
@@ -205,20 +216,87 @@ MeshPtr Shared(const Key& key, const std::function<MeshData()>& build) {
     return m;
 }
 
+// The sides of the coarser levels every round primitive offers below its own.
+constexpr int kLevelSegments[] = {6, 8, 12, 16};
+
+// A base's half length between its caps: enough to tell the upper half of a capsule from its lower.
+constexpr float kBaseCapsuleHalf = 1e-3f;
+
+bool Positive(float x) { return std::isfinite(x) && x > 0; }
+
+// Gives a newly built primitive its form (`base`, unless it is its own base) and, when it is its
+// own base and round, its coarser levels; `coarser(s)` builds the level of s sides. A mesh that
+// has them already keeps them.
+MeshPtr Finished(MeshPtr mesh, int segments, const std::function<Mesh::Form()>& form,
+                 const std::function<MeshPtr(int)>& coarser = nullptr) {
+    const std::lock_guard lock(TableMutex());
+    if (mesh->segments() != 0 || mesh->form().base) return mesh;
+    if (Mesh::Form f = form(); f.base) {
+        mesh->SetForm(std::move(f));
+        return mesh;
+    }
+    std::vector<Mesh::Level> levels;
+    if (coarser)
+        for (int s : kLevelSegments)
+            if (s < segments) levels.push_back({coarser(s), s});
+    mesh->SetLevels(coarser ? segments : 0, std::move(levels));
+    return mesh;
+}
+
+// `count` scaled from `segments` sides to `s`, at least `least`.
+int Scaled(int count, int segments, int s, int least) {
+    return std::max(least, static_cast<int>(std::lround(static_cast<float>(count) * static_cast<float>(s) / static_cast<float>(segments))));
+}
+
 } // namespace
 
-MeshPtr Box(const Vec3& size) { return Shared(KeyOf(Kind::Box, size.x, size.y, size.z), [&] { return BuildBox(size); }); }
+MeshPtr Box(const Vec3& size) {
+    MeshPtr m = Shared(KeyOf(Kind::Box, size.x, size.y, size.z), [&] { return BuildBox(size); });
+    return Finished(m, 0, [&] {
+        const bool own = size == Vec3(1) || !(Positive(size.x) && Positive(size.y) && Positive(size.z));
+        return own ? Mesh::Form{} : Mesh::Form{Box(Vec3(1)), size};
+    });
+}
 MeshPtr Sphere(float radius, int segments, int rings) {
-    return Shared(KeyOf(Kind::Sphere, radius, 0, 0, segments, rings), [&] { return BuildSphere(radius, segments, rings); });
+    MeshPtr m = Shared(KeyOf(Kind::Sphere, radius, 0, 0, segments, rings), [&] { return BuildSphere(radius, segments, rings); });
+    return Finished(
+        m, segments,
+        [&] { return radius == 0.5f || !Positive(radius) ? Mesh::Form{} : Mesh::Form{Sphere(0.5f, segments, rings), Vec3(2 * radius)}; },
+        [&](int s) { return Sphere(radius, s, Scaled(rings, segments, s, 2)); });
 }
 MeshPtr Capsule(float radius, float height, int segments, int capRings) {
-    return Shared(KeyOf(Kind::Capsule, radius, height, 0, segments, capRings), [&] { return BuildCapsule(radius, height, segments, capRings); });
+    MeshPtr m = Shared(KeyOf(Kind::Capsule, radius, height, 0, segments, capRings),
+                       [&] { return BuildCapsule(radius, height, segments, capRings); });
+    return Finished(
+        m, segments,
+        [&] {
+            const float baseHeight = 1 + 2 * kBaseCapsuleHalf;
+            if ((radius == 0.5f && height == baseHeight) || !Positive(radius) || !std::isfinite(height)) return Mesh::Form{};
+            const float half = std::max(0.0f, height * 0.5f - radius);
+            return Mesh::Form{Capsule(0.5f, baseHeight, segments, capRings), Vec3(2 * radius),
+                              half / (2 * radius) - kBaseCapsuleHalf};
+        },
+        [&](int s) { return Capsule(radius, height, s, Scaled(capRings, segments, s, 1)); });
 }
 MeshPtr Cylinder(float radius, float height, int segments) {
-    return Shared(KeyOf(Kind::Cylinder, radius, height, 0, segments), [&] { return BuildCylinder(radius, height, segments); });
+    MeshPtr m = Shared(KeyOf(Kind::Cylinder, radius, height, 0, segments), [&] { return BuildCylinder(radius, height, segments); });
+    return Finished(
+        m, segments,
+        [&] {
+            const bool own = (radius == 0.5f && height == 2) || !Positive(radius) || !Positive(height);
+            return own ? Mesh::Form{} : Mesh::Form{Cylinder(0.5f, 2, segments), Vec3(2 * radius, height / 2, 2 * radius)};
+        },
+        [&](int s) { return Cylinder(radius, height, s); });
 }
 MeshPtr Cone(float radius, float height, int segments) {
-    return Shared(KeyOf(Kind::Cone, radius, height, 0, segments), [&] { return BuildCone(radius, height, segments); });
+    MeshPtr m = Shared(KeyOf(Kind::Cone, radius, height, 0, segments), [&] { return BuildCone(radius, height, segments); });
+    return Finished(
+        m, segments,
+        [&] {
+            const bool own = (radius == 0.5f && height == 1) || !Positive(radius) || !Positive(height);
+            return own ? Mesh::Form{} : Mesh::Form{Cone(0.5f, 1, segments), Vec3(2 * radius, height, 2 * radius)};
+        },
+        [&](int s) { return Cone(radius, height, s); });
 }
 MeshPtr Plane(float size) { return Shared(KeyOf(Kind::Plane, size), [&] { return BuildPlane(size); }); }
 MeshPtr Quad(float width, float height) {

@@ -4,13 +4,23 @@
 // renderer uploads it on first draw and again whenever its data changes.
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/core/mesh_data.h"
 
 namespace engine {
 
+class Mesh;
+using MeshPtr = std::shared_ptr<Mesh>;
+
 class Mesh {
 public:
+    // A coarser version of a smooth mesh, with `segments` sides around its axis.
+    struct Level {
+        MeshPtr mesh;
+        int segments = 0;
+    };
+
     Mesh() = default;
     explicit Mesh(MeshData data);
 
@@ -23,17 +33,39 @@ public:
     Vec3 boundsMin() const { return boundsMin_; }
     Vec3 boundsMax() const { return boundsMax_; }
 
+    // Levels of detail: a smooth solid of revolution about y (the round primitives) has `segments`
+    // sides around its axis and coarser versions of itself, coarsest first, which a renderer draws
+    // instead when the solid covers few pixels. 0 and none for any other mesh.
+    int segments() const { return segments_; }
+    const std::vector<Level>& levels() const { return levels_; }
+    void SetLevels(int segments, std::vector<Level> levels);
+
+    // How a renderer may draw this mesh instead: as `base`, whose vertices above y = 0 are moved
+    // `stretch` up and those below as far down, then scaled by `scale`. Primitives of one kind and
+    // tessellation share a base (and the base has the levels of detail), so every size of them
+    // draws in one instanced draw. No base: the mesh draws itself.
+    struct Form {
+        MeshPtr base;
+        Vec3 scale{1};
+        float stretch = 0;
+    };
+    const Form& form() const { return form_; }
+    void SetForm(Form form) { form_ = std::move(form); }
+
 private:
     MeshData data_;
+    int segments_ = 0;
+    std::vector<Level> levels_;
+    Form form_;
     std::uint64_t version_ = 0;
     Vec3 boundsMin_{0}, boundsMax_{0};
 };
 
-using MeshPtr = std::shared_ptr<Mesh>;
-
 // Procedural primitives, centred on the origin, with outward normals and uv. A primitive is shared:
 // the same call with the same sizes returns the same mesh while anybody holds it, so never change
-// one with SetData; make a Mesh of its data instead.
+// one with SetData; make a Mesh of its data instead. Every box, sphere, capsule, cylinder and cone
+// has a base of unit size (see Mesh::Form); the round bases come with their coarser levels of
+// detail (6, 8, 12 and 16 sides, those below the mesh's own).
 namespace Primitives {
 // Box with the given full size.
 MeshPtr Box(const Vec3& size = Vec3(1));

@@ -1,6 +1,8 @@
 #pragma once
 // The components that put solid things on screen: mesh renderers, the directional light and
 // blob shadows. All of them work without a GL context (the null renderer simply draws nothing).
+// Like every drawn component they keep themselves in their scene's list of their kind while
+// enabled on an active object (draw_lists.cpp), which is what the renderer reads each frame.
 #include "engine/core/component.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
@@ -22,6 +24,9 @@ public:
     void SetColor(const Color& c) { material_.color = c; }
     const Color& color() const { return material_.color; }
 
+    void OnEnable() override;
+    void OnDisable() override;
+
 private:
     MeshPtr mesh_;
     Material material_;
@@ -33,6 +38,9 @@ class DirectionalLight : public Component {
 public:
     Color color = Color::White();
     float intensity = 1.0f;
+
+    void OnEnable() override;
+    void OnDisable() override;
 };
 
 // A soft dark disc on the ground under its object, following it. The ground is the horizontal
@@ -44,6 +52,9 @@ public:
     float opacity = 0.5f;
     // Height above the ground at which the shadow has faded out completely.
     float fadeHeight = 6.0f;
+
+    void OnEnable() override;
+    void OnDisable() override;
 };
 
 } // namespace engine

@@ -4,6 +4,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
+#include "engine/render/draw_lists.h"
 
 namespace engine {
 
@@ -38,9 +39,13 @@ void ParticleSystem::Restart() {
 }
 
 void ParticleSystem::OnEnable() {
+    EnterDrawList(*this);
     if (playOnAwake) Restart();
 }
-void ParticleSystem::OnDisable() { Stop(); }
+void ParticleSystem::OnDisable() {
+    Stop();
+    LeaveDrawList(*this);
+}
 void ParticleSystem::Update() { Simulate(Time::deltaTime()); }
 
 void ParticleSystem::Emit(int count) {

@@ -9,47 +9,53 @@
 
 namespace engine {
 
-void Renderer::Render(Scene& scene) {
+namespace {
+
+// Whether a listed component still draws this frame: it or its object may have been destroyed
+// since it entered its list (it leaves at the end of the frame).
+bool Live(const Component& c) { return !c.destroyRequested() && !c.gameObject().destroyRequested(); }
+
+template <class T>
+void Take(std::vector<T*>& out, const std::vector<T*>& listed) {
+    out.clear();
+    for (T* c : listed)
+        if (Live(*c)) out.push_back(c);
+}
+
+} // namespace
+
+void Renderer::Gather(Scene& scene) {
+    Take(queue_.shadows, scene.Registered<BlobShadow>());
+    Take(queue_.particles, scene.Registered<ParticleSystem>());
+    Take(queue_.lines, scene.Registered<LineRenderer>());
+    Take(queue_.trails, scene.Registered<TrailRenderer>());
+    Take(queue_.labels, scene.Registered<TextLabel>());
     queue_.meshes.clear();
-    queue_.shadows.clear();
-    queue_.particles.clear();
-    queue_.lines.clear();
-    queue_.trails.clear();
-    queue_.labels.clear();
-    queue_.camera = Camera::Active(scene);
+    for (MeshRenderer* m : scene.Registered<MeshRenderer>())
+        if (m->mesh() && Live(*m)) queue_.meshes.push_back(m);
     queue_.light = nullptr;
-    stats_ = RenderStats{};
-
-    std::vector<Component*> gui;
-    for (const auto& object : scene.objects()) {
-        if (!object->activeInHierarchy() || object->destroyRequested()) continue;
-        for (Component* c : object->GetComponents<Component>()) {
-            if (!c->enabled()) continue;
-            gui.push_back(c);
-            if (auto* m = dynamic_cast<MeshRenderer*>(c)) {
-                if (m->mesh()) queue_.meshes.push_back(m);
-            } else if (auto* p = dynamic_cast<ParticleSystem*>(c)) {
-                queue_.particles.push_back(p);
-                stats_.particles += p->particleCount();
-            } else if (auto* l = dynamic_cast<LineRenderer*>(c)) {
-                queue_.lines.push_back(l);
-            } else if (auto* t = dynamic_cast<TrailRenderer*>(c)) {
-                queue_.trails.push_back(t);
-            } else if (auto* s = dynamic_cast<BlobShadow*>(c)) {
-                queue_.shadows.push_back(s);
-            } else if (auto* x = dynamic_cast<TextLabel*>(c)) {
-                queue_.labels.push_back(x);
-            } else if (auto* d = dynamic_cast<DirectionalLight*>(c)) {
-                if (!queue_.light) queue_.light = d;
-            }
+    for (DirectionalLight* d : scene.Registered<DirectionalLight>())
+        if (Live(*d)) {
+            queue_.light = d;
+            break;
         }
-    }
+    queue_.camera = Camera::Active(scene);
     stats_.meshes = static_cast<int>(queue_.meshes.size());
+    for (const ParticleSystem* p : queue_.particles) stats_.particles += p->particleCount();
+}
 
+void Renderer::Render(Scene& scene) {
+    stats_ = RenderStats{};
+    if (drawsScene()) {
+        Gather(scene);
+    } else {
+        stats_.meshes = static_cast<int>(scene.Registered<MeshRenderer>().size());
+        for (const ParticleSystem* p : scene.Registered<ParticleSystem>()) stats_.particles += p->particleCount();
+    }
     // The immediate-mode pass, after the scene is gathered; what it records is drawn on top.
-    for (Component* c : gui) c->OnGUI();
+    scene.SendOnGUI();
     stats_.guiCommands = static_cast<int>(Draw2D::commands().size());
-    stats_.drawCalls = Draw(queue_, Draw2D::commands());
+    if (drawsScene()) Draw(queue_, Draw2D::commands(), stats_);
     Draw2D::Clear();
     ++frames_;
 }

@@ -22,6 +22,9 @@ public:
     FontPtr font; // none: the default font
 
     FontPtr ResolvedFont() const { return font ? font : Font::Default(); }
+
+    void OnEnable() override;
+    void OnDisable() override;
 };
 
 } // namespace engine

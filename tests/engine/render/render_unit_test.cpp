@@ -71,6 +71,51 @@ TEST(Primitives, TheSameSizesShareOneMeshWhileItIsHeld) {
     EXPECT_TRUE(Primitives::Capsule(0.05f, 0.3f)->data().IsConsistent());
 }
 
+// A primitive drawn as its base (the base's halves moved apart by the stretch, then scaled) is
+// the primitive itself: every vertex lands where the primitive's own vertex is.
+TEST(Primitives, DrawnAsTheirBaseTheyAreThemselves) {
+    const MeshPtr cases[] = {Primitives::Box(Vec3(2, 0.5f, 3)),       Primitives::Sphere(0.17f),
+                             Primitives::Capsule(0.045f, 0.4f),       Primitives::Capsule(0.5f, 0.2f),
+                             Primitives::Capsule(0.5f, 2.0f, 12, 4), Primitives::Cylinder(0.3f, 0.6f),
+                             Primitives::Cone(0.4f, 1.8f)};
+    for (const MeshPtr& m : cases) {
+        const Mesh::Form& form = m->form();
+        ASSERT_TRUE(form.base);
+        const MeshData& own = m->data();
+        const MeshData& base = form.base->data();
+        ASSERT_EQ(base.vertices.size(), own.vertices.size());
+        for (size_t i = 0; i < own.vertices.size(); ++i) {
+            Vec3 p = base.vertices[i];
+            p.y += (p.y > 0 ? 1.0f : p.y < 0 ? -1.0f : 0.0f) * form.stretch;
+            p *= form.scale;
+            ASSERT_NEAR(glm::length(p - own.vertices[i]), 0.0f, 1e-5f) << "vertex " << i;
+        }
+        // Sizes share the base, and the base has no base of its own.
+        EXPECT_FALSE(form.base->form().base);
+    }
+    EXPECT_EQ(Primitives::Capsule(0.045f, 0.4f)->form().base, Primitives::Capsule(0.1f, 0.3f)->form().base);
+    EXPECT_EQ(Primitives::Sphere(0.17f)->form().base, Primitives::UnitSphere());
+    EXPECT_FALSE(Primitives::Sphere(0.0f)->form().base); // a degenerate size draws itself
+}
+
+// Round bases carry coarser levels, coarsest first, each a closed shape of its own sides.
+TEST(Primitives, RoundBasesHaveCoarserLevelsOfDetail) {
+    const MeshPtr sphere = Primitives::UnitSphere(), box = Primitives::UnitBox();
+    EXPECT_EQ(sphere->segments(), 24);
+    std::vector<int> sides;
+    size_t previous = 0;
+    for (const Mesh::Level& level : sphere->levels()) {
+        sides.push_back(level.segments);
+        EXPECT_TRUE(level.mesh->data().IsConsistent());
+        EXPECT_GT(level.mesh->data().triangles.size(), previous);
+        previous = level.mesh->data().triangles.size();
+    }
+    EXPECT_EQ(sides, (std::vector<int>{6, 8, 12, 16}));
+    EXPECT_LT(previous, sphere->data().triangles.size());
+    EXPECT_EQ(Primitives::Capsule(0.5f, 2.0f, 8, 2)->form().base->levels().size(), 1u); // only 6 is below 8
+    EXPECT_TRUE(box->levels().empty());
+}
+
 TEST(Mesh, ComputesMissingNormalsAndCountsChanges) {
     MeshData d;
     d.vertices = {Vec3(0, 0, 0), Vec3(1, 0, 0), Vec3(0, 0, 1)};
@@ -351,6 +396,85 @@ TEST(NullRenderer, RunsTheRenderTestSceneAndDrawsNothing) {
     scene.Find("RenderTest/BlueBox")->SetActive(false);
     scene.Tick(1.0f / 60);
     EXPECT_EQ(renderer->lastFrame().meshes, 4);
+}
+
+namespace {
+// Draws nothing; counts the frames it was asked to draw and keeps the last queue's sizes.
+struct CountingRenderer final : Renderer {
+    int frames = 0;
+    size_t meshes = 0, shadows = 0, labels = 0;
+    bool lit = false;
+
+protected:
+    void Draw(const RenderQueue& q, const std::vector<Draw2D::Command>&, RenderStats&) override {
+        ++frames;
+        meshes = q.meshes.size();
+        shadows = q.shadows.size();
+        labels = q.labels.size();
+        lit = q.light != nullptr;
+    }
+};
+
+struct LateGui : Component {
+    bool drawn = false;
+    void OnGUI() override { drawn = true; }
+};
+struct AddsGuiInUpdate : Component {
+    LateGui* added = nullptr;
+    void Update() override {
+        if (!added) added = gameObject().AddComponent<LateGui>();
+    }
+};
+} // namespace
+
+// The queue holds what is enabled on active objects and not destroyed, whatever happened to it
+// since it entered its list; a component added during Update draws its GUI in that same frame.
+TEST(Renderer, GathersFromTheDrawListsWhatIsEnabledActiveAndAlive) {
+    Scene scene;
+    auto* renderer = scene.AddOwnedSystem<CountingRenderer>();
+    GameObject* a = scene.CreateGameObject("A");
+    auto* ma = a->AddComponent<MeshRenderer>(Primitives::UnitBox());
+    a->AddComponent<BlobShadow>();
+    GameObject* b = scene.CreateGameObject("B", &a->transform());
+    b->AddComponent<MeshRenderer>(Primitives::UnitSphere());
+    b->AddComponent<TextLabel>()->text = "b";
+    scene.CreateGameObject("Empty")->AddComponent<MeshRenderer>(); // no mesh: nothing to draw
+    scene.CreateGameObject("Light")->AddComponent<DirectionalLight>();
+    auto* adder = scene.CreateGameObject("Gui")->AddComponent<AddsGuiInUpdate>();
+    scene.Tick(1.0f / 60);
+    EXPECT_EQ(renderer->frames, 1);
+    EXPECT_EQ(renderer->meshes, 2u);
+    EXPECT_EQ(renderer->shadows, 1u);
+    EXPECT_EQ(renderer->labels, 1u);
+    EXPECT_TRUE(renderer->lit);
+    ASSERT_TRUE(adder->added);
+    EXPECT_TRUE(adder->added->drawn);
+
+    ma->SetEnabled(false);
+    b->SetActive(false);
+    scene.Tick(1.0f / 60);
+    EXPECT_EQ(renderer->meshes, 0u);
+    EXPECT_EQ(renderer->shadows, 1u);
+    EXPECT_EQ(renderer->labels, 0u);
+
+    ma->SetEnabled(true);
+    b->SetActive(true);
+    scene.Tick(1.0f / 60);
+    EXPECT_EQ(renderer->meshes, 2u);
+    // Destroyed this frame: gone from the queue before its object is.
+    struct DestroysInUpdate : Component {
+        GameObject* victim = nullptr;
+        void Update() override {
+            if (victim) scene().Destroy(victim);
+            victim = nullptr;
+        }
+    };
+    scene.CreateGameObject("Destroyer")->AddComponent<DestroysInUpdate>()->victim = b;
+    scene.Tick(1.0f / 60);
+    EXPECT_EQ(renderer->meshes, 1u);
+    EXPECT_EQ(renderer->labels, 0u);
+    scene.Tick(1.0f / 60);
+    EXPECT_EQ(renderer->meshes, 1u);
 }
 
 namespace {

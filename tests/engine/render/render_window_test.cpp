@@ -2,11 +2,13 @@
 // where its camera says, and the screenshot command writes what the window shows.
 #include <gtest/gtest.h>
 
+
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
@@ -176,6 +178,52 @@ TEST_F(RenderWindow, GlyphsAndPicturesFirstShownLaterDrawInTheirFirstFrame) {
     EXPECT_GT(whiteIn(50, 90), 50) << "the first frame's glyph";
     EXPECT_GT(whiteIn(300, 360), 200) << "a glyph first drawn in the second frame";
     EXPECT_EQ(Hue(At(533, 133)), "red") << "a picture drawn when first shown";
+}
+
+// Every size of a primitive kind is one instanced draw in its own colour; a far solid draws a
+// coarser level than a near one; what is out of view is not drawn at all.
+TEST_F(RenderWindow, PrimitivesOfAKindDrawTogetherCoarserFarAwayAndNotAtAllOutOfView) {
+    struct Placed {
+        Vec3 position;
+        float radius;
+        Color color;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Placed> spheres;
+    };
+    const Case cases[] = {
+        {"near", {{Vec3(0, 0, 1.5f), 0.5f, Color::Red()}}},
+        {"far", {{Vec3(0, 0, 120), 0.5f, Color::Red()}}},
+        {"behind", {{Vec3(0, 0, -4), 0.5f, Color::Red()}}},
+        // As large on screen, so the same level of detail.
+        {"two sizes", {{Vec3(-1, 0, 5), 0.5f, Color::Red()}, {Vec3(0.6f, 0, 3), 0.3f, Color(0.1f, 0.2f, 1.0f)}}},
+    };
+    std::map<std::string, RenderStats> seen;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene scene;
+        scene.AddSystem(&window->renderer());
+        scene.CreateGameObject("Camera")->AddComponent<Camera>();
+        scene.CreateGameObject("Light")->AddComponent<DirectionalLight>()->transform().SetRotation(Euler(50, -30, 0));
+        for (const Placed& p : c.spheres) {
+            GameObject* go = scene.CreateGameObject("Sphere");
+            go->transform().SetPosition(p.position);
+            go->AddComponent<MeshRenderer>(Primitives::Sphere(p.radius), p.color);
+        }
+        Render(scene, 2);
+        seen[c.name] = window->renderer().lastFrame();
+        EXPECT_EQ(seen[c.name].drawCalls, c.name == std::string("behind") ? 1 : 2); // the sky, the spheres
+        if (c.name == std::string("two sizes")) {
+            EXPECT_EQ(Hue(AtWorld(scene, c.spheres[0].position)), "red");
+            EXPECT_EQ(Hue(AtWorld(scene, c.spheres[1].position)), "blue");
+        }
+        scene.RemoveSystem(&window->renderer());
+    }
+    EXPECT_EQ(seen["behind"].triangles, 1); // the sky's one triangle
+    EXPECT_LT(seen["far"].triangles, seen["near"].triangles);
+    EXPECT_EQ(seen["near"].triangles, 1 + static_cast<long long>(Primitives::UnitSphere()->data().triangles.size() / 3));
+    EXPECT_GT(seen["near"].glCalls, 0);
 }
 
 TEST_F(RenderWindow, ResizeFollowsTheNewSize) {
