@@ -549,9 +549,10 @@ void RegisterFighterTemplates() {
         return BuildFighter(scene, Look{engine::Color(0.08f, 0.08f, 0.1f), 100, false});
     });
     engine::Templates::Register(kZombieTemplate, [](Scene& scene) {
-        // A dark rotten green: well below the brightness of grass, sand, snow and sky alike, so a
+        // Two blows of a bat fell a zombie: waves of up to three come every 10 s, and a survivor who
+        // fights must be able to clear the first ones. A dark rotten green: well below the brightness of grass, sand, snow and sky alike, so a
         // zombie stands out on every map (a mid-tone olive vanished into the desert's sand).
-        return BuildFighter(scene, Look{engine::Color(0.09f, 0.24f, 0.11f), 60, true});
+        return BuildFighter(scene, Look{engine::Color(0.09f, 0.24f, 0.11f), 20, true});
     });
     engine::Templates::Register(kTestArenaTemplate, [](Scene& scene) { return BuildArena(scene); });
 }
