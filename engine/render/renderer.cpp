@@ -11,9 +11,14 @@ namespace engine {
 
 namespace {
 
-// Whether a listed component still draws this frame: it or its object may have been destroyed
-// since it entered its list (it leaves at the end of the frame).
-bool Live(const Component& c) { return !c.destroyRequested() && !c.gameObject().destroyRequested(); }
+// Whether a listed component still draws this frame: it, its object or one above it may have
+// been destroyed since it entered its list (it leaves at the end of the frame).
+bool Live(const Component& c) {
+    if (c.destroyRequested()) return false;
+    for (const Transform* t = &c.transform(); t; t = t->parent())
+        if (t->gameObject().destroyRequested()) return false;
+    return true;
+}
 
 template <class T>
 void Take(std::vector<T*>& out, const std::vector<T*>& listed) {
@@ -49,7 +54,7 @@ void Renderer::Render(Scene& scene) {
     if (drawsScene()) {
         Gather(scene);
     } else {
-        stats_.meshes = static_cast<int>(scene.Registered<MeshRenderer>().size());
+        for (const MeshRenderer* m : scene.Registered<MeshRenderer>()) stats_.meshes += m->mesh() && Live(*m);
         for (const ParticleSystem* p : scene.Registered<ParticleSystem>()) stats_.particles += p->particleCount();
     }
     // The immediate-mode pass, after the scene is gathered; what it records is drawn on top.
