@@ -6,7 +6,8 @@
 // seeded headless match of the native `brawlora --headless` (app/headless_match.h) for comparison.
 //
 // The page hears progress through Module.brawloraEvent(kind, json): "firstFrame" once the first
-// frame is drawn, "state" whenever the game's state changes (menu 0, playing 1, end 3), "stepRate"
+// frame is drawn, "state" whenever the game's state (menu 0, playing 1, end 3) or the consent
+// (accepted or not) changes, "stepRate"
 // and "headlessMatch" with their lines, "error" when the game cannot start. It calls
 // brawlora_pause_match() when the page is hidden or the phone turned upright: a match in play
 // pauses with its pause panel, as the pause button does. Once the player has accepted the consent
@@ -138,14 +139,15 @@ namespace {
 void TellThePage() {
     static int lastState = -1;
     static bool consentTold = false;
+    const bool consent = engine::PlayerPrefs::GetInt(game::AdsManager::kConsentKey, 0) != 0;
     if (const game::GameManager* manager = game::GameManager::Instance()) {
         const int state = static_cast<int>(manager->gameState);
-        if (state != lastState) {
+        if (state != lastState || consent != consentTold) {
             lastState = state;
-            Report("state", nlohmann::json{{"state", state}}.dump());
+            Report("state", nlohmann::json{{"state", state}, {"consent", consent}}.dump());
         }
     }
-    if (!consentTold && engine::PlayerPrefs::GetInt(game::AdsManager::kConsentKey, 0) != 0) {
+    if (!consentTold && consent) {
         consentTold = true;
         EM_ASM({ if (Module["brawloraConsentGiven"]) Module["brawloraConsentGiven"](); });
     }

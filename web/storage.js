@@ -5,8 +5,11 @@
 // It is loaded before main() runs. Every completed atomic write (engine::WriteFileAtomic, after
 // its rename) calls Module.brawloraPersist(path), which puts that file (and its folders) into
 // IndexedDB in one transaction started and committed at once, in the same task as the write: the
-// save is on its way to disk before the frame that shows its result is drawn, and a tab closed a
-// moment later keeps it. A full comparison of the folder with the database (what IDBFS's syncfs
+// save is on its way to disk before the frame that shows its result is drawn. As a transaction
+// takes a few trips between threads to complete (on a busy phone, a second or more), the file is
+// also put in a journal in localStorage, whose writes the browser takes over at once: a tab closed
+// a moment after the save keeps it, and the next start puts a journalled file newer than the
+// database's copy back in place (and into the database); a completed transaction clears its entry. A full comparison of the folder with the database (what IDBFS's syncfs
 // does: it also drops removed files) follows a second after the last write, and whenever the page
 // is hidden or closed (visibilitychange to hidden, pagehide).
 //
@@ -153,6 +156,7 @@ Module['brawloraStorage'] = { kept: false, state: 'loading', reason: '' };
         }
         status.kept = true;
         status.state = 'kept';
+        journalReplay();
         if (Module['brawloraStorageChanged']) Module['brawloraStorageChanged'](status);
         removeRunDependency('brawlora-storage');
       });
@@ -161,7 +165,7 @@ Module['brawloraStorage'] = { kept: false, state: 'loading', reason: '' };
 
   // How long each transaction took to complete (the last 20), for the browser test and the curious.
   var times = Module['brawloraStorageTimes'] = [];
-  function watch(transaction, what) {
+  function watch(transaction, what, onComplete) {
     pending++;
     var ended = false, began = performance.now();
     function end(error) {
@@ -172,7 +176,7 @@ Module['brawloraStorage'] = { kept: false, state: 'loading', reason: '' };
       if (times.length > 20) times.shift();
       if (error) console.warn('Brawlora: ' + what + ' could not be stored (' + describe(error) + ')');
     }
-    transaction.oncomplete = function () { end(null); };
+    transaction.oncomplete = function () { end(null); if (onComplete) onComplete(); };
     transaction.onerror = function (e) { e.preventDefault(); end(transaction.error || e.target.error); };
     transaction.onabort = function () { end(transaction.error || new Error('the transaction was aborted')); };
   }
@@ -185,6 +189,67 @@ Module['brawloraStorage'] = { kept: false, state: 'loading', reason: '' };
       paths.push(at);
     });
     return paths;
+  }
+
+  // The journal: localStorage, "brawlora-journal:PATH" -> {t: mtime, m: mode, d: base64 bytes}.
+  var journal = null;
+  var journalPrefix = 'brawlora-journal:';
+  var kJournalLimit = 256 * 1024; // larger files (none of the saves) go by the database alone
+  function journalStore() {
+    try {
+      var s = window.localStorage;
+      s.setItem(journalPrefix + 'probe', '1');
+      s.removeItem(journalPrefix + 'probe');
+      return s;
+    } catch (e) {
+      return null;
+    }
+  }
+  function journalWrite(path, entry) {
+    if (!journal || !entry || !entry.contents || entry.contents.length > kJournalLimit) return null;
+    var stamp = entry.timestamp.getTime();
+    try {
+      journal.setItem(journalPrefix + path, JSON.stringify({ t: stamp, m: entry.mode, d: toBase64(entry.contents) }));
+      return stamp;
+    } catch (e) {
+      return null; // full: the database alone
+    }
+  }
+  function journalDone(path, stamp) {
+    if (!journal || stamp === null) return;
+    try {
+      var text = journal.getItem(journalPrefix + path);
+      if (text && JSON.parse(text).t === stamp) journal.removeItem(journalPrefix + path);
+    } catch (e) { /* left for the next start */ }
+  }
+  // At start, after the database's files are in place: a journalled file newer than its copy there
+  // was saved while its transaction could not finish; it goes back in place and into the database.
+  function journalReplay() {
+    journal = journalStore();
+    if (!journal) return;
+    var paths = [];
+    for (var i = 0; i < journal.length; i++) {
+      var key = journal.key(i);
+      if (key && key.indexOf(journalPrefix + dir + '/') === 0) paths.push(key.substring(journalPrefix.length));
+    }
+    paths.forEach(function (path) {
+      try {
+        var saved = JSON.parse(journal.getItem(journalPrefix + path));
+        var current = null;
+        try { current = FS.stat(path).mtime.getTime(); } catch (e) { /* not there */ }
+        if (current !== null && current >= saved.t) {
+          journal.removeItem(journalPrefix + path);
+          return;
+        }
+        FS.mkdirTree(path.substring(0, path.lastIndexOf('/')));
+        FS.writeFile(path, fromBase64(saved.d));
+        FS.utime(path, saved.t, saved.t);
+        console.info('Brawlora: ' + path + ' restored from the journal');
+        Module['brawloraPersist'](path);
+      } catch (e) {
+        console.warn('Brawlora: the journal entry of ' + path + ' could not be used (' + describe(e) + ')');
+      }
+    });
   }
 
   function entryOf(path) {
@@ -200,13 +265,12 @@ Module['brawloraStorage'] = { kept: false, state: 'loading', reason: '' };
     try {
       // Relaxed: complete once the browser holds the data (no wait for the disk's flush), which is
       // what a closed tab needs, and the quickest to get there.
+      var entries = withFolders(path).map(function (p) { return [p, entryOf(p)]; });
+      var stamp = journalWrite(path, entries[entries.length - 1][1]);
       var transaction = database.transaction([storeName], 'readwrite', { durability: 'relaxed' });
-      watch(transaction, path);
+      watch(transaction, path, function () { journalDone(path, stamp); });
       var store = transaction.objectStore(storeName);
-      withFolders(path).forEach(function (p) {
-        var entry = entryOf(p);
-        if (entry) store.put(entry, p);
-      });
+      entries.forEach(function (e) { if (e[1]) store.put(e[1], e[0]); });
       if (transaction.commit) transaction.commit();
     } catch (e) {
       console.warn('Brawlora: ' + path + ' could not be stored (' + describe(e) + ')');

@@ -4,6 +4,9 @@
 //   node web/test/browser_test.js --site build-web --out DIR [--only NAME]
 //   node web/test/browser_test.js --site build-web --steprate [--native build/app/brawlora-step-rate]
 //   node web/test/browser_test.js --site build-web --seeded [--native build/app/brawlora] [--seeds 1,2,3]
+//   node web/test/browser_test.js --site build-web --shots --out DIR     phone screenshots of each screen
+//   node web/test/browser_test.js --site build-web --firstframe [--runs 3]  first frame at 10 Mbit/s, 40 ms
+//   node web/test/browser_test.js --site build-web --only testATabClosed --runs 20   the tab-close test
 //
 // Exits 0 when every check passes, 1 on a failure, 77 (skipped) when the web build is absent or
 // Chromium cannot start here; with BRAWLORA_WEB_REQUIRED=1 (scripts/test.sh, so CI) those fail
@@ -55,7 +58,8 @@ const types = {
   '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.data': 'application/octet-stream',
   '.png': 'image/png', '.webmanifest': 'application/manifest+json',
 };
-function serve() {
+// `encodings`: the compressed copies this server may send, best first.
+function serve(encodings = ['br', 'gzip']) {
   const server = http.createServer((req, res) => {
     const name = decodeURIComponent(new URL(req.url, 'http://localhost').pathname);
     const file = path.join(site, name === '/' ? 'index.html' : name);
@@ -65,7 +69,8 @@ function serve() {
     }
     // The build's brotli or gzip copy where the browser takes it, as scripts/serve-web.sh does.
     const accepted = String(req.headers['accept-encoding'] || '').split(',').map((e) => e.trim().split(';')[0]);
-    const encoding = [['br', '.br'], ['gzip', '.gz']].find(([name, suffix]) => accepted.includes(name) && fs.existsSync(file + suffix));
+    const encoding = [['br', '.br'], ['gzip', '.gz']].find(([name, suffix]) => encodings.includes(name) && accepted.includes(name) &&
+      fs.existsSync(file + suffix));
     const headers = { 'Content-Type': types[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-store', Vary: 'Accept-Encoding' };
     if (encoding) headers['Content-Encoding'] = encoding[0];
     res.writeHead(200, headers);
@@ -438,13 +443,13 @@ async function testStorageBlockedIsSaidAndConsentAskedOncePerSession(browser, ba
     const n = document.getElementById('storage');
     return n.classList.contains('shown') ? n.textContent : '';
   });
-  const said = await note();
-  await page.screenshot({ path: path.join(out, 'storage-blocked.png') });
   const consentFirst = !!(await probe(page)).buttons.Accept;
-  check(said.includes('does not let the game save') && consentFirst, 'with storage blocked the menu says progress is not kept, and consent is asked',
-    said);
   await tapButton(page, 'Accept');
   await page.waitForTimeout(500);
+  const said = await note();
+  await page.screenshot({ path: path.join(out, 'storage-blocked.png') });
+  check(said.includes('does not let the game save') && consentFirst, 'with storage blocked consent is asked, and the menu then says progress is not kept',
+    said);
   await page.reload();
   await page.waitForFunction(() => window.brawlora && window.brawlora.firstFrame, null, { timeout: 60000 });
   await page.waitForTimeout(1500);
@@ -651,6 +656,68 @@ async function compareSeededMatches(browser, base) {
   await context.close();
 }
 
+// The screens a phone player sees, at both phone sizes (device pixel ratio 3, touch): the menu, the
+// customization screen, a match, and the pause panel after the phone was upright.
+async function takePhoneScreenshots(browser, base) {
+  for (const size of ['2340x1080', '2532x1170']) {
+    const { viewport } = phones[size];
+    const context = await newPhone(browser, size);
+    const { page } = await openGame(context, base);
+    await page.waitForTimeout(1000);
+    await tapButton(page, 'Accept');
+    await page.waitForTimeout(1200);
+    const shot = async (name) => {
+      const file = path.join(out, `${name}-${viewport.width}x${viewport.height}.png`);
+      await page.screenshot({ path: file });
+      console.log(`screenshot ${file}: buttons ${Object.keys((await probe(page)).buttons || {}).join(', ')}`);
+    };
+    await shot('menu');
+    const modes = Object.keys((await probe(page)).buttons).filter((n) => /player/i.test(n));
+    await tapButton(page, modes.find((n) => /two/i.test(n)) || modes[0]);
+    await page.waitForTimeout(1500);
+    await shot('customization');
+    const play = Object.keys((await probe(page)).buttons).find((n) => /play|start|fight/i.test(n));
+    if (play) await tapButton(page, play);
+    await page.waitForTimeout(3000);
+    await shot('match');
+    await page.setViewportSize({ width: viewport.height, height: viewport.width });
+    await page.waitForTimeout(1000);
+    await shot('portrait');
+    await page.setViewportSize(viewport);
+    await page.waitForTimeout(1500);
+    await shot('pause-after-portrait');
+    await context.close();
+  }
+}
+
+// Time to the first frame over a 10 Mbit/s link with 40 ms latency, a fresh visitor each run, with
+// the files sent as they are, gzip- and brotli-compressed.
+async function measureFirstFrame(browser) {
+  const runs = parseInt(option('--runs', '3'), 10);
+  for (const encodings of [[], ['gzip'], ['br']]) {
+    const server = await serve(encodings);
+    const base = `http://127.0.0.1:${server.address().port}`;
+    const times = [], sent = {};
+    for (let run = 0; run < runs; run++) {
+      const context = await newLightPhone(browser);
+      const page = await context.newPage();
+      const cdp = await context.newCDPSession(page);
+      await cdp.send('Network.enable');
+      await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 40, downloadThroughput: 10e6 / 8, uploadThroughput: 10e6 / 8 });
+      cdp.on('Network.responseReceived', (e) => { sent[e.response.url.split('/').pop()] = e.response.headers['content-encoding'] || 'none'; });
+      cdp.on('Network.loadingFinished', (e) => { sent.bytes = (sent.bytes || 0) + e.encodedDataLength; });
+      sent.bytes = 0;
+      await page.goto(`${base}/index.html`);
+      await page.waitForFunction(() => window.brawlora && window.brawlora.firstFrame, null, { timeout: 120000, polling: 20 });
+      times.push(Math.round(await page.evaluate(() => window.brawlora.firstFrameMs)));
+      await context.close();
+    }
+    console.log(`firstFrame ${encodings[0] || 'uncompressed'}: ${times.join(', ')} ms (median ${[...times].sort((a, b) => a - b)[Math.floor(runs / 2)]}); ` +
+      `${Math.round(sent.bytes / 1024)} KB on the wire; wasm sent as ${sent['brawlora.wasm']}`);
+    server.close();
+  }
+}
+
 async function main() {
   fs.mkdirSync(out, { recursive: true });
   // playwright adds --headless itself (headless: true).
@@ -669,6 +736,10 @@ async function main() {
   try {
     if (measureStepRate) {
       await testStepRate(browser, base);
+    } else if (args.includes('--shots')) {
+      await takePhoneScreenshots(browser, base);
+    } else if (args.includes('--firstframe')) {
+      await measureFirstFrame(browser);
     } else if (args.includes('--seeded')) {
       await compareSeededMatches(browser, base);
     } else {
