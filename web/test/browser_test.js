@@ -697,23 +697,28 @@ async function measureFirstFrame(browser) {
   for (const encodings of [[], ['gzip'], ['br']]) {
     const server = await serve(encodings);
     const base = `http://127.0.0.1:${server.address().port}`;
-    const times = [], sent = {};
+    const times = [];
+    let sent;
     for (let run = 0; run < runs; run++) {
       const context = await newLightPhone(browser);
       const page = await context.newPage();
       const cdp = await context.newCDPSession(page);
       await cdp.send('Network.enable');
       await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 40, downloadThroughput: 10e6 / 8, uploadThroughput: 10e6 / 8 });
-      cdp.on('Network.responseReceived', (e) => { sent[e.response.url.split('/').pop()] = e.response.headers['content-encoding'] || 'none'; });
-      cdp.on('Network.loadingFinished', (e) => { sent.bytes = (sent.bytes || 0) + e.encodedDataLength; });
-      sent.bytes = 0;
+      sent = {};
+      const run_ = sent;
+      cdp.on('Network.responseReceived', (e) => {
+        const h = Object.fromEntries(Object.entries(e.response.headers).map(([k, v]) => [k.toLowerCase(), v]));
+        run_[e.response.url.split('/').pop()] = h['content-encoding'] || 'none';
+      });
       await page.goto(`${base}/index.html`);
       await page.waitForFunction(() => window.brawlora && window.brawlora.firstFrame, null, { timeout: 120000, polling: 20 });
       times.push(Math.round(await page.evaluate(() => window.brawlora.firstFrameMs)));
+      await page.waitForTimeout(300);
       await context.close();
     }
     console.log(`firstFrame ${encodings[0] || 'uncompressed'}: ${times.join(', ')} ms (median ${[...times].sort((a, b) => a - b)[Math.floor(runs / 2)]}); ` +
-      `${Math.round(sent.bytes / 1024)} KB on the wire; wasm sent as ${sent['brawlora.wasm']}`);
+      `wasm sent as ${sent['brawlora.wasm']}`);
     server.close();
   }
 }
