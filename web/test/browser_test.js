@@ -579,7 +579,8 @@ async function testATabClosedRightAfterTheRewardKeepsIt(browser, base) {
     await context.exposeBinding('brawloraRewardSeen', (source, coins) => {
       if (!seen) { seen = { at: Date.now(), coins }; resolveSeen(); }
     });
-    const { page } = await openGame(context, base, `?mode=two-player&computer=1&seed=${2 + run}`);
+    const seed = option('--seed', '') ? parseInt(option('--seed', ''), 10) : 2 + run; // --seed N: the same match each run
+    const { page } = await openGame(context, base, `?mode=two-player&computer=1&seed=${seed}`);
     const start = await probe(page);
     await page.evaluate((coins) => {
       const look = () => {
