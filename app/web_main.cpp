@@ -6,8 +6,13 @@
 // seeded headless match of the native `brawlora --headless` (app/headless_match.h) for comparison.
 //
 // The page hears progress through Module.brawloraEvent(kind, json): "firstFrame" once the first
-// frame is drawn, "stepRate" and "headlessMatch" with their lines, "error" when the game cannot
-// start.
+// frame is drawn, "state" whenever the game's state (menu 0, playing 1, end 3) or the consent
+// (accepted or not) changes, "stepRate"
+// and "headlessMatch" with their lines, "error" when the game cannot start. It calls
+// brawlora_pause_match() when the page is hidden or the phone turned upright: a match in play
+// pauses with its pause panel, as the pause button does. Once the player has accepted the consent
+// screen, the game calls Module.brawloraConsentGiven() (web/storage.js asks the browser to keep
+// the site's storage).
 // brawlora_probe() returns the match (state, mode, coins of the progress record), the last frame's
 // draw calls (0 while the renderer cannot draw), the fighters' state and where the sticks are as
 // JSON, for the browser test and the curious.
@@ -30,16 +35,22 @@
 #include "content/game_scene/game_scene.h"
 #include "content/weapons/weapon_templates.h"
 #include "engine/core/random.h"
+#include "engine/core/render_quality.h"
+#include "engine/core/settings.h"
+#include "engine/core/time.h"
 #include "engine/core/scene.h"
 #include "engine/platform/window.h"
 #include "engine/render/gl_renderer.h"
 #include "engine/render/screen.h"
+#include "engine/ui/button.h"
 #include "engine/ui/joystick_view.h"
 #include "game/fighter/body_part.h"
 #include "game/fighter/movement_controller.h"
 #include "game/fighter/player.h"
 #include "game/gameflow/game_data.h"
 #include "game/gameflow/game_manager.h"
+#include "game/ads/ads_manager.h"
+#include "game/ui/match_screens.h"
 
 namespace {
 
@@ -82,6 +93,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* brawlora_probe() {
     probe["frames"] = g_scene ? g_scene->time().frameCount : 0;
     probe["time"] = g_scene ? g_scene->time().time : 0.0;
     probe["drawCalls"] = renderer && renderer->ok() ? renderer->lastFrame().drawCalls : 0;
+    probe["msaa"] = renderer ? renderer->msaaSamples() : 0;
+    probe["quality"] = engine::RenderQualityName(engine::GetRenderQuality());
+    probe["timeScale"] = engine::Time::timeScale();
     probe["fighters"] = ordered_json::array();
     probe["sticks"] = ordered_json::array();
     if (g_scene) {
@@ -91,6 +105,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* brawlora_probe() {
             const engine::Vec3 at = hip ? hip->transform().position() : p->transform().position();
             probe["fighters"].push_back({{"name", p->gameObject().name()}, {"x", at.x}, {"y", at.y},
                                          {"health", p->health()}, {"defeated", p->isDefeated()}});
+        }
+        // The buttons on screen, by name, centres in canvas pixels (origin top left).
+        probe["buttons"] = ordered_json::object();
+        for (const engine::Button* b : g_scene->FindObjectsOfType<engine::Button>()) {
+            if (!b->gameObject().activeInHierarchy() || !b->interactable) continue;
+            const engine::Vec2 at = engine::Screen::ReferenceToScreen(b->rect().center());
+            probe["buttons"][b->gameObject().name()] = {{"x", at.x}, {"y", at.y}};
         }
         // The shown sticks' pads: centres in canvas pixels (origin top left), where a finger takes them.
         for (const engine::JoystickView* pad : g_scene->FindObjectsOfType<engine::JoystickView>()) {
@@ -102,6 +123,36 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* brawlora_probe() {
     text = probe.dump();
     return text.c_str();
 }
+
+extern "C" EMSCRIPTEN_KEEPALIVE void brawlora_pause_match() {
+    const game::GameManager* manager = game::GameManager::Instance();
+    if (!g_scene || !manager || manager->gameState != game::GameManager::GameState::PLAYING) return;
+    if (engine::Time::timeScale() == 0) return; // paused already
+    for (game::PlayingGamePanel* panel : g_scene->FindObjectsOfType<game::PlayingGamePanel>()) {
+        panel->Pause();
+        return;
+    }
+}
+
+namespace {
+// After each frame: the state for the page, and the consent once it is given.
+void TellThePage() {
+    static int lastState = -1;
+    static bool consentTold = false;
+    const bool consent = engine::PlayerPrefs::GetInt(game::AdsManager::kConsentKey, 0) != 0;
+    if (const game::GameManager* manager = game::GameManager::Instance()) {
+        const int state = static_cast<int>(manager->gameState);
+        if (state != lastState || consent != consentTold) {
+            lastState = state;
+            Report("state", nlohmann::json{{"state", state}, {"consent", consent}}.dump());
+        }
+    }
+    if (!consentTold && consent) {
+        consentTold = true;
+        EM_ASM({ if (Module["brawloraConsentGiven"]) Module["brawloraConsentGiven"](); });
+    }
+}
+} // namespace
 
 // The page address's query as the native program's command line, for the options both share:
 // ?mode=two-player&seed=3 reads as --mode two-player --seed 3.
@@ -172,6 +223,7 @@ int main() {
             firstFrameReported = true;
             Report("firstFrame", brawlora_probe());
         }
+        TellThePage();
         return true;
     });
     return 0;

@@ -39,7 +39,7 @@ apt_run() {
 # The compiler, the tool that unpacks source packages, the headers the native build uses too, and
 # the browser the test suite plays the build in.
 packages=(emscripten dpkg-dev python3 fonttools ccache libglm-dev nlohmann-json3-dev libstb-dev libcereal-dev libgl-dev
-          fonts-dejavu-core chromium)
+          fonts-dejavu-core chromium brotli)
 command -v npm >/dev/null 2>&1 || packages+=(npm)
 missing=()
 for p in "${packages[@]}"; do
@@ -139,13 +139,16 @@ if [ ! -d "$node_dir/node_modules/playwright-core" ] || ! cmp -s "$root/web/test
   (cd "$node_dir" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
 fi
 
+# What a visitor downloads: the files as they are, and as the server sends them compressed (the
+# build's own .gz and .br copies; PNG icons are sent as they are).
 bytes() { stat -c %s "$1"; }
-gz_bytes() { gzip -9 -c "$1" | wc -c; }
-total=0
-total_gz=0
+total=0 total_gz=0 total_br=0
 for f in "$site"/*; do
-  total=$((total + $(bytes "$f")))
-  total_gz=$((total_gz + $(gz_bytes "$f")))
+  case "$f" in *.gz|*.br) continue ;; esac
+  size=$(bytes "$f")
+  total=$((total + size))
+  if [ -f "$f.gz" ]; then total_gz=$((total_gz + $(bytes "$f.gz"))); else total_gz=$((total_gz + size)); fi
+  if [ -f "$f.br" ]; then total_br=$((total_br + $(bytes "$f.br"))); else total_br=$((total_br + size)); fi
 done
-log "site in $site: $((total / 1024)) KB, $((total_gz / 1024)) KB compressed (gzip -9)"
+log "site in $site: $((total / 1024)) KB, sent as $((total_gz / 1024)) KB with gzip, $((total_br / 1024)) KB with brotli"
 log "done in $((SECONDS - started)) s"

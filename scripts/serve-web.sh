@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Serves the browser build (./build-web, made by scripts/build-web.sh) on http://localhost:PORT/
-# (default 8017). Ctrl+C stops it.
+# (default 8017), each file brotli- or gzip-compressed where the browser takes that (the build
+# writes the compressed copies; web/serve.py). Ctrl+C stops it.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 port="${1:-8017}"
@@ -9,4 +10,4 @@ if [ ! -f "$root/build-web/index.html" ]; then
   exit 1
 fi
 echo "serve-web: Brawlora at http://localhost:$port/"
-exec python3 -m http.server "$port" --bind 127.0.0.1 --directory "$root/build-web"
+exec python3 "$root/web/serve.py" "$root/build-web" "$port" 127.0.0.1

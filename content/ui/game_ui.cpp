@@ -5,6 +5,7 @@
 #include "content/ui/preview_mannequin.h"
 #include "content/ui/ui_kit.h"
 #include "engine/core/paths.h"
+#include "engine/core/render_quality.h"
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
 #include "engine/ui/animator.h"
@@ -179,7 +180,9 @@ game::MainMenuPanel* BuildMainMenu(Scene& scene, Transform& canvas) {
 game::SettingPanel* BuildSettings(Scene& scene, Transform& canvas) {
     GameObject* content = nullptr;
     auto* settings = NewPanel<game::SettingPanel>(scene, canvas, "SettingPanel", content);
-    Transform& p = DialogWindow(scene, *content, Vec2(1040, 760), "SETTINGS", 34, 76);
+    // The render quality row only where the build follows it (the browser).
+    const bool quality = engine::RenderQualityAdjustable();
+    Transform& p = DialogWindow(scene, *content, Vec2(1040, quality ? 880 : 760), "SETTINGS", 34, 76);
     settings->closeButton = CloseButton(scene, p);
 
     auto row = [&](const char* text, float y) {
@@ -206,6 +209,13 @@ game::SettingPanel* BuildSettings(Scene& scene, Transform& canvas) {
         mark->Place(Vec2(0, 0.5f), Vec2(26, 0), Vec2(64, 64), Vec2(0, 0.5f));
         (rightSide ? settings->rightHandedButton : settings->leftHandedButton) = b;
         (rightSide ? settings->rightHandedCheckmark : settings->leftHandedCheckmark) = mark;
+    }
+    if (quality) {
+        row("Quality", 700);
+        Button* q = MakeButton(scene, p, "Quality", "AUTO", palette::kBlue, 44);
+        q->Place(Vec2(1, 0), Vec2(-70, 690), Vec2(320, 100), Vec2(1, 0));
+        settings->qualityButton = q;
+        settings->qualityText = LabelOf(*q);
     }
     return settings;
 }

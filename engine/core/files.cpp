@@ -147,7 +147,7 @@ bool WriteFileAtomic(const std::string& path, const std::string& bytes, std::str
     // The new file is in place; only a power cut before the folder is synced could still undo it.
     if (!SyncFolder(target.parent_path())) return fail("cannot flush the folder of " + path);
 #ifdef __EMSCRIPTEN__
-    PersistWebStorage();
+    PersistWebStorage(path);
 #endif
     return true;
 }

@@ -1,18 +1,21 @@
 #pragma once
 // Browser build only: the user data folder (settings, saves) is an IndexedDB-backed folder
 // (emscripten's IDBFS), mounted and loaded by the page before main() runs (web/storage.js).
-// Files written there live in memory until they are copied to IndexedDB; WriteFileAtomic does
-// that after every rename, so a reload or a closed tab keeps what was saved.
+// Files written there live in memory until they are copied to IndexedDB; WriteFileAtomic hands
+// every file it has put in place to the page at once, which stores it in one transaction
+// committed right away, so a reload or a tab closed a moment later keeps what was saved.
 #include <emscripten/emscripten.h>
+
+#include <string>
 
 namespace engine {
 
 inline constexpr const char* kWebUserDataDir = "/brawlora";
 
-// Starts copying the folder's changes to IndexedDB (asynchronous; one copy at a time, a request
-// during a copy runs once it ends).
-inline void PersistWebStorage() {
-    EM_ASM({ if (Module["brawloraPersist"]) Module["brawloraPersist"](); });
+// Starts storing the file at `path` (just written) in IndexedDB (asynchronous; the transaction
+// is committed before this returns to the browser).
+inline void PersistWebStorage(const std::string& path) {
+    EM_ASM({ if (Module["brawloraPersist"]) Module["brawloraPersist"](UTF8ToString($0)); }, path.c_str());
 }
 
 } // namespace engine

@@ -6,7 +6,9 @@
 // - RunWindowed never returns: the browser owns the loop. The scene, the window and `perFrame`
 //   must outlive the call (keep them on the heap). When the loop stops (a frame limit, a quit
 //   request or `perFrame` returning false) the scene hears OnApplicationQuit and the page stays.
-// - The drawable follows the canvas's CSS size times the device pixel ratio, checked every frame.
+// - The drawable follows the canvas's CSS size times a render scale, checked every frame: the
+//   device pixel ratio within a budget that the player's render quality sets (RenderBudget), and
+//   multisampling only where it pays.
 // - Page hidden / shown (another tab, the phone's home button) is application pause / resume;
 //   the browser stops animation frames while hidden anyway.
 #include <emscripten/emscripten.h>
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/core/render_quality.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
 #include "engine/platform/input.h"
@@ -47,13 +50,45 @@ void* WebGLProc(const char* name) {
     return nullptr;
 }
 
-// The canvas's size in device pixels: its CSS size times the device pixel ratio.
-void CanvasPixels(int& width, int& height) {
+// How finely the page draws: drawn pixels per CSS pixel and multisampling.
+//   high: the device's pixels (at most 3 per CSS pixel), 4x MSAA;
+//   low:  one pixel per CSS pixel at most, no MSAA;
+//   auto: at most 2 pixels per CSS pixel and at most a full-HD frame's pixels (never below one per
+//         CSS pixel), and 4x MSAA only at under 1.5 pixels per CSS pixel: on a sharper screen the
+//         edges are fine already, and a phone at ratio 3 with MSAA drew about 3x slower.
+struct RenderBudget {
+    double scale = 1;
+    int samples = 0;
+};
+
+RenderBudget BudgetFor(RenderQuality quality, double deviceRatio, double cssWidth, double cssHeight) {
+    constexpr double kAutoPixels = 1920.0 * 1080.0;
+    deviceRatio = deviceRatio > 0 ? deviceRatio : 1;
+    RenderBudget b;
+    switch (quality) {
+    case RenderQuality::High: b.scale = std::min(deviceRatio, 3.0); b.samples = 4; break;
+    case RenderQuality::Low: b.scale = std::min(deviceRatio, 1.0); b.samples = 0; break;
+    case RenderQuality::Auto: {
+        const double css = std::max(1.0, cssWidth * cssHeight);
+        b.scale = std::min({deviceRatio, 2.0, std::sqrt(kAutoPixels / css)});
+        b.scale = std::max(b.scale, std::min(deviceRatio, 1.0));
+        b.samples = b.scale < 1.5 && css * b.scale * b.scale <= kAutoPixels ? 4 : 0;
+        break;
+    }
+    }
+    return b;
+}
+
+RenderBudget g_budget; // the one in force
+
+// The canvas's size in drawn pixels: its CSS size times the budget's scale.
+RenderBudget CanvasPixels(int& width, int& height) {
     double cssWidth = 0, cssHeight = 0;
     emscripten_get_element_css_size(kCanvas, &cssWidth, &cssHeight);
-    const double ratio = emscripten_get_device_pixel_ratio();
-    width = std::max(1, static_cast<int>(std::lround(cssWidth * ratio)));
-    height = std::max(1, static_cast<int>(std::lround(cssHeight * ratio)));
+    const RenderBudget budget = BudgetFor(GetRenderQuality(), emscripten_get_device_pixel_ratio(), cssWidth, cssHeight);
+    width = std::max(1, static_cast<int>(std::lround(cssWidth * budget.scale)));
+    height = std::max(1, static_cast<int>(std::lround(cssHeight * budget.scale)));
+    return budget;
 }
 
 // --- input -----------------------------------------------------------------------------------
@@ -178,6 +213,8 @@ struct Loop {
     bool paused = false;
 };
 
+Loop g_loop; // lives as long as the page
+
 void SetPaused(Loop& loop, bool paused) {
     if (!loop.options.pauseWhenInactive || paused == loop.paused) return;
     loop.paused = paused;
@@ -239,12 +276,12 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options) {
     w->gles_ = true;
     w->vsync_ = true; // animation frames follow the display
     int width = 0, height = 0;
-    CanvasPixels(width, height);
+    g_budget = CanvasPixels(width, height);
     emscripten_set_canvas_element_size(kCanvas, width, height);
-    w->renderer_ = std::make_unique<GLRenderer>(&WebGLProc, true, width, height, options.msaaSamples);
+    w->renderer_ = std::make_unique<GLRenderer>(&WebGLProc, true, width, height, std::min(options.msaaSamples, g_budget.samples));
     ListenToInput();
-    Log::Info("Window: WebGL 2 context, " + std::to_string(width) + "x" + std::to_string(height) + ", MSAA " +
-              std::to_string(w->renderer_->msaaSamples()));
+    Log::Info("Window: WebGL 2 context, " + std::to_string(width) + "x" + std::to_string(height) + " (render scale " +
+              std::to_string(g_budget.scale) + "), MSAA " + std::to_string(w->renderer_->msaaSamples()));
     return w;
 }
 
@@ -266,7 +303,21 @@ void Window::SetVSync(bool on) { vsync_ = true; } // animation frames are always
 
 void Window::SyncSize() {
     int width = 0, height = 0;
-    CanvasPixels(width, height);
+    const RenderBudget budget = CanvasPixels(width, height);
+    if ((budget.samples > 1) != (g_budget.samples > 1)) {
+        // Multisampling on or off (the quality setting, a new screen size): a renderer made anew,
+        // which uploads meshes and textures again as they are drawn.
+        Scene* scene = g_loop.renderer == renderer_.get() ? g_loop.scene : nullptr;
+        if (scene) scene->RemoveSystem(renderer_.get());
+        renderer_.reset();
+        renderer_ = std::make_unique<GLRenderer>(&WebGLProc, true, width, height, budget.samples);
+        if (scene) {
+            scene->AddSystem(renderer_.get());
+            g_loop.renderer = renderer_.get();
+        }
+        Log::Info("Window: MSAA " + std::to_string(renderer_->msaaSamples()) + " at render scale " + std::to_string(budget.scale));
+    }
+    g_budget = budget;
     int current = 0, currentHeight = 0;
     emscripten_get_canvas_element_size(kCanvas, &current, &currentHeight);
     if (current != width || currentHeight != height) emscripten_set_canvas_element_size(kCanvas, width, height);
@@ -281,7 +332,7 @@ void Window::Present() { renderer_->Present(); } // the browser shows the canvas
 long long RunWindowed(Scene& scene, Window& window, const WindowLoopOptions& options,
                       const std::function<bool(Scene&)>& perFrame) {
     Application::ClearQuitRequest();
-    static Loop loop; // lives as long as the page
+    Loop& loop = g_loop;
     loop.scene = &scene;
     loop.window = &window;
     loop.renderer = &window.renderer();

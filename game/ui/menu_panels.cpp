@@ -3,10 +3,12 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/settings.h"
+#include "engine/core/render_quality.h"
 #include "engine/core/time.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/slider.h"
+#include "engine/ui/text.h"
 #include "game/gameflow/game_manager.h"
 #include "game/presentation/audio_manager.h"
 
@@ -59,6 +61,11 @@ void SettingPanel::Awake() {
         if (engine::Slider* s = slider.get()) s->onRelease += [this](float) { KeepVolumes(); };
     if (engine::Button* b = leftHandedButton.get()) b->onClick += [this] { OnJoystickControlClick("left"); };
     if (engine::Button* b = rightHandedButton.get()) b->onClick += [this] { OnJoystickControlClick("right"); };
+    if (engine::Button* b = qualityButton.get()) b->onClick += [this] {
+        engine::SetRenderQuality(engine::NextRenderQuality(engine::GetRenderQuality()));
+        UpdateUI();
+        PlayClick();
+    };
 }
 
 void SettingPanel::Show(std::function<void()> onCompleted) {
@@ -76,6 +83,7 @@ void SettingPanel::UpdateUI() {
     const bool right = gm && gm->joystickPositionUserConfig() == "right";
     if (engine::Image* c = rightHandedCheckmark.get()) c->gameObject().SetActive(right);
     if (engine::Image* c = leftHandedCheckmark.get()) c->gameObject().SetActive(!right);
+    if (engine::Text* t = qualityText.get()) t->text = engine::RenderQualityName(engine::GetRenderQuality());
 }
 
 void SettingPanel::SetSfxVolume(float value) {

@@ -10,6 +10,7 @@ namespace engine {
 class Button;
 class Image;
 class Slider;
+class Text;
 }
 
 namespace game {
@@ -39,6 +40,10 @@ public:
     engine::Handle<engine::Slider> sfxVolumeSlider, musicVolumeSlider;
     engine::Handle<engine::Button> leftHandedButton, rightHandedButton;
     engine::Handle<engine::Image> leftHandedCheckmark, rightHandedCheckmark;
+    // Optional: the render quality (engine/core/render_quality.h), where the build follows it; a
+    // click steps auto, high, low.
+    engine::Handle<engine::Button> qualityButton;
+    engine::Handle<engine::Text> qualityText;
 
     void Show(std::function<void()> onCompleted = nullptr) override;
     // Sliders from the audio manager's volumes; the checkmark of the stored joystick side.

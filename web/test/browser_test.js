@@ -4,6 +4,9 @@
 //   node web/test/browser_test.js --site build-web --out DIR [--only NAME]
 //   node web/test/browser_test.js --site build-web --steprate [--native build/app/brawlora-step-rate]
 //   node web/test/browser_test.js --site build-web --seeded [--native build/app/brawlora] [--seeds 1,2,3]
+//   node web/test/browser_test.js --site build-web --shots --out DIR     phone screenshots of each screen
+//   node web/test/browser_test.js --site build-web --firstframe [--runs 3]  first frame at 10 Mbit/s, 40 ms
+//   node web/test/browser_test.js --site build-web --only testATabClosed --runs 20   the tab-close test
 //
 // Exits 0 when every check passes, 1 on a failure, 77 (skipped) when the web build is absent or
 // Chromium cannot start here; with BRAWLORA_WEB_REQUIRED=1 (scripts/test.sh, so CI) those fail
@@ -55,16 +58,23 @@ const types = {
   '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.data': 'application/octet-stream',
   '.png': 'image/png', '.webmanifest': 'application/manifest+json',
 };
-function serve() {
+// `encodings`: the compressed copies this server may send, best first.
+function serve(encodings = ['br', 'gzip']) {
   const server = http.createServer((req, res) => {
     const name = decodeURIComponent(new URL(req.url, 'http://localhost').pathname);
     const file = path.join(site, name === '/' ? 'index.html' : name);
-    if (!file.startsWith(site + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+    if (!file.startsWith(site + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile() || /\.(gz|br)$/.test(file)) {
       res.writeHead(404).end();
       return;
     }
-    res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-store' });
-    fs.createReadStream(file).pipe(res);
+    // The build's brotli or gzip copy where the browser takes it, as scripts/serve-web.sh does.
+    const accepted = String(req.headers['accept-encoding'] || '').split(',').map((e) => e.trim().split(';')[0]);
+    const encoding = [['br', '.br'], ['gzip', '.gz']].find(([name, suffix]) => encodings.includes(name) && accepted.includes(name) &&
+      fs.existsSync(file + suffix));
+    const headers = { 'Content-Type': types[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-store', Vary: 'Accept-Encoding' };
+    if (encoding) headers['Content-Encoding'] = encoding[0];
+    res.writeHead(200, headers);
+    fs.createReadStream(encoding ? file + encoding[1] : file).pipe(res);
   });
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
@@ -74,6 +84,11 @@ let failures = 0, passes = 0;
 function check(ok, what, detail = '') {
   if (ok) passes++; else failures++;
   console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}${detail ? ` (${detail})` : ''}`);
+}
+
+// The automatic render scale of engine/platform/web_window.cpp (BudgetFor): drawn pixels per CSS pixel.
+function autoScale(ratio, width, height) {
+  return Math.max(Math.min(ratio, 2, Math.sqrt((1920 * 1080) / (width * height))), Math.min(ratio, 1));
 }
 
 // Landscape phones: device pixels with a device pixel ratio of 3, as CSS sizes.
@@ -91,7 +106,7 @@ async function probe(page) { return page.evaluate(() => JSON.parse(Module.ccall(
 async function openGame(context, base, query = '') {
   const page = await context.newPage();
   const messages = [];
-  page.on('console', (m) => messages.push(m.text()));
+  page.on('console', (m) => { messages.push(m.text()); (messages.types = messages.types || []).push([m.type(), m.text()]); });
   page.on('pageerror', (e) => messages.push(`page error: ${e.message}`));
   await page.goto(`${base}/index.html${query}`);
   try {
@@ -123,8 +138,12 @@ async function testFirstFrameAndScreenshots(browser, base) {
       await page.waitForTimeout(1500);
       await page.screenshot({ path: shot });
       const canvas = await page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
-      check(canvas[0] === parseInt(size, 10) && canvas[1] === parseInt(size.split('x')[1], 10),
-        `${size}: the canvas fills the screen in device pixels`, `canvas ${canvas.join('x')}, screenshot ${shot}`);
+      const { viewport } = phones[size];
+      const scale = autoScale(3, viewport.width, viewport.height);
+      const msaa = (await probe(page)).msaa;
+      check(canvas[0] === Math.round(viewport.width * scale) && canvas[1] === Math.round(viewport.height * scale) && msaa === 0,
+        `${size}: the canvas fills the screen at the automatic render scale (${scale} pixels per CSS pixel, no MSAA at ratio 3)`,
+        `canvas ${canvas.join('x')}, MSAA ${msaa}, screenshot ${shot}`);
       const scroll = await page.evaluate(() => {
         window.scrollTo(0, 500);
         return [window.scrollY, getComputedStyle(document.body).userSelect || getComputedStyle(document.body).webkitUserSelect,
@@ -138,7 +157,7 @@ async function testFirstFrameAndScreenshots(browser, base) {
       await page.setViewportSize({ width: 390, height: 844 });
       await page.waitForTimeout(1000);
       const upright = await page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
-      check(upright[0] === 1170 && upright[1] === 2532, 'the canvas follows a resize', `canvas ${upright.join('x')}`);
+      check(upright[0] === 780 && upright[1] === 1688, 'the canvas follows a resize', `canvas ${upright.join('x')}`);
     }
     await context.close();
   }
@@ -156,7 +175,7 @@ async function testABrowserWithoutWebGL2IsToldSo(browser, base) {
   await page.goto(`${base}/index.html`);
   await page.waitForTimeout(1000);
   const shown = await page.evaluate(() => {
-    const box = document.getElementById('error');
+    const box = document.getElementById('failure');
     return box.classList.contains('shown') ? box.textContent : '';
   });
   await page.screenshot({ path: path.join(out, 'no-webgl2.png') });
@@ -297,6 +316,297 @@ async function testAMatchEndsAndItsRewardSurvivesAReload(browser, base) {
   await context.close();
 }
 
+// --- the phone release ----------------------------------------------------------------------
+// A point of the probe (canvas pixels) in CSS pixels of the page, where a finger goes.
+async function cssPoint(page, point) {
+  return page.evaluate(([x, y]) => {
+    const canvas = document.getElementById('canvas');
+    const box = canvas.getBoundingClientRect();
+    return [box.left + (x * box.width) / canvas.width, box.top + (y * box.height) / canvas.height];
+  }, [point.x, point.y]);
+}
+
+async function tapButton(page, name) {
+  const state = await probe(page);
+  const button = state.buttons && state.buttons[name];
+  if (!button) return false;
+  const at = await cssPoint(page, button);
+  const fingers = await touch(page);
+  await fingers.send('touchStart', [at]);
+  await page.waitForTimeout(80);
+  await fingers.send('touchEnd', []);
+  await page.waitForTimeout(400);
+  return true;
+}
+
+const kLoadFailed = 'Could not load the game. Check the connection and try again.';
+const failureText = (page) => page.evaluate(() => {
+  const box = document.getElementById('failure');
+  return box.classList.contains('shown') ? box.textContent.replace(/\s+/g, ' ').trim() : '';
+});
+
+async function testDownloadsRetryOrSayWhy(browser, base) {
+  for (const file of ['brawlora.js', 'brawlora.wasm', 'brawlora.data']) {
+    const context = await newLightPhone(browser);
+    let missing = true;
+    await context.route(`**/${file}`, (route) => (missing ? route.fulfill({ status: 404, body: '' }) : route.continue()));
+    const page = await context.newPage();
+    await page.goto(`${base}/index.html`);
+    let text = '';
+    for (let i = 0; i < 100 && !text; i++) {
+      await page.waitForTimeout(100);
+      text = await failureText(page);
+    }
+    if (file === 'brawlora.wasm') await page.screenshot({ path: path.join(out, 'load-failed.png') });
+    check(text === `${kLoadFailed} Try again`, `a 404 on ${file} shows the plain failure message and a retry button`, text);
+    missing = false;
+    await page.click('#retry');
+    const started = await page.waitForFunction(() => window.brawlora && window.brawlora.firstFrame, null, { timeout: 60000 })
+      .then(() => true, () => false);
+    check(started && !(await failureText(page)), `once ${file} is back, the retry button starts the game`);
+    await context.close();
+  }
+  // A connection reset twice on the wasm: the page tries again by itself, the bar fills up.
+  const context = await newLightPhone(browser);
+  let resets = 0;
+  await context.route('**/brawlora.wasm', (route) => (resets++ < 2 ? route.abort('connectionreset') : route.continue()));
+  const page = await context.newPage();
+  await page.goto(`${base}/index.html`);
+  const started = await page.waitForFunction(() => window.brawlora && window.brawlora.firstFrame, null, { timeout: 60000 })
+    .then(() => true, () => false);
+  const bar = await page.evaluate(() => document.getElementById('progress').style.width);
+  check(started && resets >= 3 && parseFloat(bar) >= 99.9, 'a reset connection is retried and the game starts; the progress bar fills',
+    `${resets} requests of the wasm, bar at ${bar}`);
+  await context.close();
+}
+
+async function testGameLogLevelsReachTheConsoleLevels(browser, base) {
+  const context = await newLightPhone(browser);
+  const { page, messages } = await openGame(context, base);
+  await page.waitForTimeout(500);
+  const of = (prefix) => (messages.types || []).filter(([, text]) => text.startsWith(prefix)).map(([type]) => type);
+  const info = of('[info]'), warnings = of('[warning]');
+  check(info.length > 0 && info.every((t) => t === 'info') && warnings.every((t) => t === 'warning'),
+    'the game\'s info lines are console.info, its warnings console.warn',
+    `${info.length} info lines as ${[...new Set(info)].join(',')}, ${warnings.length} warnings`);
+  await context.close();
+}
+
+async function testTheFirstTapAsksForFullscreenAndLandscape(browser, base) {
+  const context = await newLightPhone(browser);
+  await context.addInitScript(() => {
+    window.asked = [];
+    Element.prototype.requestFullscreen = function () { window.asked.push('fullscreen'); return Promise.resolve(); };
+    if (screen.orientation) screen.orientation.lock = function (o) { window.asked.push(`lock ${o}`); return Promise.resolve(); };
+  });
+  const { page } = await openGame(context, base);
+  const before = await page.evaluate(() => window.asked.slice());
+  const fingers = await touch(page);
+  for (let i = 0; i < 2; i++) {
+    await fingers.send('touchStart', [[60, 200]]);
+    await fingers.send('touchEnd', []);
+    await page.waitForTimeout(200);
+  }
+  const after = await page.evaluate(() => window.asked.slice());
+  check(before.length === 0 && after.join(',') === 'fullscreen,lock landscape',
+    'the first tap asks for fullscreen and a landscape lock, once', `before: ${before.join(',') || 'nothing'}, after two taps: ${after.join(',')}`);
+  await context.close();
+}
+
+async function testTheCanvasKeepsOutOfTheSafeArea(browser, base) {
+  const context = await newLightPhone(browser);
+  await context.addInitScript(() => {
+    document.addEventListener('DOMContentLoaded', () => {
+      // A notch on the left and a home bar at the bottom, as env(safe-area-inset-*) reports them.
+      document.documentElement.style.cssText = '--safe-left: 44px; --safe-right: 20px; --safe-bottom: 21px';
+    });
+  });
+  const { page } = await openGame(context, base);
+  const box = await page.evaluate(() => {
+    const r = document.getElementById('canvas').getBoundingClientRect();
+    return [r.left, r.top, r.width, r.height];
+  });
+  check(box.join(',') === `44,0,${844 - 64},${390 - 21}`, 'the canvas (and so every button) stays inside the safe-area insets',
+    `canvas at ${box.join(',')}`);
+  await page.screenshot({ path: path.join(out, 'safe-area.png') });
+  await context.close();
+}
+
+async function testStorageBlockedIsSaidAndConsentAskedOncePerSession(browser, base) {
+  const context = await newLightPhone(browser);
+  await context.addInitScript(() => {
+    Object.defineProperty(window, 'indexedDB', { configurable: true, get() { throw new DOMException('The user denied permission to access the database.', 'SecurityError'); } });
+  });
+  const { page, messages } = await openGame(context, base);
+  await page.waitForTimeout(1500);
+  const note = () => page.evaluate(() => {
+    const n = document.getElementById('storage');
+    return n.classList.contains('shown') ? n.textContent : '';
+  });
+  const consentFirst = !!(await probe(page)).buttons.Accept;
+  await tapButton(page, 'Accept');
+  await page.waitForTimeout(500);
+  const said = await note();
+  await page.screenshot({ path: path.join(out, 'storage-blocked.png') });
+  check(said.includes('does not let the game save') && consentFirst, 'with storage blocked consent is asked, and the menu then says progress is not kept',
+    said);
+  await page.reload();
+  await page.waitForFunction(() => window.brawlora && window.brawlora.firstFrame, null, { timeout: 60000 });
+  await page.waitForTimeout(1500);
+  const consentAgain = !!(await probe(page)).buttons.Accept;
+  check(!consentAgain && (await note()) !== '', 'consent is not asked again in the same tab after a reload; the note stays');
+  check(!messages.some((m) => m.includes('[object')), 'no "[object …]" in the storage messages',
+    messages.filter((m) => /storage|progress/.test(m)).slice(0, 2).join(' | '));
+  await context.close();
+}
+
+async function testConsentAsksTheBrowserToKeepTheStorage(browser, base) {
+  const context = await newLightPhone(browser);
+  await context.addInitScript(() => {
+    window.persistAsked = 0;
+    navigator.storage.persist = () => { window.persistAsked++; return Promise.resolve(true); };
+  });
+  const { page } = await openGame(context, base);
+  await page.waitForTimeout(1000);
+  const before = await page.evaluate(() => window.persistAsked);
+  const tapped = await tapButton(page, 'Accept');
+  await page.waitForTimeout(500);
+  const after = await page.evaluate(() => window.persistAsked);
+  check(tapped && before === 0 && after === 1, 'persistent storage is asked for once consent is accepted', `${before} before, ${after} after`);
+  await context.close();
+}
+
+async function testPortraitOrAHiddenPagePausesTheMatch(browser, base) {
+  const context = await browser.newContext({ ...phones['2532x1170'], isMobile: true, hasTouch: true });
+  const { page } = await openGame(context, base, '?mode=two-player');
+  await page.waitForTimeout(1500);
+  const playing = await probe(page);
+  await page.setViewportSize({ width: 390, height: 844 }); // turned upright
+  await page.waitForTimeout(800);
+  const upright = await probe(page);
+  await page.screenshot({ path: path.join(out, 'portrait.png') });
+  await page.waitForTimeout(800);
+  const stillUpright = await probe(page);
+  await page.setViewportSize({ width: 844, height: 390 }); // and back
+  await page.waitForTimeout(1000);
+  const back = await probe(page);
+  await page.screenshot({ path: path.join(out, 'pause-after-portrait.png') });
+  check(playing.timeScale > 0 && upright.timeScale === 0 && stillUpright.time === upright.time && !!back.buttons.Resume &&
+    back.time === upright.time, 'turned upright, the match pauses and shows its pause panel on return',
+    `game time ${playing.time.toFixed(2)} -> ${upright.time.toFixed(2)} upright, ${back.time.toFixed(2)} back; resume button ${!!back.buttons.Resume}`);
+  await tapButton(page, 'Resume');
+  await page.waitForTimeout(800);
+  const resumed = await probe(page);
+  // Hidden (another app, the home button), then shown: paused with the panel up as well.
+  const setHidden = (hidden) => page.evaluate((h) => {
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+  await setHidden(true);
+  await page.waitForTimeout(500);
+  await setHidden(false);
+  await page.waitForTimeout(800);
+  const shown = await probe(page);
+  await page.waitForTimeout(500);
+  const later = await probe(page);
+  check(resumed.time > back.time && resumed.timeScale > 0 && shown.timeScale === 0 && !!shown.buttons.Resume && later.time === shown.time,
+    'the resume button plays on; a hidden page comes back paused with the pause panel',
+    `resumed to ${resumed.time.toFixed(2)}; after hiding: time scale ${shown.timeScale}, resume button ${!!shown.buttons.Resume}`);
+  await context.close();
+}
+
+async function testTheQualitySetting(browser, base) {
+  const context = await browser.newContext({ ...phones['2532x1170'], isMobile: true, hasTouch: true });
+  const { page } = await openGame(context, base);
+  await page.waitForTimeout(1000);
+  await tapButton(page, 'Accept');
+  await tapButton(page, 'Settings');
+  await page.waitForTimeout(600);
+  const seen = [];
+  const read = async () => {
+    const p = await probe(page);
+    const c = await page.evaluate(() => document.getElementById('canvas').width);
+    seen.push(`${p.quality} ${c}px MSAA ${p.msaa}`);
+    return { quality: p.quality, width: c, msaa: p.msaa };
+  };
+  const auto = await read();
+  await page.screenshot({ path: path.join(out, 'settings.png') });
+  await tapButton(page, 'Quality');
+  await page.waitForTimeout(300);
+  const high = await read();
+  await tapButton(page, 'Quality');
+  await page.waitForTimeout(300);
+  const low = await read();
+  await tapButton(page, 'Quality');
+  const back = await read();
+  check(auto.quality === 'AUTO' && auto.width === 1688 && auto.msaa === 0 && high.quality === 'HIGH' && high.width === 2532 &&
+    high.msaa === 4 && low.quality === 'LOW' && low.width === 844 && low.msaa === 0 && back.quality === 'AUTO',
+  'settings show "quality: auto / high / low" and each sets the render scale and MSAA', seen.join('; '));
+  await context.close();
+}
+
+async function testOfflineSecondVisit(browser, base) {
+  const context = await newLightPhone(browser);
+  const { page } = await openGame(context, base);
+  const cached = await page.evaluate(async () => {
+    await navigator.serviceWorker.ready;
+    for (let i = 0; i < 100 && !navigator.serviceWorker.controller; i++) await new Promise((r) => setTimeout(r, 100));
+    const keys = await caches.keys();
+    const cache = await caches.open(keys.find((k) => k.startsWith('brawlora-')));
+    return { keys, files: (await cache.keys()).length, controlled: !!navigator.serviceWorker.controller };
+  });
+  await context.setOffline(true);
+  await page.reload();
+  const started = await page.waitForFunction(() => window.brawlora && window.brawlora.firstFrame, null, { timeout: 60000 })
+    .then(() => true, () => false);
+  check(cached.files >= 9 && started, 'with the network gone, a second visit starts from the service worker\'s cache',
+    `cache ${cached.keys.join(',')} with ${cached.files} files`);
+  await context.close();
+}
+
+// The reward kept when the tab is closed 50 ms after it appears (runs matches, a few at once).
+async function testATabClosedRightAfterTheRewardKeepsIt(browser, base) {
+  const runs = parseInt(option('--runs', '2'), 10);
+  const together = parseInt(option('--together', '4'), 10);
+  const results = [];
+  const one = async (run) => {
+    const context = await newLightPhone(browser);
+    // The page tells at once (a binding, no polling) when the coins change: checked every
+    // animation frame, after the game's own frame.
+    let seen = null, resolveSeen;
+    const rewarded = new Promise((resolve) => { resolveSeen = resolve; });
+    await context.exposeBinding('brawloraRewardSeen', (source, coins) => {
+      if (!seen) { seen = { at: Date.now(), coins }; resolveSeen(); }
+    });
+    const seed = option('--seed', '') ? parseInt(option('--seed', ''), 10) : 2 + run; // --seed N: the same match each run
+    const { page } = await openGame(context, base, `?mode=two-player&computer=1&seed=${seed}`);
+    const start = await probe(page);
+    await page.evaluate((coins) => {
+      const look = () => {
+        const now = JSON.parse(Module.ccall('brawlora_probe', 'string', [], [])).coins;
+        if (now !== coins) window.brawloraRewardSeen(now); else requestAnimationFrame(look);
+      };
+      requestAnimationFrame(look);
+    }, start.coins);
+    await Promise.race([rewarded, new Promise((r) => setTimeout(r, 240000))]);
+    if (seen) await new Promise((r) => setTimeout(r, Math.max(0, 50 - (Date.now() - seen.at))));
+    const closedAfter = seen ? Date.now() - seen.at : NaN;
+    await page.close();
+    const { page: again } = await openGame(context, base);
+    const kept = (await probe(again)).coins;
+    results.push({ run, before: start.coins, reward: seen ? seen.coins : undefined, kept, closedAfter });
+    await context.close();
+  };
+  for (let i = 0; i < runs; i += together) {
+    await Promise.all(Array.from({ length: Math.min(together, runs - i) }, (_, k) => one(i + k)));
+  }
+  const kept = results.filter((r) => r.reward !== undefined && r.reward > r.before && r.kept === r.reward).length;
+  const delays = results.map((r) => r.closedAfter).filter((d) => !Number.isNaN(d));
+  check(kept === runs, `a tab closed 50 ms after the reward appears keeps it: ${kept} of ${runs}`,
+    `closed ${Math.min(...delays)}-${Math.max(...delays)} ms after; ${results.map((r) => `${r.before}->${r.reward} kept ${r.kept}`).join(', ')}`);
+}
+
 // Physics steps per second of 2 and 50 running fighters, in the page and (with --native PATH to
 // brawlora-step-rate) natively, in turns so both see the same machine load; prints the medians.
 async function testStepRate(browser, base) {
@@ -347,6 +657,73 @@ async function compareSeededMatches(browser, base) {
   await context.close();
 }
 
+// The screens a phone player sees, at both phone sizes (device pixel ratio 3, touch): the menu, the
+// customization screen, a match, and the pause panel after the phone was upright.
+async function takePhoneScreenshots(browser, base) {
+  for (const size of ['2340x1080', '2532x1170']) {
+    const { viewport } = phones[size];
+    const context = await newPhone(browser, size);
+    const { page } = await openGame(context, base);
+    await page.waitForTimeout(1000);
+    await tapButton(page, 'Accept');
+    await page.waitForTimeout(1200);
+    const shot = async (name) => {
+      const file = path.join(out, `${name}-${viewport.width}x${viewport.height}.png`);
+      await page.screenshot({ path: file });
+      console.log(`screenshot ${file}: buttons ${Object.keys((await probe(page)).buttons || {}).join(', ')}`);
+    };
+    await shot('menu');
+    const modes = Object.keys((await probe(page)).buttons).filter((n) => /player/i.test(n));
+    await tapButton(page, modes.find((n) => /two/i.test(n)) || modes[0]);
+    await page.waitForTimeout(1500);
+    await shot('customization');
+    const play = Object.keys((await probe(page)).buttons).find((n) => /play|start|fight/i.test(n));
+    if (play) await tapButton(page, play);
+    await page.waitForTimeout(3000);
+    await shot('match');
+    await page.setViewportSize({ width: viewport.height, height: viewport.width });
+    await page.waitForTimeout(1000);
+    await shot('portrait');
+    await page.setViewportSize(viewport);
+    await page.waitForTimeout(1500);
+    await shot('pause-after-portrait');
+    await context.close();
+  }
+}
+
+// Time to the first frame over a 10 Mbit/s link with 40 ms latency, a fresh visitor each run, with
+// the files sent as they are, gzip- and brotli-compressed.
+async function measureFirstFrame(browser) {
+  const runs = parseInt(option('--runs', '3'), 10);
+  for (const encodings of [[], ['gzip'], ['br']]) {
+    const server = await serve(encodings);
+    const base = `http://127.0.0.1:${server.address().port}`;
+    const times = [];
+    let sent;
+    for (let run = 0; run < runs; run++) {
+      const context = await newLightPhone(browser);
+      const page = await context.newPage();
+      const cdp = await context.newCDPSession(page);
+      await cdp.send('Network.enable');
+      await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 40, downloadThroughput: 10e6 / 8, uploadThroughput: 10e6 / 8 });
+      sent = {};
+      const run_ = sent;
+      cdp.on('Network.responseReceived', (e) => {
+        const h = Object.fromEntries(Object.entries(e.response.headers).map(([k, v]) => [k.toLowerCase(), v]));
+        run_[e.response.url.split('/').pop()] = h['content-encoding'] || 'none';
+      });
+      await page.goto(`${base}/index.html`);
+      await page.waitForFunction(() => window.brawlora && window.brawlora.firstFrame, null, { timeout: 120000, polling: 20 });
+      times.push(Math.round(await page.evaluate(() => window.brawlora.firstFrameMs)));
+      await page.waitForTimeout(300);
+      await context.close();
+    }
+    console.log(`firstFrame ${encodings[0] || 'uncompressed'}: ${times.join(', ')} ms (median ${[...times].sort((a, b) => a - b)[Math.floor(runs / 2)]}); ` +
+      `wasm sent as ${sent['brawlora.wasm']}`);
+    server.close();
+  }
+}
+
 async function main() {
   fs.mkdirSync(out, { recursive: true });
   // playwright adds --headless itself (headless: true).
@@ -365,11 +742,18 @@ async function main() {
   try {
     if (measureStepRate) {
       await testStepRate(browser, base);
+    } else if (args.includes('--shots')) {
+      await takePhoneScreenshots(browser, base);
+    } else if (args.includes('--firstframe')) {
+      await measureFirstFrame(browser);
     } else if (args.includes('--seeded')) {
       await compareSeededMatches(browser, base);
     } else {
       const tests = { testFirstFrameAndScreenshots, testABrowserWithoutWebGL2IsToldSo, testTouchesMoveBothFighters, testAudioWakesOnTouchAndHiddenPagePauses,
-        testKeyboardAndGamepadsRunTheFighters, testAMatchEndsAndItsRewardSurvivesAReload };
+        testKeyboardAndGamepadsRunTheFighters, testAMatchEndsAndItsRewardSurvivesAReload, testDownloadsRetryOrSayWhy,
+        testGameLogLevelsReachTheConsoleLevels, testTheFirstTapAsksForFullscreenAndLandscape, testTheCanvasKeepsOutOfTheSafeArea,
+        testStorageBlockedIsSaidAndConsentAskedOncePerSession, testConsentAsksTheBrowserToKeepTheStorage,
+        testPortraitOrAHiddenPagePausesTheMatch, testTheQualitySetting, testOfflineSecondVisit, testATabClosedRightAfterTheRewardKeepsIt };
       for (const [name, run] of Object.entries(tests))
         if (!only || name.includes(only)) await run(browser, base);
     }
