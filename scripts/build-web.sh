@@ -120,8 +120,8 @@ if [ ! -f "$font" ] || [ "$system_font" -nt "$font" ]; then
   pyftsubset "$system_font" --unicodes=U+0020-00FF --no-hinting --layout-features='' --output-file="$font"
 fi
 
-# musl's math from Debian's source: the native build compiles it in, and the browser build checks
-# that emscripten's copy is the same (cmake/portable_math.cmake).
+# musl's math from Debian's source: the native build compiles it in, and the browser build uses
+# emscripten's copy of it with Debian's file wherever the two differ (cmake/portable_math.cmake).
 bash "$root/scripts/fetch-source.sh" musl "$root/build-src" >/dev/null
 
 log "compiling the game"

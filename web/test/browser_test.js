@@ -657,6 +657,42 @@ async function compareSeededMatches(browser, base) {
   await context.close();
 }
 
+// The same seeded matches in the page and natively (--native PATH to brawlora) must end in the same
+// state hash: the browser and the desktop compute the same matches bit for bit (replays and online
+// play rest on it). Without --native the test says it cannot compare and passes nothing.
+async function testSeededMatchesEndAsTheNativeBuildDoes(browser, base) {
+  const native = option('--native', '');
+  if (!native) {
+    console.log('seeded matches: no --native build given, nothing to compare');
+    return;
+  }
+  const seconds = option('--hash-seconds', '40');
+  const context = await browser.newContext({ viewport: { width: 640, height: 360 } });
+  for (const mode of ['one-player', 'survival']) {
+    for (const seed of option('--hash-seeds', '1,2,3,4,5').split(',')) {
+      const page = await context.newPage();
+      await page.goto(`${base}/index.html?headless=1&mode=${mode}&seed=${seed}&seconds=${seconds}`);
+      await page.waitForFunction(() => window.brawlora && window.brawlora.headlessMatch, null, { timeout: 280000 });
+      const web = await page.evaluate(() => window.brawlora.headlessMatch);
+      await page.close();
+      const data = fs.mkdtempSync(path.join(require('os').tmpdir(), 'brawlora-seeded-'));
+      let line = '';
+      try {
+        line = execFileSync(native, ['--headless', '--mode', mode, '--seed', seed, '--seconds', seconds, '--data-dir', data],
+          { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
+      } catch (e) {
+        line = e.stdout || ''; // a run whose record was not saved exits 1 after its line
+      }
+      fs.rmSync(data, { recursive: true, force: true });
+      const host = JSON.parse(line.trim().split('\n').pop());
+      const webLine = typeof web === 'string' ? JSON.parse(web) : web;
+      check(webLine.state_hash && webLine.state_hash === host.state_hash,
+        `${mode} seed ${seed}: the browser's match ends in the native state hash`, `${webLine.state_hash} vs ${host.state_hash}`);
+    }
+  }
+  await context.close();
+}
+
 // The screens a phone player sees, at both phone sizes (device pixel ratio 3, touch): the menu, the
 // customization screen, a match, and the pause panel after the phone was upright.
 async function takePhoneScreenshots(browser, base) {
@@ -753,7 +789,8 @@ async function main() {
         testKeyboardAndGamepadsRunTheFighters, testAMatchEndsAndItsRewardSurvivesAReload, testDownloadsRetryOrSayWhy,
         testGameLogLevelsReachTheConsoleLevels, testTheFirstTapAsksForFullscreenAndLandscape, testTheCanvasKeepsOutOfTheSafeArea,
         testStorageBlockedIsSaidAndConsentAskedOncePerSession, testConsentAsksTheBrowserToKeepTheStorage,
-        testPortraitOrAHiddenPagePausesTheMatch, testTheQualitySetting, testOfflineSecondVisit, testATabClosedRightAfterTheRewardKeepsIt };
+        testPortraitOrAHiddenPagePausesTheMatch, testTheQualitySetting, testOfflineSecondVisit, testATabClosedRightAfterTheRewardKeepsIt,
+        testSeededMatchesEndAsTheNativeBuildDoes };
       for (const [name, run] of Object.entries(tests))
         if (!only || name.includes(only)) await run(browser, base);
     }
