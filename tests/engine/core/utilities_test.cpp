@@ -149,10 +149,14 @@ TEST(PortableMath, TranscendentalsRoundAsTheCompiledInLibraryDoes) {
     EXPECT_EQ(std::sin(x2), 0x1.6888eap-1f);
     EXPECT_EQ(std::acos(x3), 0x1.03b718p+1f);
     EXPECT_EQ(std::atan2(y4, x4), 0x1.0d8ec2p-2f);
+#if !defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer's runtime intercepts sincosf (to check what it writes) and hands the call on
+    // to the system's libm: in that build only, sincosf is not ours.
     float s = 0, c = 0;
     sincosf(x2, &s, &c);
     EXPECT_EQ(s, std::sin(x2));
     EXPECT_EQ(c, std::cos(x2));
+#endif
 }
 
 // The draws of a point in the sphere come in one order whatever order the compiler evaluates a
