@@ -709,6 +709,18 @@ async function takePhoneScreenshots(browser, base) {
       console.log(`screenshot ${file}: buttons ${Object.keys((await probe(page)).buttons || {}).join(', ')}`);
     };
     await shot('menu');
+    // The panels over the menu, each closed again by its close button.
+    const named = async (pattern) => Object.keys((await probe(page)).buttons || {}).find((n) => pattern.test(n));
+    for (const [name, pattern] of [['settings', /setting/i], ['shop', /shop/i]]) {
+      const opener = await named(pattern);
+      if (!opener) continue;
+      await tapButton(page, opener);
+      await page.waitForTimeout(1200);
+      await shot(name);
+      const close = await named(/close|✕|back|done/i);
+      if (close) await tapButton(page, close);
+      await page.waitForTimeout(800);
+    }
     const modes = Object.keys((await probe(page)).buttons).filter((n) => /player/i.test(n));
     await tapButton(page, modes.find((n) => /two/i.test(n)) || modes[0]);
     await page.waitForTimeout(1500);
