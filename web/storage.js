@@ -19,6 +19,10 @@
 // the menu. Once the player has accepted the consent screen, the page asks the browser
 // to keep the site's storage (navigator.storage.persist(), see Module.brawloraConsentGiven).
 //
+// One writer per data folder: the folder's Web Lock is asked for before the database is read; a
+// tab that finds it held by another tab of the site reads the progress and stores nothing (the
+// game says on its menu that it is open elsewhere).
+//
 // Browsers keep audio silent until the player touches the page: the first touch, click or key
 // resumes OpenAL's audio contexts.
 
