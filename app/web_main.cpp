@@ -61,7 +61,7 @@
 
 namespace {
 
-// The address's query without its "?", at most `limit` bytes of it (the page runs without eval,
+// The address's query without its "?", at most kMaxQueryBytes of it (the page runs without eval,
 // so this is a function of its own rather than a script run by name).
 EM_JS(int, PageQueryBytes, (), { return lengthBytesUTF8(location.search.substring(1)); });
 EM_JS(void, CopyPageQuery, (char* out, int size), { stringToUTF8(location.search.substring(1), out, size); });
