@@ -2,8 +2,10 @@
 // passes options in its address. Those of the native command line: ?mode=one-player|two-player|
 // survival and ?map=ID (a match at once, no menus), ?seed=N, ?scene=NAME, ?weapon-1=ID, ?weapon-2=ID;
 // the page's own: ?computer=1 (a match with the computer driving every fighter); instead of playing, ?steprate=N measures
-// physics steps per second of N running fighters (app/step_rate.h) and ?headless=1 plays the
-// seeded headless match of the native `brawlora --headless` (app/headless_match.h) for comparison.
+// physics steps per second of N running fighters (app/step_rate.h; 1 to 200 fighters, ?seconds= from
+// 0.5 to 60) and ?headless=1 plays the seeded headless match of the native `brawlora --headless`
+// (app/headless_match.h) for comparison. The shared options take the native command line's limits;
+// a value outside them is refused with the reason ("error").
 //
 // The page hears progress through Module.brawloraEvent(kind, json): "firstFrame" once the first
 // frame is drawn, "state" whenever the game's state (menu 0, playing 1, end 3) or the consent
@@ -14,14 +16,18 @@
 // screen, the game calls Module.brawloraConsentGiven() (web/storage.js asks the browser to keep
 // the site's storage).
 // brawlora_probe() returns the match (state, mode, coins of the progress record), the last frame's
-// draw calls (0 while the renderer cannot draw), the fighters' state and where the sticks are as
+// draw calls (0 while the renderer cannot draw), the data folder's claim ("held", or "elsewhere"
+// when another tab writes it), the fighters' state and where the sticks are as
 // JSON, for the browser test and the curious.
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +40,7 @@
 #include "content/content.h"
 #include "content/game_scene/game_scene.h"
 #include "content/weapons/weapon_templates.h"
+#include "engine/core/paths.h"
 #include "engine/core/random.h"
 #include "engine/core/render_quality.h"
 #include "engine/core/settings.h"
@@ -54,10 +61,19 @@
 
 namespace {
 
+// The address's query without its "?", at most kMaxQueryBytes of it (the page runs without eval,
+// so this is a function of its own rather than a script run by name).
+EM_JS(int, PageQueryBytes, (), { return lengthBytesUTF8(location.search.substring(1)); });
+EM_JS(void, CopyPageQuery, (char* out, int size), { stringToUTF8(location.search.substring(1), out, size); });
+
+constexpr int kMaxQueryBytes = 4096; // far more than every option at once
+
 // The address's query (?a=1&b=two) as a map; values are not URL-decoded (none needs it).
 std::map<std::string, std::string> QueryOptions() {
     std::map<std::string, std::string> options;
-    const std::string query = emscripten_run_script_string("location.search.substring(1)");
+    std::string query(static_cast<std::size_t>(std::min(PageQueryBytes(), kMaxQueryBytes)) + 1, '\0');
+    CopyPageQuery(query.data(), static_cast<int>(query.size()));
+    query.resize(std::strlen(query.c_str()));
     std::size_t at = 0;
     while (at < query.size()) {
         std::size_t end = query.find('&', at);
@@ -95,6 +111,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* brawlora_probe() {
     probe["drawCalls"] = renderer && renderer->ok() ? renderer->lastFrame().drawCalls : 0;
     probe["msaa"] = renderer ? renderer->msaaSamples() : 0;
     probe["quality"] = engine::RenderQualityName(engine::GetRenderQuality());
+    static const char* const claims[] = {"unclaimed", "held", "elsewhere", "unavailable"};
+    probe["dataFolder"] = claims[static_cast<int>(engine::Paths::userDataDirClaim())];
     probe["timeScale"] = engine::Time::timeScale();
     probe["fighters"] = ordered_json::array();
     probe["sticks"] = ordered_json::array();
@@ -167,6 +185,29 @@ std::vector<std::string> SharedArguments(const std::map<std::string, std::string
     return args;
 }
 
+// ?steprate=N: a measurement, not a game; bounded so an address cannot keep the tab busy for
+// minutes (setting up a fighter and every step grow with their number).
+constexpr int kMaxStepRateFighters = 200;
+constexpr double kMinStepRateSeconds = 0.5;
+constexpr double kMaxStepRateSeconds = 60;
+
+std::optional<int> StepRateFighters(const std::string& text) {
+    if (text.empty() || text.size() > 4) return std::nullopt;
+    int n = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        n = n * 10 + (c - '0');
+    }
+    if (n < 1 || n > kMaxStepRateFighters) return std::nullopt;
+    return n;
+}
+
+std::string Decimal(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
 bool OpenInNewTab(const char* url) {
     EM_ASM({ window.open(UTF8ToString($0), "_blank", "noopener"); }, url);
     return true;
@@ -187,9 +228,25 @@ int main() {
     }
     app::Options o = *parsed.options;
     engine::Random::InitState(o.seed);
+    // One writer per data folder: a second tab of the site plays on and saves nothing.
+    if (engine::Paths::ClaimUserDataDir() == engine::Paths::Claim::HeldElsewhere)
+        std::fprintf(stderr, "[warning] the game is open in another tab: nothing will be saved from this one\n");
 
-    if (const int fighters = std::atoi(option("steprate", "0").c_str()); fighters > 0) {
-        const app::StepRate rate = app::MeasureStepRate(fighters, std::strtod(option("seconds", "5").c_str(), nullptr));
+    if (query.count("steprate")) {
+        const auto fighters = StepRateFighters(option("steprate", ""));
+        if (!fighters) {
+            Report("error", ErrorJson("?steprate takes a whole number of fighters from 1 to " +
+                                      std::to_string(kMaxStepRateFighters) + ", not " +
+                                      app::QuotedValue(option("steprate", ""))));
+            return 2;
+        }
+        const double seconds = query.count("seconds") ? o.seconds : 5;
+        if (seconds < kMinStepRateSeconds || seconds > kMaxStepRateSeconds) {
+            Report("error", ErrorJson("?steprate measures for " + Decimal(kMinStepRateSeconds) + " to " +
+                                      Decimal(kMaxStepRateSeconds) + " seconds, not " + Decimal(seconds)));
+            return 2;
+        }
+        const app::StepRate rate = app::MeasureStepRate(*fighters, seconds);
         std::printf("%s\n", rate.Json().c_str());
         Report("stepRate", rate.Json());
         return 0;

@@ -8,6 +8,7 @@ there, a brotli) copy of every file a server sends compressed.
 The version is a hash of what the site ships: the service worker's cache is named after it, so a
 changed build replaces the old files. The page learns each download's size for its progress bar.
 """
+import base64
 import gzip
 import hashlib
 import json
@@ -19,6 +20,28 @@ import sys
 GAME = ["brawlora.js", "brawlora.wasm", "brawlora.data"]
 ICONS = ["icon-192.png", "icon-512.png", "icon-maskable-512.png"]
 COMPRESSED = GAME + ["index.html", "sw.js", "manifest.webmanifest"]
+
+
+CSP_MARKER = "@CONTENT-SECURITY-POLICY@"
+
+
+def sha256_source(text):
+    return "'sha256-%s'" % base64.b64encode(hashlib.sha256(text).digest()).decode()
+
+
+def content_security_policy(page, game_script):
+    """The page's policy: its own files, no eval ('wasm-unsafe-eval' only lets WebAssembly compile),
+    the inline script and style of the page and the game's script (which the page runs from the
+    bytes it downloaded) by their hashes. serve.py sends the same policy as a header."""
+    assert CSP_MARKER in page, "web/index.html lost its " + CSP_MARKER + " marker"
+    inline = lambda tag: page.split("<%s>" % tag, 1)[1].split("</%s>" % tag, 1)[0].encode()
+    return "; ".join([
+        "default-src 'self'",
+        "script-src 'self' 'wasm-unsafe-eval' %s %s" % (sha256_source(inline("script")), sha256_source(game_script)),
+        "style-src 'self' %s" % sha256_source(inline("style")),
+        "img-src 'self'", "connect-src 'self'", "worker-src 'self'", "manifest-src 'self'",
+        "object-src 'none'", "base-uri 'none'", "form-action 'none'",
+    ])
 
 
 def write_if_changed(path, data):
@@ -76,6 +99,7 @@ def main():
     end = worker.index("\n", start)
     worker = worker[:start] + json.dumps(files) + ";" + worker[end:]
 
+    page = page.replace(CSP_MARKER, content_security_policy(page, read(os.path.join(site, "brawlora.js"))))
     write_if_changed(os.path.join(site, "index.html"), page.encode())
     write_if_changed(os.path.join(site, "sw.js"), worker.encode())
     write_if_changed(os.path.join(site, "manifest.webmanifest"), manifest)

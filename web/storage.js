@@ -19,10 +19,14 @@
 // the menu. Once the player has accepted the consent screen, the page asks the browser
 // to keep the site's storage (navigator.storage.persist(), see Module.brawloraConsentGiven).
 //
+// One writer per data folder: the folder's Web Lock is asked for before the database is read; a
+// tab that finds it held by another tab of the site reads the progress and stores nothing (the
+// game says on its menu that it is open elsewhere).
+//
 // Browsers keep audio silent until the player touches the page: the first touch, click or key
 // resumes OpenAL's audio contexts.
 
-Module['brawloraStorage'] = { kept: false, state: 'loading', reason: '' };
+Module['brawloraStorage'] = { kept: false, state: 'loading', reason: '', claim: 'unclaimed' };
 
 (function () {
   var dir = '/brawlora';
@@ -138,12 +142,43 @@ Module['brawloraStorage'] = { kept: false, state: 'loading', reason: '' };
     request.onblocked = function () { /* another tab holds an older version: wait for it */ };
   }
 
+  // One writer per data folder: the tab that holds the folder's Web Lock (for as long as it is
+  // open) writes it; any other tab reads the progress at start and stores nothing, and the game
+  // says so on its menu (engine::Paths::ClaimUserDataDir reads status.claim). A free lock is
+  // granted at once; a held one is waited for a second, long enough for a reloaded page's old
+  // document to let it go. Without Web Locks every tab writes, as before.
+  var readOnly = false;
+  function claim(done) {
+    if (!navigator.locks || !navigator.locks.request || typeof AbortController === 'undefined') {
+      status.claim = 'unavailable';
+      return done();
+    }
+    var waiting = new AbortController();
+    var timer = setTimeout(function () { waiting.abort(); }, 1000);
+    navigator.locks.request('brawlora-data:' + dir, { signal: waiting.signal }, function () {
+      clearTimeout(timer);
+      status.claim = 'held';
+      done();
+      return new Promise(function () {}); // held until the page goes
+    }).catch(function (e) {
+      clearTimeout(timer);
+      if (e && e.name === 'AbortError') {
+        status.claim = 'elsewhere';
+        readOnly = true;
+        console.warn('Brawlora: the game is open in another tab; this one saves nothing');
+      } else {
+        status.claim = 'unavailable';
+      }
+      done();
+    });
+  }
+
   Module['preRun'] = Module['preRun'] || [];
   Module['preRun'].push(function () {
     FS.mkdir(dir);
     FS.mount(IDBFS, {}, dir);
     addRunDependency('brawlora-storage');
-    open(function (error) {
+    claim(function () { open(function (error) {
       if (error) {
         unavailable(describe(error));
         removeRunDependency('brawlora-storage');
@@ -160,7 +195,7 @@ Module['brawloraStorage'] = { kept: false, state: 'loading', reason: '' };
         if (Module['brawloraStorageChanged']) Module['brawloraStorageChanged'](status);
         removeRunDependency('brawlora-storage');
       });
-    });
+    }); });
   });
 
   // How long each transaction took to complete (the last 20), for the browser test and the curious.
@@ -238,14 +273,14 @@ Module['brawloraStorage'] = { kept: false, state: 'loading', reason: '' };
         var current = null;
         try { current = FS.stat(path).mtime.getTime(); } catch (e) { /* not there */ }
         if (current !== null && current >= saved.t) {
-          journal.removeItem(journalPrefix + path);
+          if (!readOnly) journal.removeItem(journalPrefix + path);
           return;
         }
         FS.mkdirTree(path.substring(0, path.lastIndexOf('/')));
         FS.writeFile(path, fromBase64(saved.d));
         FS.utime(path, saved.t, saved.t);
         console.info('Brawlora: ' + path + ' restored from the journal');
-        Module['brawloraPersist'](path);
+        if (!readOnly) Module['brawloraPersist'](path);
       } catch (e) {
         console.warn('Brawlora: the journal entry of ' + path + ' could not be used (' + describe(e) + ')');
       }
@@ -260,6 +295,7 @@ Module['brawloraStorage'] = { kept: false, state: 'loading', reason: '' };
 
   // The file just written (and its folders) into IndexedDB, committed at once.
   Module['brawloraPersist'] = function (path) {
+    if (readOnly) return;
     if (!database) return saveToSession();
     if (!path || path.indexOf(dir + '/') !== 0) return tidySoon(0);
     try {
@@ -282,7 +318,7 @@ Module['brawloraStorage'] = { kept: false, state: 'loading', reason: '' };
   // ones deleted. Transactions on the store run in order, so a write after this one sees it done.
   function tidy() {
     tidyTimer = 0;
-    if (!database) return;
+    if (!database || readOnly) return;
     try {
       var transaction = database.transaction([storeName], 'readwrite');
       watch(transaction, 'the saved progress');

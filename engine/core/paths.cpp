@@ -81,6 +81,18 @@ Paths::Claim Paths::ClaimUserDataDir(std::string* error) {
     DataDirClaim& c = TheClaim();
     const std::string dir = UserDataDir();
     c.folder = Normal(dir);
+#ifdef __EMSCRIPTEN__
+    // The page took (or could not take) the folder's Web Lock before the game started.
+    switch (WebDataFolderClaim()) {
+    case 1: c.claim = Claim::Held; break;
+    case 2: c.claim = Claim::HeldElsewhere; break;
+    default:
+        c.claim = Claim::Unavailable;
+        if (error) *error = "this browser offers no Web Locks";
+        break;
+    }
+    return c.claim;
+#else
     c.lock = FileLock::TryLock(dir + "/" + kLockFileName);
     switch (c.lock.state()) {
     case FileLock::State::Held: c.claim = Claim::Held; break;
@@ -89,6 +101,7 @@ Paths::Claim Paths::ClaimUserDataDir(std::string* error) {
     }
     if (error) *error = c.lock.error();
     return c.claim;
+#endif
 }
 
 Paths::Claim Paths::userDataDirClaim() { return TheClaim().claim; }

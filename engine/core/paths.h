@@ -27,7 +27,9 @@ public:
     // its lock file (kLockFileName) held until the process ends. A copy of the game that finds the
     // folder held by another live copy runs on without writing there (HeldElsewhere); one whose
     // file system cannot lock goes on writing (Unavailable: nothing better is possible). Tests and
-    // tools that never claim write as they like.
+    // tools that never claim write as they like. In the browser the page holds the lock instead: a
+    // Web Lock on the folder, taken before the game starts (web/storage.js), so a second tab of the
+    // site is HeldElsewhere.
     enum class Claim { Unclaimed, Held, HeldElsewhere, Unavailable };
     static Claim ClaimUserDataDir(std::string* error = nullptr);
     static Claim userDataDirClaim();

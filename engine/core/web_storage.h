@@ -18,4 +18,12 @@ inline void PersistWebStorage(const std::string& path) {
     EM_ASM({ if (Module["brawloraPersist"]) Module["brawloraPersist"](UTF8ToString($0)); }, path.c_str());
 }
 
+// Whether this page may write the user data folder: web/storage.js asks for the folder's Web Lock
+// before main() runs, so one tab of the site writes it and any other one only reads it. 1: this page
+// holds the lock; 2: another tab does; 0: the browser has no Web Locks.
+inline int WebDataFolderClaim() {
+    return EM_ASM_INT({ var c = Module["brawloraStorage"] && Module["brawloraStorage"].claim;
+                        return c === "held" ? 1 : c === "elsewhere" ? 2 : 0; });
+}
+
 } // namespace engine

@@ -58,8 +58,14 @@ const types = {
   '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.data': 'application/octet-stream',
   '.png': 'image/png', '.webmanifest': 'application/manifest+json',
 };
+// The Content-Security-Policy the build wrote into the page, sent as a header too (web/serve.py).
+function pagePolicy() {
+  const found = fs.readFileSync(path.join(site, 'index.html'), 'utf8').match(/<meta http-equiv="Content-Security-Policy" content="([^"]*)">/);
+  return found ? found[1].replace(/&#x27;|&#39;/g, "'").replace(/&quot;/g, '"').replace(/&amp;/g, '&') : '';
+}
 // `encodings`: the compressed copies this server may send, best first.
 function serve(encodings = ['br', 'gzip']) {
+  const policy = pagePolicy();
   const server = http.createServer((req, res) => {
     const name = decodeURIComponent(new URL(req.url, 'http://localhost').pathname);
     const file = path.join(site, name === '/' ? 'index.html' : name);
@@ -73,6 +79,7 @@ function serve(encodings = ['br', 'gzip']) {
       fs.existsSync(file + suffix));
     const headers = { 'Content-Type': types[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-store', Vary: 'Accept-Encoding' };
     if (encoding) headers['Content-Encoding'] = encoding[0];
+    if (policy) headers['Content-Security-Policy'] = `${policy}; frame-ancestors 'none'`;
     res.writeHead(200, headers);
     fs.createReadStream(encoding ? file + encoding[1] : file).pipe(res);
   });
@@ -101,12 +108,19 @@ async function newPhone(browser, size) {
   return browser.newContext({ ...phones[size], isMobile: true, hasTouch: true });
 }
 
+// What the Content-Security-Policy refused in any page the tests opened (Chromium says so on the console).
+const policyReports = [];
+
 async function probe(page) { return page.evaluate(() => JSON.parse(Module.ccall('brawlora_probe', 'string', [], []))); }
 
 async function openGame(context, base, query = '') {
   const page = await context.newPage();
   const messages = [];
-  page.on('console', (m) => { messages.push(m.text()); (messages.types = messages.types || []).push([m.type(), m.text()]); });
+  page.on('console', (m) => {
+    messages.push(m.text());
+    (messages.types = messages.types || []).push([m.type(), m.text()]);
+    if (/Content Security Policy/i.test(m.text())) policyReports.push(m.text());
+  });
   page.on('pageerror', (e) => messages.push(`page error: ${e.message}`));
   await page.goto(`${base}/index.html${query}`);
   try {
@@ -313,6 +327,97 @@ async function testAMatchEndsAndItsRewardSurvivesAReload(browser, base) {
   const reopened = await probe(again);
   check(reloaded.coins === paid.coins && reopened.coins === paid.coins, 'the progress record survives a reload and a closed tab',
     `${reloaded.coins} after the reload, ${reopened.coins} in a new tab`);
+  await context.close();
+}
+
+// Two tabs on one IndexedDB: the first holds the data folder, the second is told the game is open
+// elsewhere and stores nothing, so its stale copy of the record (read before the first tab's
+// reward) never replaces the reward, not even when it closes (which compares the whole folder
+// with the database in a tab that may write).
+async function testASecondTabSavesNothingAndNoCoinIsLost(browser, base) {
+  const context = await newLightPhone(browser);
+  const { page: first } = await openGame(context, base, '?mode=two-player&computer=1&seed=2');
+  const { page: second, messages } = await openGame(context, base);
+  const start = await probe(first), other = await probe(second);
+  check(start.dataFolder === 'held' && other.dataFolder === 'elsewhere' && messages.some((m) => m.includes('open in another tab')),
+    'a second tab finds the data folder held by the first and says the game is open elsewhere',
+    `first ${start.dataFolder}, second ${other.dataFolder}`);
+  await second.screenshot({ path: path.join(out, 'second-tab-menu.png') });
+  await first.waitForFunction((coins) => JSON.parse(Module.ccall('brawlora_probe', 'string', [], [])).coins !== coins &&
+    Module.brawloraPersisted(), start.coins, { timeout: 240000, polling: 500 }).catch(() => {});
+  const paid = await probe(first);
+  const stored = await second.evaluate(() => Module.brawloraStorageTimes.length);
+  await second.close({ runBeforeUnload: true });
+  await first.close({ runBeforeUnload: true });
+  const { page: again } = await openGame(context, base);
+  const reopened = await probe(again);
+  check(paid.coins > start.coins && reopened.coins === paid.coins && stored === 0,
+    'the first tab\'s reward is kept when the second tab (which stored nothing) closes after it',
+    `${start.coins} -> ${paid.coins} coins in the first tab, ${other.coins} in the second, ${reopened.coins} after both closed; ` +
+    `${stored} transactions from the second; the new tab holds the folder: ${reopened.dataFolder}`);
+  await context.close();
+}
+
+// The page runs under its Content-Security-Policy, which allows no eval (only WebAssembly's
+// compile); serve.py sends the same policy as a header. policyReports gathers what the policy
+// refused in every page the tests open; this test checks it at its end, so run it last.
+async function testThePageRunsUnderAPolicyWithoutEval(browser, base) {
+  const policy = pagePolicy();
+  check(/script-src [^;]*'wasm-unsafe-eval'/.test(policy) && !/'unsafe-eval'|'unsafe-inline'/.test(policy),
+    'the page carries a Content-Security-Policy without unsafe-eval or unsafe-inline', policy);
+  const context = await browser.newContext({ viewport: { width: 640, height: 360 } });
+  const { page } = await openGame(context, base);
+  await page.waitForTimeout(1000);
+  check(policyReports.length === 0, 'no page the tests opened reported a Content-Security-Policy violation',
+    policyReports.slice(0, 3).join(' | '));
+  // A string run as script (the DevTools protocol's own evaluation is exempt, a timer's is not).
+  const evalRefused = await page.evaluate(() => new Promise((resolve) => {
+    document.addEventListener('securitypolicyviolation', (e) => resolve(e.violatedDirective === 'script-src'), { once: true });
+    setTimeout('window.brawloraEvalRan = true', 0);
+    setTimeout(() => resolve(false), 1000);
+  }));
+  check(evalRefused && (await probe(page)).drawCalls > 0, 'the game draws while the page refuses to run strings as script');
+  await context.close();
+
+  // serve.py on a port of its own: its header is the page's policy.
+  const { spawn } = require('child_process');
+  const port = 20000 + Math.floor(Math.random() * 20000);
+  const server = spawn('python3', [path.join(__dirname, '..', 'serve.py'), site, String(port)], { stdio: 'ignore' });
+  let header = null;
+  for (let i = 0; i < 50 && header === null; i++) {
+    await new Promise((r) => setTimeout(r, 100));
+    header = await new Promise((resolve) => {
+      http.get(`http://127.0.0.1:${port}/index.html`, (res) => { res.resume(); resolve(res.headers['content-security-policy'] || ''); })
+        .on('error', () => resolve(null));
+    });
+  }
+  server.kill();
+  check(header !== null && header.startsWith(policy) && header.includes("frame-ancestors 'none'"),
+    'serve.py sends the page\'s policy as a header', String(header));
+}
+
+// Numeric values in the address are held to limits (the native command line's where it has them):
+// a value outside is refused at once with the reason, so no address keeps the tab busy for minutes.
+async function testQueryValuesOutOfBoundsAreRefused(browser, base) {
+  const context = await browser.newContext({ viewport: { width: 640, height: 360 } });
+  const cases = [
+    ['?steprate=20000', /steprate takes a whole number of fighters from 1 to 200/],
+    ['?steprate=abc', /steprate takes a whole number/],
+    ['?steprate=2&seconds=100000', /steprate measures for 0.5 to 60 seconds/],
+    ['?seconds=1e9', /--seconds must be a finite number from 0 to 1000000/],
+    ['?seed=-3', /--seed must be a whole number/],
+  ];
+  for (const [query, reason] of cases) {
+    const page = await context.newPage();
+    const began = Date.now();
+    await page.goto(`${base}/index.html${query}`);
+    await page.waitForFunction(() => window.brawlora && (window.brawlora.error || window.brawlora.stepRate || window.brawlora.firstFrame),
+      null, { timeout: 60000 }).catch(() => {});
+    const said = await page.evaluate(() => ({ error: window.brawlora && window.brawlora.error, shown: document.getElementById('failure-text').textContent }));
+    check(said.error && reason.test(said.error.message) && said.shown.includes(said.error.message),
+      `${query} is refused with its reason on the page`, `${said.shown || 'no message'}; after ${Date.now() - began} ms`);
+    await page.close();
+  }
   await context.close();
 }
 
@@ -802,7 +907,8 @@ async function main() {
         testGameLogLevelsReachTheConsoleLevels, testTheFirstTapAsksForFullscreenAndLandscape, testTheCanvasKeepsOutOfTheSafeArea,
         testStorageBlockedIsSaidAndConsentAskedOncePerSession, testConsentAsksTheBrowserToKeepTheStorage,
         testPortraitOrAHiddenPagePausesTheMatch, testTheQualitySetting, testOfflineSecondVisit, testATabClosedRightAfterTheRewardKeepsIt,
-        testSeededMatchesEndAsTheNativeBuildDoes };
+        testSeededMatchesEndAsTheNativeBuildDoes, testASecondTabSavesNothingAndNoCoinIsLost, testQueryValuesOutOfBoundsAreRefused,
+        testThePageRunsUnderAPolicyWithoutEval };
       for (const [name, run] of Object.entries(tests))
         if (!only || name.includes(only)) await run(browser, base);
     }
