@@ -1,5 +1,7 @@
 #include "content/menu/menu_backdrop.h"
 
+#include <cmath>
+
 #include "content/fighter/fighter_template.h"
 #include "content/maps/map_templates.h"
 #include "engine/core/game_object.h"
@@ -9,6 +11,7 @@
 #include "engine/core/transform.h"
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/screen.h"
 #include "game/ai/ai_controller.h"
 #include "game/fighter/body_part.h"
 #include "game/fighter/movement_controller.h"
@@ -99,7 +102,8 @@ void MenuBackdrop::Update() {
     else if (!wanted && isShown()) Hide();
     if (!isShown()) return;
 
-    OnStage([](engine::Scene& stage) { stage.Tick(engine::Time::unscaledDeltaTime(), false); });
+    const float frameSeconds = engine::Time::unscaledDeltaTime();  // the game's frame, read here
+    OnStage([frameSeconds](engine::Scene& stage) { stage.Tick(frameSeconds, false); });
     const game::Player* a = _fighters[0].get();
     const game::Player* b = _fighters[1].get();
     const bool boutOver = !a || !b || a->isDefeated() || b->isDefeated();
@@ -121,7 +125,10 @@ void MenuBackdrop::LateUpdate() {
         _centreX = engine::SmoothDamp(_centreX, target, _centreVelocity, followSmoothTime, 1e9f,
                                       engine::Time::unscaledDeltaTime());
     }
-    cam->transform().SetLocalPosition(Vec3(_centreX, 0, 0) + cameraOffset);
+    // The camera stands aside so that the fight falls where the menu leaves the screen open.
+    const float aspect = engine::Screen::height() > 0 ? static_cast<float>(engine::Screen::width()) / static_cast<float>(engine::Screen::height()) : 16.0f / 9.0f;
+    const float halfWidth = std::abs(cameraOffset.z) * std::tan(glm::radians(0.5f * cameraFieldOfView)) * aspect;
+    cam->transform().SetLocalPosition(Vec3(_centreX - framedAcross * halfWidth, 0, 0) + cameraOffset);
 }
 
 void MenuBackdrop::Show() {

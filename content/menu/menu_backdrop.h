@@ -47,6 +47,9 @@ public:
     float cameraPitch = 5;           // degrees down
     float cameraFieldOfView = 45;
     float cameraDepth = 1;           // above the match's cameras
+    // Where the fighters' centre sits across the screen: -1 the left edge, 0 the middle (under the
+    // menu's buttons), 1 the right edge.
+    float framedAcross = -0.6f;
     float followSmoothTime = 1.0f;   // s: the camera drifts after the fight
     float restartSeconds = 3;        // s after a knock-out: a fresh bout
 

@@ -2,6 +2,8 @@
 // match, and leaving that match as it would have been without it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "content/menu/menu_backdrop.h"
@@ -55,7 +57,6 @@ protected:
 
 TEST_F(MenuBackdropTest, TwoComputerFightersSparBehindTheMenuUnderItsOwnCamera) {
     Build();
-    Seconds(2);
     content::MenuBackdrop* backdrop = Backdrop();
     ASSERT_NE(backdrop, nullptr);
     ASSERT_TRUE(backdrop->isShown());
@@ -71,6 +72,14 @@ TEST_F(MenuBackdropTest, TwoComputerFightersSparBehindTheMenuUnderItsOwnCamera) 
         EXPECT_EQ(p->aiController->enemy(), backdrop->fighter(1 - i)) << "they fight each other";
         EXPECT_NE(p->activeWeaponGO.get(), nullptr);
     }
+    // They go at each other (from 6 apart), time after time.
+    const auto gap = [&] {
+        return std::abs(backdrop->fighter(1)->movementController->hip()->transform().position().x -
+                        backdrop->fighter(0)->movementController->hip()->transform().position().x);
+    };
+    float closest = gap();
+    for (int frame = 0; frame < 120; ++frame, Frame()) closest = std::min(closest, gap());
+    EXPECT_LT(closest, 2.5f);
     // The dialogs over the menu keep it; the customization screen replaces it.
     gm->ShowSettingPanel();
     Frame();
