@@ -5,6 +5,7 @@
 #include "content/catalogs/catalog_content.h"
 #include "content/fighter/fighter_template.h"
 #include "content/maps/map_templates.h"
+#include "content/menu/menu_backdrop.h"
 #include "content/ui/game_ui.h"
 #include "engine/core/scene.h"
 #include "engine/physics/physics.h"
@@ -88,6 +89,7 @@ GameObject* BuildGameScene(Scene& scene) {
     if (Templates::Has("AdsManager")) scene.Instantiate("AdsManager", Vec3(0), Identity(), r);
     AddCameraAndLight(scene, r, *gm);
     AddFallVolume(scene, r);
+    scene.Instantiate(kMenuBackdropTemplate, Vec3(0), Identity(), r);
     // Where computer fighters walk while they have no enemy (the survivor in a survival match).
     scene.Instantiate(kFakeEnemyTemplate, Vec3(0, kFighterHipRestHeight, 0), Identity(), r);
     // Every screen; the customization screen's previews stand in front of the main camera.
@@ -105,6 +107,7 @@ void RegisterGameScene() {
     RegisterAiContent();
     RegisterMapTemplates();
     RegisterHairTemplates();
+    RegisterMenuBackdrop();
     if (!Templates::Has(kGameScene)) Templates::Register(kGameScene, [](Scene& s) { return BuildGameScene(s); });
 }
 

@@ -59,6 +59,13 @@ public:
     static Scene* Current();
     void MakeCurrent();
 
+    // The scene whose world (meshes, effects, light, active camera) this scene's renderer draws,
+    // under this scene's own immediate-mode pass: itself, unless another scene, run by a component
+    // of this one, is shown in its place (a backdrop with a physics world of its own). None goes
+    // back to itself; the caller clears it before that scene goes.
+    Scene& drawnWorld() { return drawnWorld_ ? *drawnWorld_ : *this; }
+    void ShowWorldOf(Scene* other) { drawnWorld_ = other == this ? nullptr : other; }
+
     TimeState& time() { return time_; }
     const TimeState& time() const { return time_; }
 
@@ -186,6 +193,7 @@ private:
         std::shared_ptr<ObjectLife> life;
         double at;
     };
+    Scene* drawnWorld_ = nullptr;
     std::vector<PendingDestroy> destroyQueue_;
     std::vector<std::shared_ptr<detail::RoutineState>> routines_;
     std::vector<SceneSystem*> systems_;

@@ -51,11 +51,12 @@ void Renderer::Gather(Scene& scene) {
 
 void Renderer::Render(Scene& scene) {
     stats_ = RenderStats{};
+    Scene& world = scene.drawnWorld();
     if (drawsScene()) {
-        Gather(scene);
+        Gather(world);
     } else {
-        for (const MeshRenderer* m : scene.Registered<MeshRenderer>()) stats_.meshes += m->mesh() && Live(*m);
-        for (const ParticleSystem* p : scene.Registered<ParticleSystem>()) stats_.particles += p->particleCount();
+        for (const MeshRenderer* m : world.Registered<MeshRenderer>()) stats_.meshes += m->mesh() && Live(*m);
+        for (const ParticleSystem* p : world.Registered<ParticleSystem>()) stats_.particles += p->particleCount();
     }
     // The immediate-mode pass, after the scene is gathered; what it records is drawn on top.
     scene.SendOnGUI();

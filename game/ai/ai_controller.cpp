@@ -147,6 +147,8 @@ void AIController::SetUpFakeEnemy(engine::GameObject* fakeEnemyObject) {
     if (fakeEnemyObject) fakeEnemy = fakeEnemyObject;
 }
 
+void AIController::SetEnemy(Player* enemy) { _enemy = enemy; }
+
 void AIController::Update() {
     if (!enableControl) return;
     FindEnemy();

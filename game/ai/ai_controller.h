@@ -78,6 +78,8 @@ public:
     // Takes the object as the fallback target; none leaves the field as it is.
     void SetUpFakeEnemy(engine::GameObject* fakeEnemyObject);
 
+    // Fights `enemy` from now on, whatever the match's list holds (none: looks for one again).
+    void SetEnemy(Player* enemy);
     // The chosen enemy (none until one is found); it stays chosen, defeated or not, while its
     // object exists.
     Player* enemy() const { return _enemy.get(); }

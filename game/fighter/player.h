@@ -68,6 +68,9 @@ public:
 
     // The IWeapon of the held weapon instance, or nullptr.
     IWeapon* activeWeapon() const;
+    // Replaces the held weapon with a fresh instance of `weaponDefinition` (the random entry
+    // draws an unlocked one; none keeps the weapon held).
+    void ChangeWeapon(WeaponDefinitionPtr weaponDefinition);
 
 protected:
     void Awake() override;
@@ -75,7 +78,6 @@ protected:
     void OnDestroy() override;
 
 private:
-    void ChangeWeapon(WeaponDefinitionPtr weaponDefinition);
     void OnDefeated(IDamageable& defeatedDamageable);
 
     PlayerId _PlayerId = PlayerId::PLAYER_1;

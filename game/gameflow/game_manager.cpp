@@ -145,6 +145,7 @@ void GameManager::ShowMainMenu() {
 
 void GameManager::StartGame() {
     Log::Info("SStartGame...");
+    onMatchStarting.Invoke();
     // Whatever an earlier match left behind does not belong to this one.
     StopZombieWaves();
     DestroyZombies();

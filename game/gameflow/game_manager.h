@@ -51,6 +51,7 @@ public:
     engine::Event<> onLoadedGameData;      // the progress record is ready
     engine::Event<> onGameDataChanged;     // the record or the survival score changed
     engine::Event<> onRewardAmountChanged; // for the end-of-match screen; not raised here
+    engine::Event<> onMatchStarting;       // first thing in StartGame: what only the menu shows goes
 
     bool testing = false; // authored: true skips the main menu at start
     GameState gameState = GameState::MENU;

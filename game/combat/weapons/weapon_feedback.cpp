@@ -11,6 +11,13 @@ namespace game::weapon_feedback {
 
 namespace {
 
+// Blows struck behind the main menu (its sparring fighters, in a scene of their own) leave the
+// match's rig, time and effect pools alone.
+bool InMenu() {
+    const GameManager* gm = GameManager::Instance();
+    return gm && gm->gameState == GameManager::GameState::MENU;
+}
+
 // One line per missing manager for the whole run: a match without one would otherwise log on
 // every hit.
 void ReportMissingOnce(bool& reported, const char* what) {
@@ -30,6 +37,7 @@ void PlaySound(const std::string& clip, float minPitch, float maxPitch) {
 
 void SpawnVfx(const std::string& vfxName, const engine::Vec3& position) {
     static bool reported = false;
+    if (InMenu()) return;
     VfxManager* vfx = VfxManager::Instance();
     if (!vfx) return ReportMissingOnce(reported, "no VfxManager in the scene, hit effects are skipped");
     vfx->SpawnVfx(vfxName, position);
@@ -48,6 +56,7 @@ CameraController* CameraRig(const engine::Scene& scene) {
 
 void SlowMotion(const engine::Scene& scene, float duration) {
     static bool reported = false;
+    if (InMenu()) return;
     CameraController* rig = CameraRig(scene);
     if (!rig) return ReportMissingOnce(reported, "no camera rig in the scene, slow motion is skipped");
     rig->SlowMotion(duration);
@@ -55,6 +64,7 @@ void SlowMotion(const engine::Scene& scene, float duration) {
 
 void ShakeFrontCamera(const engine::Scene& scene) {
     static bool reported = false;
+    if (InMenu()) return;
     CameraController* rig = CameraRig(scene);
     if (!rig) return ReportMissingOnce(reported, "no camera rig in the scene, camera shake is skipped");
     rig->ShakeFrontCamrea();
