@@ -70,7 +70,8 @@ game::PreviewPlayer* Mannequin(Scene& scene, Transform& parent, const char* name
     preview->hairHolder = Part(scene, head->transform(), "HairContainer", Vec3(0, 0.1f, -0.02f));
 
     // The name floats above the head, turned to the camera whatever way the figure faces.
-    GameObject* label = Part(scene, parent, "Name", at + Vec3(0, 2.45f, 0));
+    // Just over the hair: higher, on the narrowest phones, it would meet the HOME button.
+    GameObject* label = Part(scene, parent, "Name", at + Vec3(0, 2.22f, 0));
     auto* text = label->AddComponent<TextLabel>();
     text->characterSize = 0.28f;
     text->color = Color::White();
