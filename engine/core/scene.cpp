@@ -178,12 +178,24 @@ void Application::SetFileAccessSupported(bool s) { g_fileAccess = s; }
 // ---------------------------------------------------------------------------------------------
 // Scene
 
-Scene::Scene() : previous_(g_current) { g_current = this; }
+// The scenes alive, oldest first: when the current one goes, the newest left becomes current (a
+// pointer to "the one before" would dangle once that one went first).
+static std::vector<Scene*>& LiveScenes() {
+    static std::vector<Scene*> scenes;
+    return scenes;
+}
+
+Scene::Scene() {
+    LiveScenes().push_back(this);
+    g_current = this;
+}
 
 Scene::~Scene() {
     ProcessDestroyQueue(true);
     routines_.clear();
-    if (g_current == this) g_current = previous_;
+    std::vector<Scene*>& live = LiveScenes();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+    if (g_current == this) g_current = live.empty() ? nullptr : live.back();
 }
 
 Scene* Scene::Current() { return g_current; }

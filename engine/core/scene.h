@@ -200,7 +200,6 @@ private:
     std::vector<std::unique_ptr<SceneSystem>> ownedSystems_;
     std::unordered_map<std::type_index, std::shared_ptr<void>> registries_;
     bool needsCompaction_ = false;
-    Scene* previous_ = nullptr;
 };
 
 // Conveniences on the current scene.

@@ -342,6 +342,10 @@ async function testASecondTabSavesNothingAndNoCoinIsLost(browser, base) {
   check(start.dataFolder === 'held' && other.dataFolder === 'elsewhere' && messages.some((m) => m.includes('open in another tab')),
     'a second tab finds the data folder held by the first and says the game is open elsewhere',
     `first ${start.dataFolder}, second ${other.dataFolder}`);
+  // Past the consent (the first tab started its match from the address, so none was given yet),
+  // the second tab's menu says why nothing it does is kept.
+  await tapButton(second, 'Accept');
+  await second.waitForTimeout(800);
   await second.screenshot({ path: path.join(out, 'second-tab-menu.png') });
   await first.waitForFunction((coins) => JSON.parse(Module.ccall('brawlora_probe', 'string', [], [])).coins !== coins &&
     Module.brawloraPersisted(), start.coins, { timeout: 240000, polling: 500 }).catch(() => {});
