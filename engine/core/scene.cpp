@@ -17,6 +17,14 @@ std::map<std::string, TemplateBuilder>& TemplateTable() {
     return table;
 }
 Scene* g_current = nullptr;
+
+// The scenes alive, oldest first: when the current one goes, the newest left becomes current (a
+// pointer to "the one before" would dangle once that one went first).
+static std::vector<Scene*>& LiveScenes() {
+    static std::vector<Scene*> scenes;
+    return scenes;
+}
+
 } // namespace
 
 void Templates::Register(const std::string& name, TemplateBuilder builder) { TemplateTable()[name] = std::move(builder); }
@@ -177,13 +185,6 @@ void Application::SetFileAccessSupported(bool s) { g_fileAccess = s; }
 
 // ---------------------------------------------------------------------------------------------
 // Scene
-
-// The scenes alive, oldest first: when the current one goes, the newest left becomes current (a
-// pointer to "the one before" would dangle once that one went first).
-static std::vector<Scene*>& LiveScenes() {
-    static std::vector<Scene*> scenes;
-    return scenes;
-}
 
 Scene::Scene() {
     LiveScenes().push_back(this);
@@ -432,7 +433,10 @@ void Scene::Tick(float frameSeconds, bool render) {
         for (SceneSystem* s : systems) s->Render(*this);
     ProcessDestroyQueue(false);
 
-    g_current = before ? before : this;
+    // The scene that was current before this frame may have gone during it (a scene of a menu's
+    // backdrop, ended by the match that frame started).
+    const std::vector<Scene*>& live = LiveScenes();
+    g_current = before && std::find(live.begin(), live.end(), before) != live.end() ? before : this;
 }
 
 // Application notifications reach every awoken, enabled and active component, started or not:
