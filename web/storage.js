@@ -45,16 +45,18 @@ Module['brawloraStorage'] = { kept: false, state: 'loading', reason: '', claim: 
   // until the tab closes: a reload then still knows the consent and the progress.
   var session = null;
   var sessionKey = 'brawlora-files';
-  function sessionStore() {
+  // A Web Storage area that takes a write here (a blocked or full one may throw), or null.
+  function usableStorage(area, probeKey) {
     try {
-      var s = window.sessionStorage;
-      s.setItem(sessionKey + '-probe', '1');
-      s.removeItem(sessionKey + '-probe');
+      var s = window[area];
+      s.setItem(probeKey, '1');
+      s.removeItem(probeKey);
       return s;
     } catch (e) {
       return null;
     }
   }
+  function sessionStore() { return usableStorage('sessionStorage', sessionKey + '-probe'); }
   function toBase64(bytes) {
     var text = '';
     for (var i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
@@ -230,16 +232,7 @@ Module['brawloraStorage'] = { kept: false, state: 'loading', reason: '', claim: 
   var journal = null;
   var journalPrefix = 'brawlora-journal:';
   var kJournalLimit = 256 * 1024; // larger files (none of the saves) go by the database alone
-  function journalStore() {
-    try {
-      var s = window.localStorage;
-      s.setItem(journalPrefix + 'probe', '1');
-      s.removeItem(journalPrefix + 'probe');
-      return s;
-    } catch (e) {
-      return null;
-    }
-  }
+  function journalStore() { return usableStorage('localStorage', journalPrefix + 'probe'); }
   function journalWrite(path, entry) {
     if (!journal || !entry || !entry.contents || entry.contents.length > kJournalLimit) return null;
     var stamp = entry.timestamp.getTime();

@@ -111,6 +111,15 @@ async function newPhone(browser, size) {
 // What the Content-Security-Policy refused in any page the tests opened (Chromium says so on the console).
 const policyReports = [];
 
+// Makes the page believe it is hidden (another tab, the home button) or shown again.
+function setPageHidden(page, hidden) {
+  return page.evaluate((h) => {
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+}
+
 async function probe(page) { return page.evaluate(() => JSON.parse(Module.ccall('brawlora_probe', 'string', [], []))); }
 
 async function openGame(context, base, query = '') {
@@ -256,11 +265,7 @@ async function testAudioWakesOnTouchAndHiddenPagePauses(browser, base) {
     'audio waits for the first touch, then plays', `before ${before.join(',')}, after ${after.join(',')}`);
 
   // The page hidden (another tab, the home button): time stands still until it is shown again.
-  const setHidden = (hidden) => page.evaluate((h) => {
-    Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
-    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
-    document.dispatchEvent(new Event('visibilitychange'));
-  }, hidden);
+  const setHidden = (hidden) => setPageHidden(page, hidden);
   await setHidden(true);
   await page.waitForTimeout(300);
   const hiddenAt = (await probe(page)).time;
@@ -607,11 +612,7 @@ async function testPortraitOrAHiddenPagePausesTheMatch(browser, base) {
   await page.waitForTimeout(800);
   const resumed = await probe(page);
   // Hidden (another app, the home button), then shown: paused with the panel up as well.
-  const setHidden = (hidden) => page.evaluate((h) => {
-    Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
-    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
-    document.dispatchEvent(new Event('visibilitychange'));
-  }, hidden);
+  const setHidden = (hidden) => setPageHidden(page, hidden);
   await setHidden(true);
   await page.waitForTimeout(500);
   await setHidden(false);
