@@ -1,6 +1,9 @@
 // The hit feedback in the game scene: what a blow shows, and that it leaves the fight alone.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -33,7 +36,8 @@ class HitFeedbackTest : public ::testing::Test {
 protected:
     void Start(bool drawn) {
         char pattern[] = "/tmp/brawlora-hits-XXXXXX";
-        Paths::SetUserDataDir(mkdtemp(pattern));
+        dataDir = mkdtemp(pattern);
+        Paths::SetUserDataDir(dataDir);
         content::RegisterAllContent();
         Random::InitState(1);
         scene = std::make_unique<Scene>();
@@ -51,6 +55,11 @@ protected:
         gm->DisableControlAllPlayers();
         Frames(1);
     }
+    void TearDown() override {
+        scene.reset();
+        Paths::SetUserDataDir("");
+        if (!dataDir.empty()) std::filesystem::remove_all(dataDir);
+    }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) scene->Tick(1.0f / 60.0f);
     }
@@ -67,6 +76,8 @@ protected:
     }
 
     std::unique_ptr<Scene> scene;
+
+    std::string dataDir;
     game::Player* struck = nullptr;
     game::HitFeedback* feedback = nullptr;
 };
