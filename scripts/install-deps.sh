@@ -14,6 +14,8 @@ PACKAGES=(
   xvfb xauth
   # the desktop's opener for the web links of the menus and the consent screen
   xdg-utils
+  # the developer tools' scripts (the include graph the suite checks)
+  python3
   # physics, math, audio
   libbullet-dev libglm-dev libopenal-dev libopenal1
   # text, images, fonts
