@@ -213,6 +213,7 @@ std::optional<json> PlayHeadlessMatch(const Options& o) {
     engine::Scene scene;
     scene.AddOwnedSystem<engine::NullRenderer>();
     if (!BuildScene(scene, o, true)) return std::nullopt;
+    if (o.stepHashes) engine::PhysicsWorld::Of(scene).SetStepHashing(true);
     auto* watcher = scene.CreateGameObject("MatchWatcher")->AddComponent<content::MatchWatcher>();
 
     std::optional<int> coinsAtStart;
@@ -252,7 +253,7 @@ std::optional<json> PlayHeadlessMatch(const Options& o) {
                        RecordIsSaved(*gm->gameData());
     const json drivers = o.mode == MatchMode::Survival ? json::array({DriverName(o.driver1)})
                                                        : json::array({DriverName(o.driver1), DriverName(o.driver2)});
-    return json{{"mode", o.modeName},
+    json line{{"mode", o.modeName},
                 {"difficulty", drivers},
                 {"seed", o.seed},
                 {"winner", r.winner ? json(*r.winner) : json(nullptr)},
@@ -271,6 +272,12 @@ std::optional<json> PlayHeadlessMatch(const Options& o) {
                 {"nan", r.nan},
                 {"state_hash", StateHashText(engine::PhysicsWorld::Of(scene).StateHash())},
                 {"saved", saved}};
+    if (o.stepHashes) {
+        const engine::PhysicsWorld& world = engine::PhysicsWorld::Of(scene);
+        line["steps"] = world.hashedSteps();
+        line["step_hash"] = StateHashText(world.stepHashes());
+    }
+    return line;
 }
 
 } // namespace app

@@ -16,8 +16,10 @@ PACKAGES=(
   xdg-utils
   # the developer tools' scripts (the include graph the suite checks)
   python3
-  # physics, math, audio
-  libbullet-dev libglm-dev libopenal-dev libopenal1
+  # Debian's source packages (musl's math, Bullet) are unpacked by scripts/fetch-source.sh
+  dpkg-dev
+  # math, audio
+  libglm-dev libopenal-dev libopenal1
   # text, images, fonts
   libstb-dev fonts-dejavu-core
   # serialisation and crypto

@@ -1,15 +1,26 @@
 // The Bullet world subclass: our sleeping, drag and speed caps, and an island solve that finds each
 // island's joints once.
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
+#include <LinearMath/btThreads.h>
 
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "engine/core/log.h"
 #include "engine/physics/physics_internal.h"
 
 namespace engine {
 
 namespace {
+
+std::atomic<int> gSolverThreads{1};
+
+int SolverThreads() { return gSolverThreads.load(std::memory_order_relaxed); }
 
 // Drag and the angular-speed cap act on the solved velocities, just before Bullet integrates them.
 // Bullet also caps the rotation of one step at 45 degrees; a body turning faster (only possible with
@@ -122,9 +133,12 @@ protected:
         }
         islands_.info = &info;
         islands_.owner = this;
+        islands_.deferred = SolverThreads() > 1;
+        islands_.Reset();
         m_constraintSolver->prepareSolve(getNumCollisionObjects(), getDispatcher()->getNumManifolds());
         m_islandManager->buildAndProcessIslands(getDispatcher(), this, &islands_);
         islands_.Flush();
+        if (islands_.deferred) SolveBatches();
         m_constraintSolver->allSolved(info, m_debugDrawer);
     }
 
@@ -164,12 +178,24 @@ private:
         bool operator()(const btTypedConstraint* a, const btTypedConstraint* b) const { return IslandOf(*a) < IslandOf(*b); }
     };
     // Islands are solved in batches of at least the solver's minimum batch size, as Bullet does.
+    // A batch is solved whole, by one solver, on one thread: the sequential-impulse solver's early
+    // exit looks at the residual of the whole batch, so an island solved in another batch (or
+    // alone) could take a different number of iterations. With more than one solver thread the
+    // same batches are gathered first and then solved in parallel, each on a solver of its own;
+    // islands share no dynamic body, so every batch ends exactly as it would on one thread.
     struct IslandSolver : btSimulationIslandManager::IslandCallback {
         BrawloraDynamicsWorld* owner = nullptr;
         btContactSolverInfo* info = nullptr;
+        bool deferred = false; // gather the batches, solve them after the island pass
         btAlignedObjectArray<btCollisionObject*> bodies;
         btAlignedObjectArray<btPersistentManifold*> manifolds;
         btAlignedObjectArray<btTypedConstraint*> constraints;
+        // Deferred batches: ranges of the three arrays above, in the order the islands came.
+        struct Batch {
+            int body, bodyCount, manifold, manifoldCount, constraint, constraintCount;
+        };
+        std::vector<Batch> batches;
+        Batch open{};
 
         void processIsland(btCollisionObject** islandBodies, int numBodies, btPersistentManifold** islandManifolds,
                            int numManifolds, int island) override {
@@ -184,7 +210,7 @@ private:
             const bool known = k < w.islandStart_.size() && w.islandStart_[k] >= 0;
             btTypedConstraint** first = known ? all + w.islandStart_[k] : nullptr;
             const int count = known ? w.islandCount_[k] : 0;
-            if (info->m_minimumSolverBatchSize <= 1) {
+            if (info->m_minimumSolverBatchSize <= 1 && !deferred) {
                 w.m_constraintSolver->solveGroup(islandBodies, numBodies, islandManifolds, numManifolds, first, count, *info,
                                                  w.m_debugDrawer, w.getDispatcher());
                 return;
@@ -192,10 +218,19 @@ private:
             for (int i = 0; i < numBodies; ++i) bodies.push_back(islandBodies[i]);
             for (int i = 0; i < numManifolds; ++i) manifolds.push_back(islandManifolds[i]);
             for (int i = 0; i < count; ++i) constraints.push_back(first[i]);
-            if (constraints.size() + manifolds.size() > info->m_minimumSolverBatchSize) Flush();
+            if (constraints.size() - open.constraint + manifolds.size() - open.manifold > info->m_minimumSolverBatchSize) Flush();
         }
         void Flush() {
             BrawloraDynamicsWorld& w = *owner;
+            if (deferred) {
+                open.bodyCount = bodies.size() - open.body;
+                open.manifoldCount = manifolds.size() - open.manifold;
+                open.constraintCount = constraints.size() - open.constraint;
+                // An empty group changes nothing; the one-thread path solves it all the same.
+                if (open.bodyCount + open.manifoldCount + open.constraintCount > 0) batches.push_back(open);
+                open = Batch{bodies.size(), 0, manifolds.size(), 0, constraints.size(), 0};
+                return;
+            }
             w.m_constraintSolver->solveGroup(bodies.size() ? &bodies[0] : nullptr, bodies.size(),
                                              manifolds.size() ? &manifolds[0] : nullptr, manifolds.size(),
                                              constraints.size() ? &constraints[0] : nullptr, constraints.size(), *info,
@@ -204,7 +239,107 @@ private:
             manifolds.resize(0);
             constraints.resize(0);
         }
+        void Solve(btConstraintSolver& solver, const Batch& b) {
+            BrawloraDynamicsWorld& w = *owner;
+            solver.solveGroup(b.bodyCount ? &bodies[b.body] : nullptr, b.bodyCount, b.manifoldCount ? &manifolds[b.manifold] : nullptr,
+                              b.manifoldCount, b.constraintCount ? &constraints[b.constraint] : nullptr, b.constraintCount, *info,
+                              w.m_debugDrawer, w.getDispatcher());
+        }
+        void Reset() {
+            bodies.resize(0);
+            manifolds.resize(0);
+            constraints.resize(0);
+            batches.clear();
+            open = Batch{};
+        }
     };
+
+    // Batches that touch the same kinematic body run one after another, in island order, as on
+    // one thread: each batch writes the kinematic bodies it touches back (their velocities
+    // unchanged but for the sign of a zero), and a later batch reads them.
+    void GroupBatches() {
+        const int n = static_cast<int>(islands_.batches.size());
+        groupOf_.resize(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) groupOf_[static_cast<size_t>(i)] = i;
+        lastToucher_.clear();
+        auto root = [this](int i) {
+            while (groupOf_[static_cast<size_t>(i)] != i) i = groupOf_[static_cast<size_t>(i)] = groupOf_[static_cast<size_t>(groupOf_[static_cast<size_t>(i)])];
+            return i;
+        };
+        auto touch = [&](const btCollisionObject* o, int batch) {
+            if (!o || !o->isKinematicObject()) return;
+            auto [it, first] = lastToucher_.try_emplace(o, batch);
+            if (first) return;
+            const int a = root(it->second), b = root(batch);
+            if (a != b) groupOf_[static_cast<size_t>(std::max(a, b))] = std::min(a, b);
+            it->second = batch;
+        };
+        for (int i = 0; i < n; ++i) {
+            const IslandSolver::Batch& b = islands_.batches[static_cast<size_t>(i)];
+            for (int k = b.manifold; k < b.manifold + b.manifoldCount; ++k) {
+                touch(islands_.manifolds[k]->getBody0(), i);
+                touch(islands_.manifolds[k]->getBody1(), i);
+            }
+            for (int k = b.constraint; k < b.constraint + b.constraintCount; ++k) {
+                touch(&islands_.constraints[k]->getRigidBodyA(), i);
+                touch(&islands_.constraints[k]->getRigidBodyB(), i);
+            }
+        }
+        // Each group lists its batches in island order; groups in the order of their first batch.
+        groups_.clear();
+        groupStart_.assign(static_cast<size_t>(n) + 1, 0);
+        std::vector<int> count(static_cast<size_t>(n), 0);
+        for (int i = 0; i < n; ++i) ++count[static_cast<size_t>(root(i))];
+        std::vector<int> at(static_cast<size_t>(n), 0);
+        int groups = 0, next = 0;
+        for (int i = 0; i < n; ++i) {
+            if (root(i) != i) continue;
+            at[static_cast<size_t>(i)] = next;
+            groupStart_[static_cast<size_t>(groups++)] = next;
+            next += count[static_cast<size_t>(i)];
+        }
+        groupStart_[static_cast<size_t>(groups)] = next;
+        groupStart_.resize(static_cast<size_t>(groups) + 1);
+        groups_.resize(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) groups_[static_cast<size_t>(at[static_cast<size_t>(root(i))]++)] = i;
+    }
+
+    // The groups of batches on the solver threads, each run taking a solver of the pool.
+    struct ParallelSolve : btIParallelForBody {
+        BrawloraDynamicsWorld* owner = nullptr;
+        void forLoop(int begin, int end) const override {
+            BrawloraDynamicsWorld& w = *owner;
+            btConstraintSolver* solver = w.TakeSolver();
+            for (int g = begin; g < end; ++g)
+                for (int k = w.groupStart_[static_cast<size_t>(g)]; k < w.groupStart_[static_cast<size_t>(g) + 1]; ++k)
+                    w.islands_.Solve(*solver, w.islands_.batches[static_cast<size_t>(w.groups_[static_cast<size_t>(k)])]);
+            w.GiveBackSolver(solver);
+        }
+    };
+    void SolveBatches() {
+        const int n = static_cast<int>(islands_.batches.size());
+        if (n == 1) islands_.Solve(*m_constraintSolver, islands_.batches[0]);
+        if (n <= 1) return;
+        GroupBatches();
+        const int threads = btGetTaskScheduler()->getNumThreads();
+        while (static_cast<int>(solvers_.size()) < threads) {
+            solvers_.push_back(std::make_unique<btSequentialImpulseConstraintSolver>());
+            freeSolvers_.push_back(solvers_.back().get());
+        }
+        ParallelSolve body;
+        body.owner = this;
+        btParallelFor(0, static_cast<int>(groupStart_.size()) - 1, 1, body);
+    }
+    btConstraintSolver* TakeSolver() {
+        std::lock_guard<std::mutex> lock(solverMutex_);
+        btConstraintSolver* s = freeSolvers_.back();
+        freeSolvers_.pop_back();
+        return s;
+    }
+    void GiveBackSolver(btConstraintSolver* s) {
+        std::lock_guard<std::mutex> lock(solverMutex_);
+        freeSolvers_.push_back(s);
+    }
 
     IslandSolver islands_;
     std::vector<int> islandStart_, islandCount_;
@@ -212,9 +347,43 @@ private:
     PhysicsWorld::Impl& owner_;
     std::vector<std::pair<btRigidBody*, btQuaternion>> fastTurners_;
     std::vector<btRigidBody*> swept_;
+    // One solver per solver thread (Bullet's solvers keep their working arrays in themselves).
+    std::vector<std::unique_ptr<btSequentialImpulseConstraintSolver>> solvers_;
+    std::vector<btConstraintSolver*> freeSolvers_;
+    std::mutex solverMutex_;
+    // GroupBatches: batch i's group root while grouping; then the batches of group g are
+    // groups_[groupStart_[g], groupStart_[g + 1]).
+    std::vector<int> groupOf_, groups_, groupStart_;
+    std::unordered_map<const btCollisionObject*, int> lastToucher_; // kinematic body: the last batch touching it
 };
 
 } // namespace
+
+int PhysicsWorld::solverThreads() { return SolverThreads(); }
+
+bool PhysicsWorld::SetSolverThreads(int count) {
+    if (count < 1) {
+        Log::Error("PhysicsWorld: solver threads are 1 or more, got " + std::to_string(count));
+        return false;
+    }
+    // Bullet's task scheduler is one for the process; made on first use, its workers sleep while
+    // no work comes.
+    static btITaskScheduler* scheduler = nullptr;
+    if (count > 1 && !scheduler) scheduler = btCreateDefaultTaskScheduler();
+    if (count > 1 && !scheduler) {
+        Log::Error("PhysicsWorld: this Bullet has no task scheduler; islands are solved on one thread");
+        return false;
+    }
+    if (count > 1) {
+        count = std::min(count, scheduler->getMaxNumThreads());
+        scheduler->setNumThreads(count);
+        btSetTaskScheduler(scheduler);
+    } else {
+        btSetTaskScheduler(btGetSequentialTaskScheduler());
+    }
+    gSolverThreads.store(count, std::memory_order_relaxed);
+    return true;
+}
 
 std::unique_ptr<btDiscreteDynamicsWorld> MakeDynamicsWorld(PhysicsWorld::Impl& owner, btDispatcher* dispatcher,
                                                            btBroadphaseInterface* broadphase, btConstraintSolver* solver,

@@ -186,6 +186,8 @@ struct PhysicsWorld::Impl {
     std::unordered_set<std::pair<std::uint64_t, std::uint64_t>, SerialPairHash> ignoredPairs;
     std::uint32_t layerMasks[32];
     float sleepDelay = 0.5f;
+    bool hashSteps = false;       // fold every step's state hash into stepHashes
+    std::uint64_t stepHashes = 0, hashedSteps = 0;
 
     // A touching pair, keyed by collider serials (smaller first); in this step's list, its points
     // are touchPoints[firstPoint, firstPoint + pointCount) (none for a trigger).
@@ -260,6 +262,7 @@ private:
     bool CreateConstraint(ConfigurableJoint::Impl& j);
     void PrepareBodies(float dt);
     void WriteBack();
+    void FoldStepHash(); // state_hash.cpp
 
     // Notifications after a step (physics_notify.cpp).
     void Notify();

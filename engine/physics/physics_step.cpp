@@ -78,6 +78,7 @@ void PhysicsWorld::Impl::Step(float dt) {
     PrepareBodies(dt);
     world->stepSimulation(dt, 0, dt);
     WriteBack();
+    if (hashSteps) FoldStepHash();
     Notify();
 }
 
