@@ -22,6 +22,8 @@ PACKAGES=(
   libglm-dev libopenal-dev libopenal1
   # text, images, fonts
   libstb-dev fonts-dejavu-core
+  # the relay and the online transport: Boost.Beast (header-only WebSocket on Boost.Asio)
+  libboost-dev
   # serialisation and crypto
   nlohmann-json3-dev libpugixml-dev libcereal-dev libssl-dev
 )
