@@ -32,6 +32,8 @@ TEST(Primitives, AreConsistentClosedShapesOfTheRequestedSize) {
     const Case cases[] = {
         {"box", Primitives::Box(Vec3(2, 1, 4)), Vec3(-1, -0.5f, -2), Vec3(1, 0.5f, 2)},
         {"sphere", Primitives::Sphere(0.5f), Vec3(-0.5f), Vec3(0.5f)},
+        {"coarse sphere", Primitives::Sphere(0.5f, 6, 4), Vec3(-0.5f, -0.5f, -0.433f), Vec3(0.5f, 0.5f, 0.433f)},
+        {"dome", Primitives::Dome(0.5f), Vec3(-0.5f, 0, -0.5f), Vec3(0.5f, 0.5f, 0.5f)},
         {"capsule", Primitives::Capsule(0.25f, 2.0f), Vec3(-0.25f, -1, -0.25f), Vec3(0.25f, 1, 0.25f)},
         {"short capsule", Primitives::Capsule(0.5f, 0.2f), Vec3(-0.5f), Vec3(0.5f)},
         {"cylinder", Primitives::Cylinder(0.5f, 2.0f), Vec3(-0.5f, -1, -0.5f), Vec3(0.5f, 1, 0.5f)},
@@ -44,6 +46,12 @@ TEST(Primitives, AreConsistentClosedShapesOfTheRequestedSize) {
         ASSERT_TRUE(d.IsConsistent());
         EXPECT_GT(d.triangles.size(), 0u);
         EXPECT_EQ(d.normals.size(), d.vertices.size());
+        // No triangle is a line (the bands that close at a pole are fans); a capsule no longer than
+        // it is wide keeps its middle band, of no height, as every capsule has one.
+        for (size_t t = 0; t + 2 < d.triangles.size() && std::string(c.name) != "short capsule"; t += 3) {
+            const Vec3 a = d.vertices[d.triangles[t]], b = d.vertices[d.triangles[t + 1]], c = d.vertices[d.triangles[t + 2]];
+            EXPECT_GT(glm::length(glm::cross(b - a, c - a)), 1e-6f) << "triangle " << t / 3;
+        }
         for (int k = 0; k < 3; ++k) {
             EXPECT_NEAR(c.mesh->boundsMin()[k], c.min[k], 1e-3f);
             EXPECT_NEAR(c.mesh->boundsMax()[k], c.max[k], 1e-3f);
@@ -77,7 +85,7 @@ TEST(Primitives, DrawnAsTheirBaseTheyAreThemselves) {
     const MeshPtr cases[] = {Primitives::Box(Vec3(2, 0.5f, 3)),       Primitives::Sphere(0.17f),
                              Primitives::Capsule(0.045f, 0.4f),       Primitives::Capsule(0.5f, 0.2f),
                              Primitives::Capsule(0.5f, 2.0f, 12, 4), Primitives::Cylinder(0.3f, 0.6f),
-                             Primitives::Cone(0.4f, 1.8f)};
+                             Primitives::Cone(0.4f, 1.8f),           Primitives::Dome(0.8f)};
     for (const MeshPtr& m : cases) {
         const Mesh::Form& form = m->form();
         ASSERT_TRUE(form.base);
