@@ -199,3 +199,20 @@ TEST(HeadlessMatch, EveryPhysicsStepIsTheSameOnOneAndOnFourThreads) {
         }
     }
 }
+
+// A headless run opens no window and makes no sound, so it loads no display or sound library
+// (SDL and OpenAL are opened on first use, and so are what they depend on).
+TEST(HeadlessMatch, AHeadlessStartLoadsNoDisplayOrSoundLibrary) {
+    const std::string dir = TempDir();
+    const std::string cmd = "LD_DEBUG=libs " + std::string(BRAWLORA_APP) + " --headless --seconds 0 --data-dir " + dir + " 2>&1 >/dev/null";
+    FILE* pipe = popen(cmd.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string loaded;
+    std::array<char, 4096> buf;
+    while (size_t n = fread(buf.data(), 1, buf.size(), pipe)) loaded.append(buf.data(), n);
+    pclose(pipe);
+    std::filesystem::remove_all(dir);
+    ASSERT_NE(loaded.find("calling init"), std::string::npos) << "LD_DEBUG printed nothing";
+    for (const char* library : {"libSDL2", "libopenal", "libX11", "libwayland", "libpulse", "libasound", "libGL", "libEGL"})
+        EXPECT_EQ(loaded.find(library), std::string::npos) << library;
+}
