@@ -290,12 +290,16 @@ int main(int argc, char** argv) {
         uint64_t receivedBefore = 0;
         for (auto& c : clients) RunOn(c->ioc, [&] { c->tally.latencyUs.clear(); receivedBefore += c->tally.received; });
         const double cpuBefore = ThreadCpuSeconds(relayThread.native_handle());
+        double clientCpuBefore = 0;
+        for (auto& c : clients) clientCpuBefore += ThreadCpuSeconds(c->thread.native_handle());
         const auto start = Clock::now();
         measuring = true;
         std::this_thread::sleep_for(std::chrono::seconds(seconds));
         measuring = false;
         const double wall = std::chrono::duration<double>(Clock::now() - start).count();
         const double cpu = ThreadCpuSeconds(relayThread.native_handle()) - cpuBefore;
+        double clientCpu = -clientCpuBefore;
+        for (auto& c : clients) clientCpu += ThreadCpuSeconds(c->thread.native_handle());
 
         std::vector<uint32_t> latencies;
         uint64_t receivedAfter = 0, failed = 0;
@@ -317,9 +321,10 @@ int main(int argc, char** argv) {
         const double delivered = static_cast<double>(receivedAfter - receivedBefore) / wall;
         std::printf("{\"pairs\":%d,\"seated\":%llu,\"failed\":%llu,\"inputs_offered_per_s\":%.0f,"
                     "\"inputs_delivered_per_s\":%.0f,\"p50_ms\":%.3f,\"p99_ms\":%.3f,\"max_ms\":%.3f,"
-                    "\"relay_core_busy\":%.2f}\n",
+                    "\"relay_core_busy\":%.2f,\"client_cores_busy\":%.2f}\n",
                     pairs, static_cast<unsigned long long>(seated), static_cast<unsigned long long>(failed), offered,
-                    delivered, at(0.50), at(0.99), latencies.empty() ? 0.0 : latencies.back() / 1000.0, cpu / wall);
+                    delivered, at(0.50), at(0.99), latencies.empty() ? 0.0 : latencies.back() / 1000.0, cpu / wall,
+                    clientCpu / wall / static_cast<double>(clients.size()));
         std::fflush(stdout);
         std::this_thread::sleep_for(std::chrono::seconds(3));  // the closed rooms leave the relay
     }
