@@ -20,7 +20,7 @@
 #include "game/fighter/body_part.h"
 #include "game/fighter/movement_controller.h"
 #include "game/fighter/player.h"
-#include "game/gameflow/game_data.h"
+#include "game/progress/game_data.h"
 #include "game/gameflow/game_manager.h"
 #include "game/savestorage/save_system.h"
 #include "game/ui/hud.h"
@@ -124,7 +124,7 @@ bool RecordIsSaved(const game::GameData& record) {
 // Hands the fighter of `id` to `driver`, once it stands in the scene. Returns whether it did.
 bool ApplyDriver(engine::Scene& scene, game::PlayerId id, Driver driver) {
     for (game::Player* p : scene.FindObjectsOfType<game::Player>()) {
-        game::AIController* ai = p->playerId() == id ? p->aiController.get() : nullptr;
+        game::AIController* ai = p->playerId() == id ? game::AIController::Of(*p) : nullptr;
         if (!ai) continue;
         switch (driver) {
         case Driver::Idle: ai->enableControl = false; break;
@@ -213,6 +213,7 @@ std::optional<json> PlayHeadlessMatch(const Options& o) {
     engine::Scene scene;
     scene.AddOwnedSystem<engine::NullRenderer>();
     if (!BuildScene(scene, o, true)) return std::nullopt;
+    if (o.stepHashes) engine::PhysicsWorld::Of(scene).SetStepHashing(true);
     auto* watcher = scene.CreateGameObject("MatchWatcher")->AddComponent<content::MatchWatcher>();
 
     std::optional<int> coinsAtStart;
@@ -252,7 +253,7 @@ std::optional<json> PlayHeadlessMatch(const Options& o) {
                        RecordIsSaved(*gm->gameData());
     const json drivers = o.mode == MatchMode::Survival ? json::array({DriverName(o.driver1)})
                                                        : json::array({DriverName(o.driver1), DriverName(o.driver2)});
-    return json{{"mode", o.modeName},
+    json line{{"mode", o.modeName},
                 {"difficulty", drivers},
                 {"seed", o.seed},
                 {"winner", r.winner ? json(*r.winner) : json(nullptr)},
@@ -271,6 +272,12 @@ std::optional<json> PlayHeadlessMatch(const Options& o) {
                 {"nan", r.nan},
                 {"state_hash", StateHashText(engine::PhysicsWorld::Of(scene).StateHash())},
                 {"saved", saved}};
+    if (o.stepHashes) {
+        const engine::PhysicsWorld& world = engine::PhysicsWorld::Of(scene);
+        line["steps"] = world.hashedSteps();
+        line["step_hash"] = StateHashText(world.stepHashes());
+    }
+    return line;
 }
 
 } // namespace app

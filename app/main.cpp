@@ -24,6 +24,7 @@
 #include "engine/core/random.h"
 #include "engine/core/scene.h"
 #include "engine/core/settings.h"
+#include "engine/physics/physics.h"
 #include "engine/platform/headless_loop.h"
 #include "engine/platform/url_opener.h"
 #include "engine/platform/window.h"
@@ -191,6 +192,7 @@ int main(int argc, char** argv) {
         game::LocalAdsService::ParseFailures(o.adsFail, failures); // checked by the parser
         game::LocalAdsService::SetDefaultFailures(failures);
     }
+    if (o.physicsThreads > 1 && !engine::PhysicsWorld::SetSolverThreads(o.physicsThreads)) return 2;
     engine::Random::InitState(o.seed);
     content::RegisterAllContent();
 

@@ -12,7 +12,7 @@
 #include "engine/physics/physics.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
-#include "game/combat/fall_detector.h"
+#include "game/fighter/fall_detector.h"
 #include "game/gameflow/map.h"
 
 namespace content {
