@@ -199,6 +199,7 @@ bool BuildScene(engine::Scene& scene, const Options& o, bool computerDrivesEvery
     content::MatchOptions match{ToGameMode(o.mode), o.mapId, computerDrivesEveryFighter};
     match.weapon1 = o.weapon1;
     match.weapon2 = o.weapon2;
+    match.seed = o.seed;
     content::StartMatchAtOnce(scene, match);
     return true;
 }

@@ -39,6 +39,7 @@ public:
             weapons->selectedWeapon_2 = options.weapon2;
         }
         gm->HideAllPanel();
+        gm->nextMatchSeed = options.seed;
         gm->StartGame();
     }
 };

@@ -2,6 +2,8 @@
 // The "game" scene: the game manager, the three catalogs, the audio and effect managers, the
 // camera rig, the light, a fall volume, the "FakeEnemy" marker and the in-match sticks, created in
 // that order (the game manager's start step loads the progress record the catalogs read in theirs).
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "game/gameflow/game_manager.h"
@@ -23,6 +25,7 @@ struct MatchOptions {
     bool computerDrivesEveryFighter = false; // headless matches: player 1 too
     // The weapon catalog ids chosen for players 1 and 2 (−9999: a random owned weapon).
     int weapon1 = game::WeaponDefinition::kRandomWeaponId, weapon2 = game::WeaponDefinition::kRandomWeaponId;
+    std::optional<std::uint32_t> seed;       // the match's seed; none: drawn
 };
 
 // In a freshly built game scene: skips the main menu and starts a match of `options` in the first

@@ -1,6 +1,7 @@
 #include "game/gameflow/game_manager.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -146,6 +147,9 @@ void GameManager::ShowMainMenu() {
 void GameManager::StartGame() {
     Log::Info("SStartGame...");
     onMatchStarting.Invoke();
+    m_MatchSeed = nextMatchSeed ? *nextMatchSeed : static_cast<std::uint32_t>(engine::Random::Range(1, INT32_MAX));
+    nextMatchSeed.reset();
+    engine::Random::InitState(m_MatchSeed);
     // Whatever an earlier match left behind does not belong to this one.
     StopZombieWaves();
     DestroyZombies();
@@ -166,6 +170,7 @@ void GameManager::StartGame() {
     const char* music = Utils::RandomBolean() ? "FightingMusic_1" : "FightingMusic_2";
     if (AudioManager* audio = AudioManager::Instance()) audio->PlayMusic(music, kFightingMusicVolume);
     gameState = GameState::PLAYING;
+    onMatchStarted.Invoke();
 }
 
 void GameManager::EndGame() {

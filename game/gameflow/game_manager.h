@@ -52,6 +52,13 @@ public:
     engine::Event<> onGameDataChanged;     // the record or the survival score changed
     engine::Event<> onRewardAmountChanged; // for the end-of-match screen; not raised here
     engine::Event<> onMatchStarting;       // first thing in StartGame: what only the menu shows goes
+    engine::Event<> onMatchStarted;        // last thing in StartGame: the map and the fighters stand
+
+    // The seed of the next match (headless matches, replays, --seed); none: one drawn from the
+    // game's random sequence. StartGame restarts the random sequence from the match's seed, so a
+    // match depends on its seed, never on what the menus drew before it.
+    std::optional<std::uint32_t> nextMatchSeed;
+    std::uint32_t matchSeed() const { return m_MatchSeed; }
 
     bool testing = false; // authored: true skips the main menu at start
     GameState gameState = GameState::MENU;
@@ -219,6 +226,7 @@ private:
     bool m_InterstitialDue = false;
     std::optional<PlayerId> m_Winner;
     std::optional<int> m_EndGameRewardPaid;
+    std::uint32_t m_MatchSeed = 0;
     engine::EventToken m_SavedToken{}, m_LoadedToken{};
     bool m_Subscribed = false;
 };
