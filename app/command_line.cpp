@@ -116,6 +116,7 @@ std::string Usage() {
            "                [--ads-fail init|load|open[,...]]  (the built-in advertising service fails that step)\n"
            "                [--weapon-1 ID] [--weapon-2 ID]  (catalog ids 1..10; -9999: a random owned weapon)\n"
            "                [--driver-1 D] [--driver-2 D]  (headless: idle, easy, normal or hard; default: the computer)\n"
+           "       brawlora [--headless] --replay FILE [--data-dir DIR]  (plays a recorded match again)\n"
            "       brawlora --headless --balance --seeds A..B [--data-dir DIR]\n"
            "       brawlora --screenshot FILE.png [--frames N] [--mode M] [--seed N] [--map ID] [--scene NAME]\n"
            "The window opens on the main menu (the consent screen first, until it is accepted); with --mode\n"
@@ -173,7 +174,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args, const std::ve
         else if (a == "--help" || a == "-h") o.help = true;
         else if (a == "--mode" || a == "--seed" || a == "--seconds" || a == "--scene" || a == "--map" ||
                  a == "--screenshot" || a == "--frames" || a == "--width" || a == "--height" || a == "--data-dir" ||
-                 a == "--ads-fail") {
+                 a == "--ads-fail" || a == "--replay") {
             if (!hasValue) return needsValue();
             ++i;
             if (a == "--mode") {
@@ -214,6 +215,9 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args, const std::ve
                 if (!game::LocalAdsService::ParseFailures(value, failures))
                     return refuse("--ads-fail takes init, load, open or a comma-separated list, not " + Quoted(value));
                 o.adsFail = value;
+            } else if (a == "--replay") {
+                if (value.empty()) return refuse("--replay needs a replay file");
+                o.replay = value;
             } else {
                 if (value.empty()) return refuse("--data-dir needs a folder");
                 o.dataDir = value;
@@ -228,6 +232,10 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args, const std::ve
     if (!o.screenshot.empty() && static_cast<long long>(o.width) * o.height > kMaxScreenshotPixels)
         return refuse("--screenshot takes at most " + std::to_string(kMaxScreenshotPixels) + " pixels (3840 x 2160), not " +
                       std::to_string(o.width) + " x " + std::to_string(o.height));
+    if (!o.replay.empty() && (o.matchAtOnce || o.balance || !o.scene.empty() || !o.screenshot.empty() ||
+                              o.driver1 != Driver::Computer || o.driver2 != Driver::Computer))
+        return refuse("--replay plays the match the file holds: it takes no --mode, --map, --weapon, --driver, "
+                      "--scene, --screenshot or --balance");
     if ((o.driver1 != Driver::Computer || o.driver2 != Driver::Computer) && !o.headless)
         return refuse("--driver-1 and --driver-2 drive headless matches only (add --headless)");
     return ParseResult{o, ""};

@@ -44,6 +44,8 @@ struct Options {
     std::uint32_t seedFirst = 1, seedLast = 1;
     // --driver-1, --driver-2: the headless match's drivers of player 1 and player 2.
     Driver driver1 = Driver::Computer, driver2 = Driver::Computer;
+    // --replay: the replay file to play instead of a new match.
+    std::string replay;
 
     static constexpr int kRandomWeapon = -9999;
 };

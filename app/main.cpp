@@ -8,6 +8,8 @@
 #include <system_error>
 #include <vector>
 
+#include <unistd.h>
+
 #include <nlohmann/json.hpp>
 
 #include "app/balance.h"
@@ -16,6 +18,7 @@
 #include "content/catalogs/catalog_content.h"
 #include "content/content.h"
 #include "content/game_scene/game_scene.h"
+#include "content/game_scene/match_replay.h"
 #include "content/game_scene/match_watcher.h"
 #include "content/weapons/weapon_templates.h"
 #include "engine/audio/audio.h"
@@ -32,6 +35,7 @@
 #include "engine/render/renderer.h"
 #include "game/ads/local_ads_service.h"
 #include "game/gameflow/game_manager.h"
+#include "game/replay/replay_file.h"
 
 namespace {
 
@@ -97,17 +101,29 @@ int RunScreenshot(const Options& o) {
     return 0;
 }
 
-int RunWindow(const Options& o, std::unique_ptr<engine::Window> window) {
+int RunWindow(const Options& o, std::unique_ptr<engine::Window> window, const game::Replay* replay) {
     engine::Application::SetUrlOpener(engine::OpenUrlWithDesktopOpener);
     // The text's glyph fields come from the user's cache once a run has made them all.
     engine::Font::UseCacheFolder(engine::Paths::UserDataDir() + "/cache");
     engine::Scene scene;
-    if (!app::BuildScene(scene, o, false, !o.matchAtOnce)) return 2;
+    content::MatchReplay* recorder = nullptr;
+    if (replay) {
+        if (!app::BuildScene(scene, app::OptionsForReplay(*replay, o), !replay->HasHumanSeat())) return 2;
+        recorder = app::MatchReplayOf(scene);
+        if (recorder) recorder->Play(*replay);
+    } else {
+        if (!app::BuildScene(scene, o, false, !o.matchAtOnce)) return 2;
+        recorder = app::MatchReplayOf(scene);
+    }
     engine::WindowLoopOptions loop;
     loop.maxFrames = o.frames;
     const long long frames = engine::RunWindowed(scene, *window, loop);
     engine::Font::Default()->SaveCache(); // the first run's quit makes the glyphs the next start reads
-    PrintLine({{"frames", frames}, {"duration", app::Seconds(scene.time().time)}});
+    json line{{"frames", frames}, {"duration", app::Seconds(scene.time().time)}};
+    // The last match recorded (the window records every match; the quit ends a running one).
+    if (recorder && !recorder->lastPath().empty()) line["replay"] = recorder->lastPath();
+    if (recorder && replay) line["replay_check"] = recorder->mismatch() ? "differs" : "same";
+    PrintLine(line);
     return 0;
 }
 
@@ -157,8 +173,28 @@ void ClaimDataDir() {
     }
 }
 
-int RunHeadlessMode(const Options& o) {
+// Plays the replay of `o.replay` headless: the usual line, and when the playback parted from the
+// recording, a message naming the first checkpoint that differed and exit status 1.
+int RunHeadlessReplay(const Options& o, const game::Replay& replay) {
+    const Options played = app::OptionsForReplay(replay, o);
+    const std::optional<json> line = app::PlayHeadlessMatch(played, &replay);
+    if (!line) return 2;
+    PrintLine(*line);
+    if (line->value("replay_check", "") == "same") return 0;
+    const json& d = (*line)["first_difference"];
+    if (d.contains("recorded"))
+        std::fprintf(stderr, "brawlora: the replay played differently from its recording: the %s after frame %s is %s, recorded %s\n",
+                     d.value("at_end", false) ? "end state" : "checkpoint", d["frame"].dump().c_str(),
+                     d.value("played", "").c_str(), d.value("recorded", "").c_str());
+    else
+        std::fprintf(stderr, "brawlora: the replay played differently from its recording: it ended after %s of its %u frames\n",
+                     d["frame"].dump().c_str(), static_cast<unsigned>(replay.frameCount));
+    return 1;
+}
+
+int RunHeadlessMode(const Options& o, const game::Replay* replay) {
     engine::AudioDevice::OpenNull(); // a headless run makes no sound, so no sound is made
+    if (replay) return RunHeadlessReplay(o, *replay);
     if (o.balance) return app::RunBalance(o);
     return o.scene.empty() || o.scene == content::kGameScene ? RunHeadlessMatch(o) : RunHeadlessScene(o);
 }
@@ -178,7 +214,26 @@ int main(int argc, char** argv) {
         std::printf("%s", app::Usage().c_str());
         return 0;
     }
-    if (!o.dataDir.empty()) {
+    // A replay is read before anything else happens: a file it refuses changes nothing.
+    std::optional<game::Replay> replay;
+    if (!o.replay.empty()) {
+        game::ReplayReadResult read = game::ReadReplayFile(o.replay);
+        if (!read.replay) {
+            std::fprintf(stderr, "brawlora: cannot play the replay %s: %s\n", app::QuotedValue(o.replay).c_str(), read.error.c_str());
+            return 2;
+        }
+        replay = std::move(read.replay);
+    }
+    // Playing a replay leaves the player's own folder alone: without --data-dir it plays in a
+    // folder of its own, as a fresh game would.
+    std::string replayDataDir;
+    if (replay && o.dataDir.empty()) {
+        std::error_code ec;
+        replayDataDir = (std::filesystem::temp_directory_path(ec) / ("brawlora-replay-" + std::to_string(::getpid()))).string();
+        std::filesystem::remove_all(replayDataDir, ec);
+        if (!IsUsableFolder(replayDataDir, "the replay's data folder")) return 2;
+        engine::Paths::SetUserDataDir(replayDataDir);
+    } else if (!o.dataDir.empty()) {
         if (!IsUsableFolder(o.dataDir, "--data-dir")) return 2;
         engine::Paths::SetUserDataDir(o.dataDir);
     } else if (const char* env = std::getenv("BRAWLORA_DATA_DIR"); env && *env && !IsUsableFolder(env, "BRAWLORA_DATA_DIR")) {
@@ -194,7 +249,15 @@ int main(int argc, char** argv) {
     content::RegisterAllContent();
 
     if (!o.screenshot.empty()) return RunScreenshot(o);
-    if (o.headless || (!o.window && !HasDisplay())) return RunHeadlessMode(o);
+    const auto finish = [&](int status) {
+        if (!replayDataDir.empty()) {
+            engine::Paths::ReleaseUserDataDir();
+            std::error_code ec;
+            std::filesystem::remove_all(replayDataDir, ec);
+        }
+        return status;
+    };
+    if (o.headless || (!o.window && !HasDisplay())) return finish(RunHeadlessMode(o, replay ? &*replay : nullptr));
 
     engine::WindowOptions wo;
     wo.width = o.width;
@@ -204,7 +267,7 @@ int main(int argc, char** argv) {
     if (!window) {
         if (o.window) return 1;
         std::fprintf(stderr, "brawlora: no usable window; running headless\n");
-        return RunHeadlessMode(o);
+        return finish(RunHeadlessMode(o, replay ? &*replay : nullptr));
     }
-    return RunWindow(o, std::move(window));
+    return finish(RunWindow(o, std::move(window), replay ? &*replay : nullptr));
 }

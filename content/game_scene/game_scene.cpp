@@ -4,15 +4,18 @@
 #include "content/camera/camera_rig.h"
 #include "content/catalogs/catalog_content.h"
 #include "content/fighter/fighter_template.h"
+#include "content/game_scene/match_replay.h"
 #include "content/maps/map_templates.h"
 #include "content/menu/menu_backdrop.h"
 #include "content/ui/game_ui.h"
+#include "engine/core/paths.h"
 #include "engine/core/scene.h"
 #include "engine/physics/physics.h"
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
 #include "game/combat/fall_detector.h"
 #include "game/gameflow/catalogs.h"
+#include "game/replay/replay_store.h"
 #include "game/presentation/camera_controller.h"
 #include "game/ui/panel.h"
 
@@ -84,6 +87,8 @@ GameObject* BuildGameScene(Scene& scene) {
     GameObject* root = scene.CreateGameObject("Game");
     Transform* r = &root->transform();
     game::GameManager* gm = AddGameManager(scene, r);
+    // Every match is recorded into the data folder's replays.
+    Manager(scene, r, "MatchReplay")->AddComponent<MatchReplay>()->folder = game::ReplayFolder(Paths::UserDataDir());
     AddCatalogs(scene, r);
     if (Templates::Has("AudioManager")) scene.Instantiate("AudioManager", Vec3(0), Identity(), r);
     if (Templates::Has("VfxManager")) scene.Instantiate("VfxManager", Vec3(0), Identity(), r);

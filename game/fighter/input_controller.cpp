@@ -2,6 +2,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "engine/core/time.h"
 #include "engine/ui/joystick.h"
 
 namespace game {
@@ -39,7 +40,8 @@ void InputController::SetInputSink(IMatchInputSink* sink, int seat) {
 }
 
 void InputController::Update() {
-    if (!enableJoystickControl) return;
+    // Paused (the time scale at 0): no frame of the match; a let-go waits for the next read.
+    if (!enableJoystickControl || engine::Time::timeScale() == 0) return;
     StickInput input;
     if (m_Source) {
         input = m_Source->InputAt(m_Seat, m_Frame).value_or(StickInput{});

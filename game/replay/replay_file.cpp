@@ -139,6 +139,7 @@ std::string EncodeReplay(const Replay& r) {
     w.U32(r.seed);
     w.U8(r.mode);
     w.U8(r.aiDifficulty);
+    w.U8(r.player1OnRight ? 1 : 0);
     const std::string_view map = std::string_view(r.mapId).substr(0, kMaxReplayMapIdBytes);
     w.U8(static_cast<std::uint8_t>(map.size()));
     w.Bytes(map);
@@ -201,6 +202,9 @@ ReplayReadResult DecodeReplay(std::string_view bytes) {
     r.aiDifficulty = in.U8();
     if (in.ok() && r.mode >= kModeCount) return Refuse("the replay file is damaged (unknown mode " + std::to_string(r.mode) + ")");
     if (in.ok() && r.aiDifficulty >= kDifficultyCount) return Refuse("the replay file is damaged (unknown difficulty)");
+    const std::uint8_t layout = in.U8();
+    if (in.ok() && layout > 1) return Refuse("the replay file is damaged (joystick layout)");
+    r.player1OnRight = layout == 1;
     const std::uint8_t mapBytes = in.U8();
     if (mapBytes > kMaxReplayMapIdBytes) return Refuse("the replay file is damaged (map name too long)");
     r.mapId = std::string(in.Bytes(mapBytes));

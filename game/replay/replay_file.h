@@ -58,8 +58,9 @@ struct Replay {
     std::uint32_t seed = 1;
     std::uint8_t mode = 0;          // the game mode: 0 one player, 1 two players, 2 survival
     std::uint8_t aiDifficulty = 1;  // the computer opponent's difficulty in the progress record
+    bool player1OnRight = false;    // the joystick layout: player 1 starts on the right
     std::string mapId;              // the map chosen; empty: a random owned one
-    std::vector<std::int16_t> ownedWeapons; // the weapons a random choice picks from, in order
+    std::vector<std::int16_t> ownedWeapons; // the pool a random weapon is drawn from, in its order
     std::vector<ReplaySeat> seats;  // 1 or 2, player 1 first
     std::uint32_t frameCount = 0;   // frames recorded from the match's start
     std::uint16_t checkpointInterval = kReplayCheckpointFrames;
