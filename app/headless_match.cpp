@@ -301,8 +301,14 @@ std::optional<json> PlayHeadlessMatch(const Options& o, const game::Replay* play
     const int coins = gm && gm->gameData() ? gm->gameData()->coinAmount : 0;
     const bool saved = engine::Paths::userDataDirClaim() != engine::Paths::Claim::HeldElsewhere && gm && gm->gameData() &&
                        RecordIsSaved(*gm->gameData());
-    const json drivers = o.mode == MatchMode::Survival ? json::array({DriverName(o.driver1)})
-                                                       : json::array({DriverName(o.driver1), DriverName(o.driver2)});
+    // A replay's human seats read "human".
+    const auto driverName = [&](int seat, Driver d) -> json {
+        const bool human = playback && static_cast<int>(playback->seats.size()) > seat &&
+                           playback->seats[seat].driver == game::ReplayDriver::Human;
+        return human ? "human" : DriverName(d);
+    };
+    const json drivers = o.mode == MatchMode::Survival ? json::array({driverName(0, o.driver1)})
+                                                       : json::array({driverName(0, o.driver1), driverName(1, o.driver2)});
     json line{{"mode", o.modeName},
                 {"difficulty", drivers},
                 {"seed", o.seed},
@@ -328,6 +334,9 @@ std::optional<json> PlayHeadlessMatch(const Options& o, const game::Replay* play
         const auto& mismatch = replay ? replay->mismatch() : std::nullopt;
         const bool ended = replay && replay->playbackEnded();
         line["replay_check"] = mismatch || !ended ? "differs" : "same";
+        json runs = json::array();
+        for (std::size_t seat = 0; seat < playback->seats.size(); ++seat) runs.push_back(playback->inputs[seat].size());
+        line["replay_input_runs"] = runs;
         if (mismatch)
             line["first_difference"] = json{{"frame", mismatch->frame},
                                             {"recorded", StateHashText(mismatch->recorded)},

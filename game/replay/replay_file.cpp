@@ -16,8 +16,9 @@ constexpr std::uint8_t kDifficultyCount = 3;
 // The smallest a run can be on disk: a one-byte length, x, y, flags.
 constexpr std::size_t kMinRunBytes = 4;
 
-// FNV-1a, 64 bits: catches a damaged file, not a forged one (a replay proves nothing).
-std::uint64_t Checksum(std::string_view bytes) {
+} // namespace
+
+std::uint64_t ReplayChecksum(std::string_view bytes) {
     std::uint64_t h = 0xcbf29ce484222325ull;
     for (unsigned char c : bytes) {
         h ^= c;
@@ -25,6 +26,10 @@ std::uint64_t Checksum(std::string_view bytes) {
     }
     return h;
 }
+
+namespace {
+
+std::uint64_t Checksum(std::string_view bytes) { return ReplayChecksum(bytes); }
 
 class Writer {
 public:

@@ -81,6 +81,9 @@ struct Replay {
 };
 
 std::string EncodeReplay(const Replay& replay);
+// The checksum that ends a file, over every byte before it (FNV-1a, 64 bits: it catches damage,
+// it proves nothing).
+std::uint64_t ReplayChecksum(std::string_view bytes);
 
 struct ReplayReadResult {
     std::optional<Replay> replay; // set when the bytes were accepted
