@@ -119,6 +119,7 @@ std::string Usage() {
            "       brawlora [--headless] --replay FILE [--data-dir DIR]  (plays a recorded match again)\n"
            "       brawlora --headless --balance --seeds A..B [--data-dir DIR]\n"
            "       brawlora --screenshot FILE.png [--frames N] [--mode M] [--seed N] [--map ID] [--scene NAME]\n"
+           "       brawlora --screenshot FILE.png --replay FILE [--frames N]  (the replay viewer after N frames)\n"
            "The window opens on the main menu (the consent screen first, until it is accepted); with --mode\n"
            "(or --map, --weapon-1, --weapon-2) it starts that match at once. Player 1: W/A/S/D, Space\n"
            "releases while pushed out, first gamepad; player 2: the arrows and Return, second gamepad.\n"
@@ -232,10 +233,10 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args, const std::ve
     if (!o.screenshot.empty() && static_cast<long long>(o.width) * o.height > kMaxScreenshotPixels)
         return refuse("--screenshot takes at most " + std::to_string(kMaxScreenshotPixels) + " pixels (3840 x 2160), not " +
                       std::to_string(o.width) + " x " + std::to_string(o.height));
-    if (!o.replay.empty() && (o.matchAtOnce || o.balance || !o.scene.empty() || !o.screenshot.empty() ||
+    if (!o.replay.empty() && (o.matchAtOnce || o.balance || !o.scene.empty() ||
                               o.driver1 != Driver::Computer || o.driver2 != Driver::Computer))
         return refuse("--replay plays the match the file holds: it takes no --mode, --map, --weapon, --driver, "
-                      "--scene, --screenshot or --balance");
+                      "--scene or --balance");
     if ((o.driver1 != Driver::Computer || o.driver2 != Driver::Computer) && !o.headless)
         return refuse("--driver-1 and --driver-2 drive headless matches only (add --headless)");
     return ParseResult{o, ""};

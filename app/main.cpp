@@ -20,6 +20,7 @@
 #include "content/game_scene/game_scene.h"
 #include "content/game_scene/match_replay.h"
 #include "content/game_scene/match_watcher.h"
+#include "content/replay_viewer/replay_viewer.h"
 #include "content/weapons/weapon_templates.h"
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
@@ -72,7 +73,16 @@ std::vector<std::string> KnownScenes() {
     return scenes;
 }
 
-int RunScreenshot(const Options& o) {
+// The replay viewer playing `replay` (a scene of its own); false when it cannot be built.
+bool BuildReplayViewer(engine::Scene& scene, const game::Replay& replay) {
+    if (!scene.Instantiate(content::kReplayViewerScene)) return false;
+    content::ReplayViewer* viewer = content::ViewerOf(scene);
+    if (!viewer) return false;
+    viewer->Open(replay);
+    return true;
+}
+
+int RunScreenshot(const Options& o, const game::Replay* replay) {
     engine::WindowOptions wo;
     wo.width = o.width;
     wo.height = o.height;
@@ -85,7 +95,7 @@ int RunScreenshot(const Options& o) {
     }
     engine::Scene scene;
     // What the window would show for the same options: the start screen unless a match was asked for.
-    if (!app::BuildScene(scene, o, false, !o.matchAtOnce)) return 2;
+    if (replay ? !BuildReplayViewer(scene, *replay) : !app::BuildScene(scene, o, false, !o.matchAtOnce)) return 2;
     engine::WindowLoopOptions loop;
     loop.maxFrames = o.frames < 0 ? 3 : (o.frames == 0 ? 1 : o.frames);
     loop.fixedFrameSeconds = kFrameSeconds;
@@ -108,9 +118,7 @@ int RunWindow(const Options& o, std::unique_ptr<engine::Window> window, const ga
     engine::Scene scene;
     content::MatchReplay* recorder = nullptr;
     if (replay) {
-        if (!app::BuildScene(scene, app::OptionsForReplay(*replay, o), !replay->HasHumanSeat())) return 2;
-        recorder = app::MatchReplayOf(scene);
-        if (recorder) recorder->Play(*replay);
+        if (!BuildReplayViewer(scene, *replay)) return 2;
     } else {
         if (!app::BuildScene(scene, o, false, !o.matchAtOnce)) return 2;
         recorder = app::MatchReplayOf(scene);
@@ -122,7 +130,9 @@ int RunWindow(const Options& o, std::unique_ptr<engine::Window> window, const ga
     json line{{"frames", frames}, {"duration", app::Seconds(scene.time().time)}};
     // The last match recorded (the window records every match; the quit ends a running one).
     if (recorder && !recorder->lastPath().empty()) line["replay"] = recorder->lastPath();
-    if (recorder && replay) line["replay_check"] = recorder->mismatch() ? "differs" : "same";
+    if (replay)
+        if (content::ReplayViewer* viewer = content::ViewerOf(scene); viewer && viewer->playback())
+            line["replay_check"] = viewer->playback()->mismatch() ? "differs" : "same";
     PrintLine(line);
     return 0;
 }
@@ -248,7 +258,6 @@ int main(int argc, char** argv) {
     engine::Random::InitState(o.seed);
     content::RegisterAllContent();
 
-    if (!o.screenshot.empty()) return RunScreenshot(o);
     const auto finish = [&](int status) {
         if (!replayDataDir.empty()) {
             engine::Paths::ReleaseUserDataDir();
@@ -257,6 +266,7 @@ int main(int argc, char** argv) {
         }
         return status;
     };
+    if (!o.screenshot.empty()) return finish(RunScreenshot(o, replay ? &*replay : nullptr));
     if (o.headless || (!o.window && !HasDisplay())) return finish(RunHeadlessMode(o, replay ? &*replay : nullptr));
 
     engine::WindowOptions wo;
