@@ -111,30 +111,86 @@ int RunScreenshot(const Options& o, const game::Replay* replay) {
     return 0;
 }
 
+// What the window shows: the game as the options ask (its menus, or a match at once), a match
+// asked for from the screens in a fresh game scene, or the replay viewer.
+struct WindowScene {
+    enum class Kind { Game, Match, Viewer } kind = Kind::Game;
+    content::MatchOptions match;
+    game::Replay replay;
+};
+
+// Builds `what` into `scene`; false when it cannot be built.
+bool BuildWindowScene(engine::Scene& scene, const WindowScene& what, const Options& o, bool first) {
+    switch (what.kind) {
+    case WindowScene::Kind::Viewer: return BuildReplayViewer(scene, what.replay);
+    case WindowScene::Kind::Match:
+        if (!scene.Instantiate(content::kGameScene)) return false;
+        content::StartMatchAtOnce(scene, what.match);
+        return true;
+    case WindowScene::Kind::Game: break;
+    }
+    // Back from the viewer: the menus, whatever the command line asked for first.
+    return app::BuildScene(scene, o, false, !first || !o.matchAtOnce);
+}
+
+// The window runs one scene after another: every match asked for from the screens gets a fresh
+// game scene (so it plays exactly as its replay will), WATCH REPLAY the viewer, and closing the
+// viewer the game's menus again. A replay given on the command line opens the viewer, and
+// closing it quits.
 int RunWindow(const Options& o, std::unique_ptr<engine::Window> window, const game::Replay* replay) {
     engine::Application::SetUrlOpener(engine::OpenUrlWithDesktopOpener);
     // The text's glyph fields come from the user's cache once a run has made them all.
     engine::Font::UseCacheFolder(engine::Paths::UserDataDir() + "/cache");
-    engine::Scene scene;
-    content::MatchReplay* recorder = nullptr;
-    if (replay) {
-        if (!BuildReplayViewer(scene, *replay)) return 2;
-    } else {
-        if (!app::BuildScene(scene, o, false, !o.matchAtOnce)) return 2;
-        recorder = app::MatchReplayOf(scene);
-    }
+    std::optional<WindowScene> next;
+    game::GameManager::matchHost = [&next](game::GameManager& gm) {
+        gm.SaveIfChanged(); // the fresh scene reads the record and the settings from the files
+        next = WindowScene{WindowScene::Kind::Match, content::MatchAskedFor(gm), {}};
+        return true;
+    };
+    content::watchReplayHost = [&next](const std::string& path) {
+        game::ReplayReadResult read = game::ReadReplayFile(path);
+        if (!read.replay) {
+            engine::Log::Error("brawlora: cannot play the replay " + path + ": " + read.error);
+            return;
+        }
+        next = WindowScene{WindowScene::Kind::Viewer, {}, std::move(*read.replay)};
+    };
+    WindowScene current;
+    if (replay) current = WindowScene{WindowScene::Kind::Viewer, {}, *replay};
     engine::WindowLoopOptions loop;
     loop.maxFrames = o.frames;
-    const long long frames = engine::RunWindowed(scene, *window, loop);
-    engine::Font::Default()->SaveCache(); // the first run's quit makes the glyphs the next start reads
-    json line{{"frames", frames}, {"duration", app::Seconds(scene.time().time)}};
-    // The last match recorded (the window records every match; the quit ends a running one).
-    if (recorder && !recorder->lastPath().empty()) line["replay"] = recorder->lastPath();
-    if (replay)
+    long long frames = 0;
+    double duration = 0;
+    std::string lastReplay;
+    std::optional<bool> replaySame;
+    int status = 0;
+    for (bool first = true;; first = false) {
+        engine::Scene scene;
+        if (!BuildWindowScene(scene, current, o, first)) {
+            status = 2;
+            break;
+        }
+        if (content::ReplayViewer* viewer = content::ViewerOf(scene); viewer && !(first && replay))
+            viewer->onClose = [&next] { next = WindowScene{}; };
+        frames += engine::RunWindowed(scene, *window, loop, [&next](engine::Scene&) { return !next; });
+        duration += scene.time().time;
+        if (content::MatchReplay* recorder = app::MatchReplayOf(scene); recorder && !recorder->lastPath().empty())
+            lastReplay = recorder->lastPath();
         if (content::ReplayViewer* viewer = content::ViewerOf(scene); viewer && viewer->playback())
-            line["replay_check"] = viewer->playback()->mismatch() ? "differs" : "same";
+            replaySame = !viewer->playback()->mismatch();
+        if (!next || engine::Application::quitRequested()) break;
+        current = std::move(*next);
+        next.reset();
+    }
+    game::GameManager::matchHost = nullptr;
+    content::watchReplayHost = nullptr;
+    engine::Font::Default()->SaveCache(); // the first run's quit makes the glyphs the next start reads
+    json line{{"frames", frames}, {"duration", app::Seconds(duration)}};
+    // The last match recorded (the window records every match; the quit ends a running one).
+    if (!lastReplay.empty()) line["replay"] = lastReplay;
+    if (replaySame) line["replay_check"] = *replaySame ? "same" : "differs";
     PrintLine(line);
-    return 0;
+    return status;
 }
 
 // A named scene with the null renderer: everything runs, nothing is drawn.

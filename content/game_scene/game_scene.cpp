@@ -43,6 +43,7 @@ public:
         }
         gm->HideAllPanel();
         gm->nextMatchSeed = options.seed;
+        gm->startMatchHere = true;
         gm->StartGame();
     }
 };
@@ -115,6 +116,17 @@ void RegisterGameScene() {
     RegisterHairTemplates();
     RegisterMenuBackdrop();
     if (!Templates::Has(kGameScene)) Templates::Register(kGameScene, [](Scene& s) { return BuildGameScene(s); });
+}
+
+MatchOptions MatchAskedFor(const game::GameManager& gm) {
+    MatchOptions options;
+    options.mode = gm.gameMode;
+    if (gm.selectedMapDefinition) options.mapId = gm.selectedMapDefinition->ID;
+    if (const game::WeaponManager* weapons = game::WeaponManager::Instance()) {
+        options.weapon1 = weapons->selectedWeapon_1;
+        options.weapon2 = weapons->selectedWeapon_2;
+    }
+    return options;
 }
 
 void StartMatchAtOnce(Scene& scene, const MatchOptions& options) {

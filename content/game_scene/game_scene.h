@@ -3,6 +3,7 @@
 // camera rig, the light, a fall volume, the "FakeEnemy" marker and the in-match sticks, created in
 // that order (the game manager's start step loads the progress record the catalogs read in theirs).
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -31,5 +32,12 @@ struct MatchOptions {
 // In a freshly built game scene: skips the main menu and starts a match of `options` in the first
 // frame, once the managers have started. (Stands in for the screens that will lead to a match.)
 void StartMatchAtOnce(engine::Scene& scene, const MatchOptions& options);
+
+// The match the screens ask for now: the mode, the map and the weapons chosen.
+MatchOptions MatchAskedFor(const game::GameManager& gm);
+
+// Set by the program: WATCH REPLAY on the end screen shows the replay viewer for this file (the
+// match just recorded). Unset, the end screen has no such button.
+inline std::function<void(const std::string& replayPath)> watchReplayHost;
 
 } // namespace content

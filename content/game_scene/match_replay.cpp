@@ -85,6 +85,7 @@ void MatchReplay::OnMatchStarted() {
     if (m_Playback && m_PlaybackEnded) m_Playback.reset();
     m_Running = true;
     m_Frame = 0;
+    m_LastHash = 0;
     m_Recording = game::Replay{};
     game::Replay& r = m_Recording;
     r.seed = gm->matchSeed();
@@ -131,24 +132,25 @@ std::optional<game::StickInput> MatchReplay::InputAt(int seat, std::uint32_t fra
 void MatchReplay::LateUpdate() {
     if (!m_Running) return;
     const game::GameManager* gm = game::GameManager::Instance();
-    // Left for the menus: the match ends here.
-    if (!gm || gm->gameState == game::GameManager::GameState::MENU) {
+    // Left for the menus or for another match (its fighters gone): the frame it was left in is
+    // no frame of the match.
+    if (!gm || gm->gameState == game::GameManager::GameState::MENU || gm->players().empty()) {
         Finish();
         return;
     }
     // A paused frame is no frame of the match (the fighters do not read their sticks either).
     if (engine::Time::timeScale() == 0) return;
     const std::uint32_t frame = m_Frame++;
+    m_LastHash = HashOf(scene());
     const std::uint16_t every = m_Recording.checkpointInterval;
     if ((frame + 1) % every == 0) {
-        const std::uint64_t hash = HashOf(scene());
         const std::size_t index = m_Recording.checkpoints.size();
-        m_Recording.checkpoints.push_back(hash);
-        if (m_Playback && index < m_Playback->checkpoints.size()) Check(frame, m_Playback->checkpoints[index], hash, false);
+        m_Recording.checkpoints.push_back(m_LastHash);
+        if (m_Playback && index < m_Playback->checkpoints.size()) Check(frame, m_Playback->checkpoints[index], m_LastHash, false);
     }
     // The match is over once the end screen has paid its reward; a playback ends where its
     // recording did.
-    const bool over = m_Playback ? m_Frame >= m_Playback->frameCount : (gm && gm->endGameRewardPaid().has_value());
+    const bool over = m_Playback ? m_Frame >= m_Playback->frameCount : gm->endGameRewardPaid().has_value();
     if (over || m_Frame >= game::kMaxReplayFrames) Finish();
 }
 
@@ -163,7 +165,7 @@ void MatchReplay::Finish() {
     m_Running = false;
     game::Replay& r = m_Recording;
     r.frameCount = m_Frame;
-    r.endHash = HashOf(scene());
+    r.endHash = m_Frame > 0 ? m_LastHash : HashOf(scene());
     // What a seat acted on past the last frame counted (none) is not part of the match.
     for (int seat = 0; seat < game::kInputSeats; ++seat) r.inputFrames[seat] = std::min(r.inputFrames[seat], r.frameCount);
     if (m_Playback) {

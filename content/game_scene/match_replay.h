@@ -4,8 +4,9 @@
 // Recording: from the game manager's onMatchStarted on, the match's set-up (seed, mode, map,
 // weapons, looks, drivers) and every human seat's stick input per frame are kept, with the state
 // hash every kReplayCheckpointFrames frames; when the end screen has paid its reward (or the
-// match is left, or the program quits) the hash of that frame ends the replay, which goes to the
-// replays folder (ReplayFolder; not where the data folder may not be written).
+// match is left, or the program quits) the hash after the last whole frame of the match ends the
+// replay (a frame the match was left in is not one of its frames), which goes to the replays
+// folder (ReplayFolder; not where the data folder may not be written).
 //
 // Playback (Play, before the match starts): the human seats read their frames from the replay,
 // and every checkpoint is compared with the one recorded; the first that differs is kept.
@@ -80,6 +81,7 @@ private:
     bool m_Running = false;
     bool m_Subscribed = false;
     std::uint32_t m_Frame = 0;
+    std::uint64_t m_LastHash = 0; // after the last frame counted
 };
 
 } // namespace content

@@ -145,6 +145,9 @@ void GameManager::ShowMainMenu() {
 }
 
 void GameManager::StartGame() {
+    const bool here = startMatchHere;
+    startMatchHere = false;
+    if (!here && matchHost && matchHost(*this)) return;
     Log::Info("SStartGame...");
     onMatchStarting.Invoke();
     m_MatchSeed = nextMatchSeed ? *nextMatchSeed : static_cast<std::uint32_t>(engine::Random::Range(1, INT32_MAX));

@@ -7,6 +7,7 @@
 // Start order matters: the weapon and skin catalogs read the record in their own start step, so
 // the game manager must be created before them (its start step loads the record).
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -59,6 +60,15 @@ public:
     // match depends on its seed, never on what the menus drew before it.
     std::optional<std::uint32_t> nextMatchSeed;
     std::uint32_t matchSeed() const { return m_MatchSeed; }
+
+    // Where a match asked for from the screens (FIGHT!, REPLAY) is played, when the program
+    // sets it: in a fresh game scene of the program's making. Bullet keeps the history of every
+    // body a world ever held, so only a match in a world that held nothing before plays as its
+    // replay does. It is asked first thing in StartGame and returns true when it takes the
+    // match over (StartGame then does nothing); the fresh scene's own start sets
+    // startMatchHere, which keeps that one start here.
+    static inline std::function<bool(GameManager&)> matchHost;
+    bool startMatchHere = false;
 
     bool testing = false; // authored: true skips the main menu at start
     GameState gameState = GameState::MENU;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "content/game_scene/game_scene.h"
+#include "engine/platform/input.h"
+#include "game/gameflow/catalogs.h"
 #include "content/game_scene/match_replay.h"
 #include "engine/ui/joystick.h"
 #include "game/ui/match_panels.h"
@@ -39,61 +41,66 @@ protected:
     }
 };
 
-TEST_F(MatchReplayTest, AMatchStartedFromTheMenusAndPlayedWithTheStickReplaysToTheSameState) {
+// With the program's match host (the window's), FIGHT! and REPLAY hand the match over, and the
+// fresh game scene that starts it, as the window builds it, records a match that replays.
+TEST_F(MatchReplayTest, MatchesAskedForFromTheScreensGoToTheHostAndPlayInAFreshScene) {
+    std::vector<content::MatchOptions> asked;
+    GameManager::matchHost = [&](GameManager& m) {
+        asked.push_back(content::MatchAskedFor(m));
+        return true;
+    };
     Build();
-    Seconds(1.3f);  // some time in the menus, the sparring backdrop drawing from its own sequence
     Click(PanelOf<game::MainMenuPanel>(gm->mainMenuPanel)->onePlayerModeButton.get());
+    game::WeaponManager::Instance()->selectedWeapon_1 = 3;
     Click(PanelOf<game::PlayerCustomizationPanel>(gm->playerCustomizationPanel)->fightButton.get());
-    ASSERT_EQ(gm->gameState, GameManager::GameState::PLAYING);
-    engine::Joystick* stick = Stick(true);
-    ASSERT_NE(stick, nullptr);
-    stick->SetAxis({1, 0});
-    Seconds(1.5f);
-    stick->ReleasePushedOut();  // the special, while the keys still push
-    Seconds(0.5f);
-    stick->SetAxis({-0.4f, 0.95f});
-    Seconds(0.7f);
-    stick->SetAxis({0, 0});
-    Seconds(4);
-    gm->ShowMainMenu();  // leaving the match ends its recording
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(gm->gameState, GameManager::GameState::PLAYING) << "the host took the match";
+    EXPECT_EQ(asked[0].mode, game::GameMode::ONE_PLAYER);
+    EXPECT_EQ(asked[0].weapon1, 3);
+
+    // The fresh scene: the match starts there, and its own start stays there.
+    scene.reset();
+    scene = std::make_unique<engine::Scene>();
+    scene->AddOwnedSystem<engine::NullRenderer>();
+    scene->Instantiate(content::kGameScene);
+    gm = GameManager::Instance();
+    content::StartMatchAtOnce(*scene, asked[0]);
     Frame();
+    ASSERT_EQ(gm->gameState, GameManager::GameState::PLAYING);
+    ASSERT_EQ(asked.size(), 1u);
+    using engine::Input;
+    using engine::Key;
+    Input::KeyChange(Key::D, true);
+    Seconds(1.5f);
+    Input::KeyChange(Key::Space, true);  // the special, while the keys still push
+    Frame();
+    Input::KeyChange(Key::Space, false);
+    Seconds(0.5f);
+    Input::KeyChange(Key::D, false);
+    Input::KeyChange(Key::A, true);
+    Input::KeyChange(Key::W, true);
+    Seconds(0.7f);
+    Input::KeyChange(Key::A, false);
+    Input::KeyChange(Key::W, false);
+    Seconds(2);
+    gm->ReplayGame();  // REPLAY goes to the host too; the match just left ends its recording
+    Frame();
+    EXPECT_EQ(asked.size(), 2u);
+    GameManager::matchHost = nullptr;
     const std::optional<game::Replay> recorded = Recorder()->lastRecording();
     ASSERT_TRUE(recorded);
     EXPECT_FALSE(Recorder()->lastPath().empty()) << Recorder()->lastError();
+    EXPECT_EQ(recorded->seats.at(0).weapon, 3);
     EXPECT_EQ(recorded->seats.at(0).driver, game::ReplayDriver::Human);
     EXPECT_EQ(recorded->seats.at(1).driver, game::ReplayDriver::Computer);
-    EXPECT_GE(recorded->inputs[0].size(), 4u);
-    ASSERT_GE(recorded->checkpoints.size(), 7u);
+    EXPECT_GE(recorded->inputs[0].size(), 4u);  // free, right, let go, left and up
+    EXPECT_EQ(recorded->frameCount, 284u) << "every frame from the start to REPLAY, not the one it was pressed in";
 
     // The replay file, read back, plays in a fresh scene to the same checkpoints and end.
     const game::ReplayReadResult read = game::ReadReplayFile(Recorder()->lastPath());
     ASSERT_TRUE(read.replay) << read.error;
     content::MatchReplay* played = PlayBack(*read.replay);
-    EXPECT_TRUE(played->playbackEnded());
-    EXPECT_FALSE(played->mismatch()) << "parted after frame " << played->mismatch()->frame;
     EXPECT_EQ(played->lastRecording(), std::nullopt) << "a playback records nothing";
-}
-
-TEST_F(MatchReplayTest, APlayAgainIsRecordedAsAMatchOfItsOwn) {
-    Build();
-    Click(PanelOf<game::MainMenuPanel>(gm->mainMenuPanel)->onePlayerModeButton.get());
-    Click(PanelOf<game::PlayerCustomizationPanel>(gm->playerCustomizationPanel)->fightButton.get());
-    Stick(true)->SetAxis({-1, 0});
-    Seconds(3);
-    const std::uint32_t firstSeed = gm->matchSeed();
-    gm->ReplayGame();
-    Frame();
-    ASSERT_TRUE(Recorder()->lastRecording());
-    EXPECT_EQ(Recorder()->lastRecording()->seed, firstSeed);
-    EXPECT_NE(gm->matchSeed(), firstSeed) << "a new match, a new seed";
-    Stick(true)->SetAxis({1, 0});
-    Seconds(3);
-    gm->ShowMainMenu();
-    Frame();
-    const std::optional<game::Replay> second = Recorder()->lastRecording();
-    ASSERT_TRUE(second);
-    EXPECT_EQ(second->seed, gm->matchSeed());
-    content::MatchReplay* played = PlayBack(*second);
     EXPECT_TRUE(played->playbackEnded());
     EXPECT_FALSE(played->mismatch()) << "parted after frame " << played->mismatch()->frame;
 }
