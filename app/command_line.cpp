@@ -116,6 +116,8 @@ std::string Usage() {
            "                [--ads-fail init|load|open[,...]]  (the built-in advertising service fails that step)\n"
            "                [--weapon-1 ID] [--weapon-2 ID]  (catalog ids 1..10; -9999: a random owned weapon)\n"
            "                [--driver-1 D] [--driver-2 D]  (headless: idle, easy, normal or hard; default: the computer)\n"
+           "                [--physics-threads N]  (1..64: threads solving the physics; the match stays the same)\n"
+           "                [--step-hashes]  (headless: the line gains a hash of every physics step's state)\n"
            "       brawlora [--headless] --replay FILE [--data-dir DIR]  (plays a recorded match again)\n"
            "       brawlora --headless --balance --seeds A..B [--data-dir DIR]\n"
            "       brawlora --screenshot FILE.png [--frames N] [--mode M] [--seed N] [--map ID] [--scene NAME]\n"
@@ -172,6 +174,14 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args, const std::ve
         else if (a == "--window") o.window = true;
         else if (a == "--fullscreen") o.fullscreen = true;
         else if (a == "--show-fps") o.showFps = true;
+        else if (a == "--step-hashes") o.stepHashes = true;
+        else if (a == "--physics-threads") {
+            if (!hasValue) return needsValue();
+            ++i;
+            const auto v = WholeNumber(value, 1, kMaxPhysicsThreads);
+            if (!v) return refuse("--physics-threads must be a whole number from 1 to 64, not " + Quoted(value));
+            o.physicsThreads = static_cast<int>(*v);
+        }
         else if (a == "--help" || a == "-h") o.help = true;
         else if (a == "--mode" || a == "--seed" || a == "--seconds" || a == "--scene" || a == "--map" ||
                  a == "--screenshot" || a == "--frames" || a == "--width" || a == "--height" || a == "--data-dir" ||

@@ -9,6 +9,7 @@
 
 #include "content/game_scene/game_scene.h"
 #include "content/game_scene/match_replay.h"
+#include "content/replay_viewer/replay_viewer.h"
 #include "content/game_scene/match_watcher.h"
 #include "content/weapons/weapon_templates.h"
 #include "engine/core/paths.h"
@@ -21,7 +22,7 @@
 #include "game/fighter/body_part.h"
 #include "game/fighter/movement_controller.h"
 #include "game/fighter/player.h"
-#include "game/gameflow/game_data.h"
+#include "game/progress/game_data.h"
 #include "game/gameflow/game_manager.h"
 #include "game/savestorage/save_system.h"
 #include "game/replay/replay_file.h"
@@ -126,7 +127,7 @@ bool RecordIsSaved(const game::GameData& record) {
 // Hands the fighter of `id` to `driver`, once it stands in the scene. Returns whether it did.
 bool ApplyDriver(engine::Scene& scene, game::PlayerId id, Driver driver) {
     for (game::Player* p : scene.FindObjectsOfType<game::Player>()) {
-        game::AIController* ai = p->playerId() == id ? p->aiController.get() : nullptr;
+        game::AIController* ai = p->playerId() == id ? game::AIController::Of(*p) : nullptr;
         if (!ai) continue;
         switch (driver) {
         case Driver::Idle: ai->enableControl = false; break;
@@ -216,6 +217,14 @@ content::MatchReplay* MatchReplayOf(engine::Scene& scene) {
     return found.empty() ? nullptr : found.front();
 }
 
+bool BuildReplayViewer(engine::Scene& scene, const game::Replay& replay) {
+    if (!scene.Instantiate(content::kReplayViewerScene)) return false;
+    content::ReplayViewer* viewer = content::ViewerOf(scene);
+    if (!viewer) return false;
+    viewer->Open(replay);
+    return true;
+}
+
 Options OptionsForReplay(const game::Replay& r, const Options& base) {
     Options o = base;
     static constexpr const char* kModeNames[] = {"one-player", "two-player", "survival"};
@@ -263,6 +272,7 @@ std::optional<json> PlayHeadlessMatch(const Options& o, const game::Replay* play
         replay->drivers = {ToReplayDriver(o.driver1), ToReplayDriver(o.driver2)};
         if (playback) replay->Play(*playback);
     }
+    if (o.stepHashes) engine::PhysicsWorld::Of(scene).SetStepHashing(true);
     auto* watcher = scene.CreateGameObject("MatchWatcher")->AddComponent<content::MatchWatcher>();
 
     std::optional<int> coinsAtStart;
@@ -346,6 +356,11 @@ std::optional<json> PlayHeadlessMatch(const Options& o, const game::Replay* play
             line["first_difference"] = json{{"frame", replay ? replay->frame() : 0}, {"at_end", true}};
     } else if (replay && !replay->lastPath().empty()) {
         line["replay"] = replay->lastPath();
+    }
+    if (o.stepHashes) {
+        const engine::PhysicsWorld& world = engine::PhysicsWorld::Of(scene);
+        line["steps"] = world.hashedSteps();
+        line["step_hash"] = StateHashText(world.stepHashes());
     }
     return line;
 }

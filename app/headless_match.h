@@ -60,4 +60,6 @@ Options OptionsForReplay(const game::Replay& replay, const Options& base);
 namespace app {
 // The game scene's recorder (none in other scenes).
 content::MatchReplay* MatchReplayOf(engine::Scene& scene);
+// Builds the replay viewer playing `replay` (a scene of its own); false when it cannot be built.
+bool BuildReplayViewer(engine::Scene& scene, const game::Replay& replay);
 } // namespace app

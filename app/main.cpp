@@ -28,6 +28,7 @@
 #include "engine/core/random.h"
 #include "engine/core/scene.h"
 #include "engine/core/settings.h"
+#include "engine/physics/physics.h"
 #include "engine/platform/headless_loop.h"
 #include "engine/platform/url_opener.h"
 #include "engine/platform/window.h"
@@ -73,21 +74,13 @@ std::vector<std::string> KnownScenes() {
     return scenes;
 }
 
-// The replay viewer playing `replay` (a scene of its own); false when it cannot be built.
-bool BuildReplayViewer(engine::Scene& scene, const game::Replay& replay) {
-    if (!scene.Instantiate(content::kReplayViewerScene)) return false;
-    content::ReplayViewer* viewer = content::ViewerOf(scene);
-    if (!viewer) return false;
-    viewer->Open(replay);
-    return true;
-}
-
 int RunScreenshot(const Options& o, const game::Replay* replay) {
     engine::WindowOptions wo;
     wo.width = o.width;
     wo.height = o.height;
     wo.hidden = true;
     wo.vsync = false;
+    wo.followQuality = false; // every pixel, multisampled, whatever the player's settings
     auto window = engine::Window::Open(wo);
     if (!window) {
         std::fprintf(stderr, "brawlora: --screenshot needs a display with OpenGL ES 3.0 or GL 3.3\n");
@@ -95,7 +88,7 @@ int RunScreenshot(const Options& o, const game::Replay* replay) {
     }
     engine::Scene scene;
     // What the window would show for the same options: the start screen unless a match was asked for.
-    if (replay ? !BuildReplayViewer(scene, *replay) : !app::BuildScene(scene, o, false, !o.matchAtOnce)) return 2;
+    if (replay ? !app::BuildReplayViewer(scene, *replay) : !app::BuildScene(scene, o, false, !o.matchAtOnce)) return 2;
     engine::WindowLoopOptions loop;
     loop.maxFrames = o.frames < 0 ? 3 : (o.frames == 0 ? 1 : o.frames);
     loop.fixedFrameSeconds = kFrameSeconds;
@@ -122,7 +115,7 @@ struct WindowScene {
 // Builds `what` into `scene`; false when it cannot be built.
 bool BuildWindowScene(engine::Scene& scene, const WindowScene& what, const Options& o, bool first) {
     switch (what.kind) {
-    case WindowScene::Kind::Viewer: return BuildReplayViewer(scene, what.replay);
+    case WindowScene::Kind::Viewer: return app::BuildReplayViewer(scene, what.replay);
     case WindowScene::Kind::Match:
         if (!scene.Instantiate(content::kGameScene)) return false;
         content::StartMatchAtOnce(scene, what.match);
@@ -311,6 +304,7 @@ int main(int argc, char** argv) {
         game::LocalAdsService::ParseFailures(o.adsFail, failures); // checked by the parser
         game::LocalAdsService::SetDefaultFailures(failures);
     }
+    if (o.physicsThreads > 1 && !engine::PhysicsWorld::SetSolverThreads(o.physicsThreads)) return 2;
     engine::Random::InitState(o.seed);
     content::RegisterAllContent();
 

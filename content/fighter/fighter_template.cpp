@@ -56,7 +56,7 @@
 #include "engine/render/text_label.h"
 #include "engine/ui/animator.h"
 #include "game/ai/ai_controller.h"
-#include "game/combat/fall_detector.h"
+#include "game/fighter/fall_detector.h"
 #include "game/combat/health_bar_ui.h"
 #include "game/combat/stats.h"
 #include "game/fighter/body_part.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "game/gameflow/game_manager.h"
-#include "game/gameflow/item_definitions.h"
+#include "game/base/item_definitions.h"
 
 namespace engine {
 class Scene;
@@ -39,5 +39,8 @@ MatchOptions MatchAskedFor(const game::GameManager& gm);
 // Set by the program: WATCH REPLAY on the end screen shows the replay viewer for this file (the
 // match just recorded). Unset, the end screen has no such button.
 inline std::function<void(const std::string& replayPath)> watchReplayHost;
+// Set by the browser build: DOWNLOAD on the end screen saves this replay file where the browser
+// keeps downloads. Unset, the end screen has no such button.
+inline std::function<void(const std::string& replayPath)> downloadReplayHost;
 
 } // namespace content

@@ -9,7 +9,7 @@
 #include "engine/physics/physics.h"
 #include "game/fighter/input_controller.h"
 #include "game/fighter/player.h"
-#include "game/gameflow/catalogs.h"
+#include "game/progress/catalogs.h"
 #include "game/gameflow/game_manager.h"
 #include "game/replay/replay_store.h"
 

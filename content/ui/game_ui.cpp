@@ -182,9 +182,9 @@ game::MainMenuPanel* BuildMainMenu(Scene& scene, Transform& canvas) {
 game::SettingPanel* BuildSettings(Scene& scene, Transform& canvas) {
     GameObject* content = nullptr;
     auto* settings = NewPanel<game::SettingPanel>(scene, canvas, "SettingPanel", content);
-    // The render quality row only where the build follows it (the browser).
+    // The render quality row only where the build follows it (every build now).
     const bool quality = engine::RenderQualityAdjustable();
-    Transform& p = DialogWindow(scene, *content, Vec2(1040, quality ? 880 : 760), "SETTINGS", 34, 76);
+    Transform& p = DialogWindow(scene, *content, Vec2(1040, quality ? 900 : 760), "SETTINGS", 34, 76);
     settings->closeButton = CloseButton(scene, p);
 
     auto row = [&](const char* text, float y) {
@@ -213,9 +213,10 @@ game::SettingPanel* BuildSettings(Scene& scene, Transform& canvas) {
         (rightSide ? settings->rightHandedCheckmark : settings->leftHandedCheckmark) = mark;
     }
     if (quality) {
-        row("Quality", 700);
+        // Clear of the joystick buttons' fingertip areas above it.
+        row("Quality", 725);
         Button* q = MakeButton(scene, p, "Quality", "AUTO", palette::kBlue, 44);
-        q->Place(Vec2(1, 0), Vec2(-70, 690), Vec2(320, 100), Vec2(1, 0));
+        q->Place(Vec2(1, 0), Vec2(-70, 715), Vec2(320, 100), Vec2(1, 0));
         settings->qualityButton = q;
         settings->qualityText = LabelOf(*q);
     }
@@ -422,15 +423,25 @@ game::EndGamePanel* BuildEnd(Scene& scene, Transform& canvas) {
     end->replayGameButton = replay;
     end->homeGameButton = home;
     if (canWatch) {
-        Button* again = MakeButton(scene, p, "WatchReplay", "WATCH REPLAY", palette::kGreen, 44);
-        again->Place(Vec2(0.5f, 0), Vec2(0, 580), Vec2(600, 110), Vec2(0.5f, 0));
-        // The match just played, from its replay file.
+        // The match just played, from its replay file: watched, or (in the browser) downloaded.
+        const bool canDownload = static_cast<bool>(downloadReplayHost);
         Scene* where = &scene;
-        again->onClick.Add([where] {
+        const auto lastReplay = [where]() -> std::string {
             const auto recorders = where->FindObjectsOfType<MatchReplay>(true);
-            if (recorders.empty() || recorders.front()->lastPath().empty() || !watchReplayHost) return;
-            watchReplayHost(recorders.front()->lastPath());
+            return recorders.empty() ? std::string() : recorders.front()->lastPath();
+        };
+        Button* again = MakeButton(scene, p, "WatchReplay", "WATCH REPLAY", palette::kGreen, 44);
+        again->Place(Vec2(0.5f, 0), Vec2(canDownload ? -170 : 0, 580), Vec2(canDownload ? 440 : 600, 110), Vec2(0.5f, 0));
+        again->onClick.Add([lastReplay] {
+            if (const std::string path = lastReplay(); !path.empty() && watchReplayHost) watchReplayHost(path);
         });
+        if (canDownload) {
+            Button* save = MakeButton(scene, p, "DownloadReplay", "DOWNLOAD", palette::kGrey, 44);
+            save->Place(Vec2(0.5f, 0), Vec2(250, 580), Vec2(300, 110), Vec2(0.5f, 0));
+            save->onClick.Add([lastReplay] {
+                if (const std::string path = lastReplay(); !path.empty() && downloadReplayHost) downloadReplayHost(path);
+            });
+        }
     }
     return end;
 }

@@ -9,7 +9,7 @@
 #include "engine/render/text_label.h"
 #include "game/presentation/damage_number.h"
 #include "game/presentation/face_camera.h"
-#include "game/presentation/hit_feedback.h"
+#include "game/gameflow/hit_feedback.h"
 #include "game/presentation/vfx_manager.h"
 
 namespace content {

@@ -260,3 +260,24 @@ TEST(HeadlessMatch, ABadReplayIsRefusedWithExitCodeTwoAndTouchesNothing) {
     EXPECT_FALSE(std::filesystem::exists(dir + "/data"));
     std::filesystem::remove_all(dir);
 }
+
+// Islands solved on four threads play the very match one thread plays: the state after every
+// physics step hashes the same (the survival crowd makes many islands, the duel few).
+TEST(HeadlessMatch, EveryPhysicsStepIsTheSameOnOneAndOnFourThreads) {
+    for (const char* mode : {"one-player", "survival"}) {
+        for (int seed = 1; seed <= 10; ++seed) {
+            nlohmann::json lines[2];
+            for (int k = 0; k < 2; ++k) {
+                const std::string dir = TempDir();
+                const AppRun run = RunApp(std::string("--headless --step-hashes --seconds 25 --mode ") + mode + " --seed " +
+                                          std::to_string(seed) + " --physics-threads " + (k == 0 ? "1" : "4") + " --data-dir " + dir);
+                std::filesystem::remove_all(dir);
+                ASSERT_EQ(run.status, 0) << mode << " seed " << seed;
+                lines[k] = nlohmann::json::parse(run.out);
+                lines[k].erase("replay");  // each run writes its replay into its own folder
+            }
+            ASSERT_GT(lines[0]["steps"].get<int>(), 1000) << lines[0];
+            EXPECT_EQ(lines[1], lines[0]) << mode << " seed " << seed;
+        }
+    }
+}

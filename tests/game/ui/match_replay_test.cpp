@@ -4,10 +4,10 @@
 
 #include "content/game_scene/game_scene.h"
 #include "engine/platform/input.h"
-#include "game/gameflow/catalogs.h"
+#include "game/progress/catalogs.h"
 #include "content/game_scene/match_replay.h"
 #include "engine/ui/joystick.h"
-#include "game/ui/match_panels.h"
+#include "game/gameflow/match_panels.h"
 #include "game/ui/match_screens.h"
 #include "game/ui/menu_panels.h"
 #include "game/ui/player_customization_panel.h"
