@@ -20,7 +20,7 @@
 #include "game/fighter/body_part.h"
 #include "game/fighter/movement_controller.h"
 #include "game/fighter/player.h"
-#include "game/gameflow/game_data.h"
+#include "game/progress/game_data.h"
 #include "game/gameflow/game_manager.h"
 #include "game/savestorage/save_system.h"
 #include "game/ui/hud.h"
@@ -124,7 +124,7 @@ bool RecordIsSaved(const game::GameData& record) {
 // Hands the fighter of `id` to `driver`, once it stands in the scene. Returns whether it did.
 bool ApplyDriver(engine::Scene& scene, game::PlayerId id, Driver driver) {
     for (game::Player* p : scene.FindObjectsOfType<game::Player>()) {
-        game::AIController* ai = p->playerId() == id ? p->aiController.get() : nullptr;
+        game::AIController* ai = p->playerId() == id ? game::AIController::Of(*p) : nullptr;
         if (!ai) continue;
         switch (driver) {
         case Driver::Idle: ai->enableControl = false; break;

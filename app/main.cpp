@@ -75,6 +75,7 @@ int RunScreenshot(const Options& o) {
     wo.height = o.height;
     wo.hidden = true;
     wo.vsync = false;
+    wo.followQuality = false; // every pixel, multisampled, whatever the player's settings
     auto window = engine::Window::Open(wo);
     if (!window) {
         std::fprintf(stderr, "brawlora: --screenshot needs a display with OpenGL ES 3.0 or GL 3.3\n");

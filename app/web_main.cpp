@@ -54,7 +54,7 @@
 #include "game/fighter/body_part.h"
 #include "game/fighter/movement_controller.h"
 #include "game/fighter/player.h"
-#include "game/gameflow/game_data.h"
+#include "game/progress/game_data.h"
 #include "game/gameflow/game_manager.h"
 #include "game/ads/ads_manager.h"
 #include "game/ui/match_screens.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
-#include "game/gameflow/game_data.h"
+#include "game/progress/game_data.h"
 #include "game/savestorage/serializers.h"
 
 namespace {

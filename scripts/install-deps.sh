@@ -14,12 +14,16 @@ PACKAGES=(
   xvfb xauth
   # the desktop's opener for the web links of the menus and the consent screen
   xdg-utils
+  # the developer tools' scripts (the include graph the suite checks)
+  python3
   # Debian's source packages (musl's math, Bullet) are unpacked by scripts/fetch-source.sh
   dpkg-dev
   # math, audio
   libglm-dev libopenal-dev libopenal1
   # text, images, fonts
   libstb-dev fonts-dejavu-core
+  # the relay and the online transport: Boost.Beast (header-only WebSocket on Boost.Asio)
+  libboost-dev
   # serialisation and crypto
   nlohmann-json3-dev libpugixml-dev libcereal-dev libssl-dev
 )

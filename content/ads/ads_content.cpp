@@ -17,10 +17,10 @@
 #include "game/fighter/movement_controller.h"
 #include "game/combat/combatable_character.h"
 #include "game/fighter/skin_controller.h"
-#include "game/gameflow/catalogs.h"
-#include "game/gameflow/game_data.h"
+#include "game/progress/catalogs.h"
+#include "game/progress/game_data.h"
 #include "game/gameflow/game_manager.h"
-#include "game/gameflow/item_definitions.h"
+#include "game/base/item_definitions.h"
 
 namespace content {
 

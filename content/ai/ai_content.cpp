@@ -46,7 +46,7 @@ public:
         fighters_[0] = a;
         fighters_[1] = b;
         for (game::Player* p : {a, b}) {
-            game::AIController* ai = p ? p->aiController.get() : nullptr;
+            game::AIController* ai = p ? game::AIController::Of(*p) : nullptr;
             if (!ai) continue;
             ai->requestJump += [this] { ++record.jumpRequests; };
             ai->requestSpecialAttack += [this] { ++record.specialRequests; };
@@ -120,7 +120,7 @@ GameObject* BuildAiDuel(Scene& scene) {
         player->SetUp(seat.id, seat.team, nullptr, seat.hipDirection, true);
         players.push_back(player);
         fighter->SetName("Player " + std::to_string(players.size()));
-        if (auto* ai = player->aiController.get()) ai->SetUpFakeEnemy(fakeEnemy);
+        if (auto* ai = game::AIController::Of(*player)) ai->SetUpFakeEnemy(fakeEnemy);
         game::MovementController* movement = player->movementController.get();
         if (game::BodyPart* hip = movement ? movement->hip() : nullptr) hips.push_back(&hip->transform());
     }

@@ -5,7 +5,7 @@
 #include "content/maps/map_templates.h"
 #include "engine/core/scene.h"
 #include "engine/render/mesh_renderer.h"
-#include "game/gameflow/catalogs.h"
+#include "game/progress/catalogs.h"
 #include "game/gameflow/game_manager.h"
 
 namespace content {

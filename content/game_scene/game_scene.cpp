@@ -11,10 +11,10 @@
 #include "engine/physics/physics.h"
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
-#include "game/combat/fall_detector.h"
-#include "game/gameflow/catalogs.h"
+#include "game/fighter/fall_detector.h"
+#include "game/progress/catalogs.h"
 #include "game/presentation/camera_controller.h"
-#include "game/ui/panel.h"
+#include "game/gameflow/panel.h"
 
 namespace content {
 

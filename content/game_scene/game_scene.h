@@ -5,7 +5,7 @@
 #include <string>
 
 #include "game/gameflow/game_manager.h"
-#include "game/gameflow/item_definitions.h"
+#include "game/base/item_definitions.h"
 
 namespace engine {
 class Scene;

@@ -16,10 +16,10 @@
 #include "game/fighter/body_part.h"
 #include "game/fighter/movement_controller.h"
 #include "game/fighter/player.h"
-#include "game/gameflow/catalogs.h"
+#include "game/progress/catalogs.h"
 #include "game/gameflow/game_manager.h"
 #include "game/gameflow/map.h"
-#include "game/ui/panel.h"
+#include "game/gameflow/panel.h"
 
 namespace content {
 
@@ -188,7 +188,7 @@ void MenuBackdrop::StartBout() {
     }
     for (int i = 0; i < 2; ++i)
         if (game::Player* p = _fighters[i].get())
-            if (game::AIController* ai = p->aiController.get()) {
+            if (game::AIController* ai = game::AIController::Of(*p)) {
                 ai->SetAILevel(game::AIController::AILevel::NORMAL);
                 ai->SetEnemy(_fighters[1 - i].get());
             }

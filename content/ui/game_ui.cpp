@@ -180,9 +180,9 @@ game::MainMenuPanel* BuildMainMenu(Scene& scene, Transform& canvas) {
 game::SettingPanel* BuildSettings(Scene& scene, Transform& canvas) {
     GameObject* content = nullptr;
     auto* settings = NewPanel<game::SettingPanel>(scene, canvas, "SettingPanel", content);
-    // The render quality row only where the build follows it (the browser).
+    // The render quality row only where the build follows it (every build now).
     const bool quality = engine::RenderQualityAdjustable();
-    Transform& p = DialogWindow(scene, *content, Vec2(1040, quality ? 880 : 760), "SETTINGS", 34, 76);
+    Transform& p = DialogWindow(scene, *content, Vec2(1040, quality ? 900 : 760), "SETTINGS", 34, 76);
     settings->closeButton = CloseButton(scene, p);
 
     auto row = [&](const char* text, float y) {
@@ -211,9 +211,10 @@ game::SettingPanel* BuildSettings(Scene& scene, Transform& canvas) {
         (rightSide ? settings->rightHandedCheckmark : settings->leftHandedCheckmark) = mark;
     }
     if (quality) {
-        row("Quality", 700);
+        // Clear of the joystick buttons' fingertip areas above it.
+        row("Quality", 725);
         Button* q = MakeButton(scene, p, "Quality", "AUTO", palette::kBlue, 44);
-        q->Place(Vec2(1, 0), Vec2(-70, 690), Vec2(320, 100), Vec2(1, 0));
+        q->Place(Vec2(1, 0), Vec2(-70, 715), Vec2(320, 100), Vec2(1, 0));
         settings->qualityButton = q;
         settings->qualityText = LabelOf(*q);
     }

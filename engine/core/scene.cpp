@@ -2,20 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 
 #include "engine/core/log.h"
 
 namespace engine {
 
-// ---------------------------------------------------------------------------------------------
-// Templates
-
 namespace {
-std::map<std::string, TemplateBuilder>& TemplateTable() {
-    static std::map<std::string, TemplateBuilder> table;
-    return table;
-}
 Scene* g_current = nullptr;
 
 // The scenes alive, oldest first: when the current one goes, the newest left becomes current (a
@@ -26,162 +18,6 @@ static std::vector<Scene*>& LiveScenes() {
 }
 
 } // namespace
-
-void Templates::Register(const std::string& name, TemplateBuilder builder) { TemplateTable()[name] = std::move(builder); }
-bool Templates::Has(const std::string& name) { return TemplateTable().count(name) != 0; }
-const TemplateBuilder* Templates::Find(const std::string& name) {
-    auto it = TemplateTable().find(name);
-    return it == TemplateTable().end() ? nullptr : &it->second;
-}
-std::vector<std::string> Templates::Names() {
-    std::vector<std::string> out;
-    for (auto& [k, v] : TemplateTable()) out.push_back(k);
-    return out;
-}
-
-// ---------------------------------------------------------------------------------------------
-// GameObject
-
-GameObject::GameObject(Scene& scene, std::string name) : scene_(&scene), name_(std::move(name)), transform_(*this) {}
-
-GameObject::~GameObject() = default;
-
-void GameObject::Attach(std::unique_ptr<Component> c) {
-    c->gameObject_ = this;
-    Component& ref = *c;
-    components_.push_back(std::move(c));
-    scene_->OnComponentAttached(ref);
-}
-
-void GameObject::SetActive(bool active) {
-    if (activeSelf_ == active) return;
-    activeSelf_ = active;
-    Transform* p = transform_.parent();
-    scene_->PropagateActive(*this, p ? p->gameObject().activeInHierarchy() : true);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Component
-
-Component::~Component() = default;
-Transform& Component::transform() const { return gameObject_->transform(); }
-Scene& Component::scene() const { return gameObject_->scene(); }
-const std::string& Component::name() const { return gameObject_->name(); }
-bool Component::isActiveAndEnabled() const { return enabled_ && gameObject_->activeInHierarchy() && !dead_; }
-
-void Component::SetEnabled(bool enabled) {
-    if (enabled_ == enabled) return;
-    enabled_ = enabled;
-    if (dead_ || !awoken_ || !gameObject_->activeInHierarchy()) return;
-    if (enabled && !enableCalled_) {
-        enableCalled_ = true;
-        OnEnable();
-    } else if (!enabled && enableCalled_) {
-        enableCalled_ = false;
-        OnDisable();
-    }
-}
-
-Coroutine Component::StartCoroutine(Routine routine) {
-    if (dead_ || !gameObject_->activeInHierarchy()) {
-        Log::Warning("Coroutine couldn't be started because the game object '" + name() + "' is inactive");
-        return {};
-    }
-    return scene().StartRoutine(*this, std::move(routine));
-}
-
-void Component::StopCoroutine(const Coroutine& c) {
-    auto s = c.state_.lock();
-    if (!s || s->owner != this || s->finished) return;
-    s->stopRequested = true;
-    if (!s->running) {
-        s->finished = true;
-        if (s->handle) s->handle.destroy();
-        s->handle = nullptr;
-    }
-}
-
-void Component::StopAllCoroutines() { scene().StopRoutinesOf(*this); }
-
-void Routine::promise_type::unhandled_exception() {
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        Log::Error(std::string("Exception in a timed sequence: ") + e.what());
-    } catch (...) {
-        Log::Error("Unknown exception in a timed sequence");
-    }
-}
-
-namespace detail {
-void BeginWait(RoutineState& s, RoutineState::Wait wait, double seconds, std::function<bool()> until) {
-    const Scene* scene = Scene::Current();
-    s.wait = wait;
-    s.until = std::move(until);
-    if (!scene) return;
-    const TimeState& t = scene->time();
-    s.startFrame = t.frameCount;
-    s.resumeAt = (wait == RoutineState::Wait::RealSeconds ? t.unscaledTime : t.time) + seconds;
-}
-} // namespace detail
-
-// ---------------------------------------------------------------------------------------------
-// Time and Application
-
-namespace {
-TimeState& T() {
-    static TimeState fallback;
-    return g_current ? g_current->time() : fallback;
-}
-int g_targetFrameRate = -1;
-bool g_quit = false;
-bool g_fileAccess = true;
-Application::UrlOpener g_urlOpener = nullptr;
-} // namespace
-
-float Time::deltaTime() { return T().inFixedStep ? T().fixedDeltaTime : T().deltaTime; }
-float Time::unscaledDeltaTime() { return T().unscaledDeltaTime; }
-float Time::time() { return static_cast<float>(T().inFixedStep ? T().fixedTime : T().time); }
-float Time::unscaledTime() { return static_cast<float>(T().unscaledTime); }
-float Time::fixedTime() { return static_cast<float>(T().fixedTime); }
-float Time::timeScale() { return T().timeScale; }
-void Time::SetTimeScale(float s) { T().timeScale = (s > 0 && std::isfinite(s)) ? s : 0.0f; }
-float Time::fixedDeltaTime() { return T().fixedDeltaTime; }
-void Time::SetFixedDeltaTime(float s) { T().fixedDeltaTime = std::isfinite(s) ? std::max(s, 0.0001f) : 0.01f; }
-float Time::maximumDeltaTime() { return T().maximumDeltaTime; }
-void Time::SetMaximumDeltaTime(float s) { T().maximumDeltaTime = std::max(s, 0.0001f); }
-void Time::Hold(float realSeconds) {
-    if (!(realSeconds > 0) || !std::isfinite(realSeconds)) {
-        T().holdSeconds = 0;
-        return;
-    }
-    T().holdSeconds = std::max(T().holdSeconds, realSeconds);
-}
-float Time::heldSeconds() { return T().holdSeconds; }
-unsigned long long Time::frameCount() { return T().frameCount; }
-bool Time::inFixedStep() { return T().inFixedStep; }
-
-int Application::targetFrameRate() { return g_targetFrameRate; }
-void Application::SetTargetFrameRate(int fps) { g_targetFrameRate = fps; }
-void Application::Quit() { g_quit = true; }
-bool Application::quitRequested() { return g_quit; }
-void Application::ClearQuitRequest() { g_quit = false; }
-void Application::SetUrlOpener(UrlOpener opener) { g_urlOpener = opener; }
-bool Application::OpenURL(const char* url) {
-    if (!url) return false;
-    const std::string u(url);
-    if (u.rfind("http://", 0) != 0 && u.rfind("https://", 0) != 0) {
-        Log::Warning("Refusing to open a non-web address: " + u);
-        return false;
-    }
-    if (!g_urlOpener) {
-        Log::Info("Would open " + u);
-        return false;
-    }
-    return g_urlOpener(url);
-}
-bool Application::fileAccessSupported() { return g_fileAccess; }
-void Application::SetFileAccessSupported(bool s) { g_fileAccess = s; }
 
 // ---------------------------------------------------------------------------------------------
 // Scene

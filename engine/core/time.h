@@ -1,6 +1,7 @@
 #pragma once
 // Game time of the current scene. Scaled values follow `timeScale`; unscaled ones do not.
 // Inside fixed steps `deltaTime` is `fixedDeltaTime`.
+#include "engine/core/application.h" // the platform loop's settings, long declared beside the clock
 
 namespace engine {
 
@@ -30,6 +31,7 @@ public:
     static float fixedDeltaTime();
     static void SetFixedDeltaTime(float seconds); // at least 0.0001 s
     static float maximumDeltaTime();
+    // At least 0.0001 s; infinity lifts the cut. NaN is refused with a warning (the value stays).
     static void SetMaximumDeltaTime(float seconds);
     // Stops scaled time for `realSeconds` of real time from the next frame on, whatever the time
     // scale (a hit-stop): frames still run, with a scaled frame time of 0. A running hold is
@@ -39,26 +41,6 @@ public:
     static float heldSeconds();
     static unsigned long long frameCount();
     static bool inFixedStep();
-};
-
-// Application-wide settings and requests the platform loop honours.
-class Application {
-public:
-    // Frames per second the windowed loop aims for; -1 means the display's rate.
-    static int targetFrameRate();
-    static void SetTargetFrameRate(int fps);
-    // Asks the running loop to stop after this frame.
-    static void Quit();
-    static bool quitRequested();
-    static void ClearQuitRequest();
-    // Opens a web address in the system browser; only http and https addresses are opened.
-    // Returns false when refused or when no opener is installed (headless).
-    static bool OpenURL(const char* url);
-    using UrlOpener = bool (*)(const char* url);
-    static void SetUrlOpener(UrlOpener opener);
-    // Whether the game may read and write files (false emulates a platform without file access).
-    static bool fileAccessSupported();
-    static void SetFileAccessSupported(bool supported);
 };
 
 } // namespace engine

@@ -6,9 +6,9 @@
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/core/settings.h"
-#include "game/gameflow/game_data.h"
-#include "game/gameflow/game_manager.h"
-#include "game/gameflow/utils.h"
+#include "game/progress/game_data.h"
+#include "game/progress/progress_host.h"
+#include "game/base/utils.h"
 
 namespace game {
 namespace {
@@ -203,14 +203,15 @@ void AdsManager::OnRewardAdClosedEvent() {
 }
 
 void AdsManager::PayAdsReward(RewardedAdsType type) {
-    GameManager* gm = GameManager::Instance();
-    GameData* record = gm ? gm->gameData() : nullptr;
+    ProgressHost* host = Provided<ProgressHost>::Current();
+    const AdRewardSource* amounts = Provided<AdRewardSource>::Current();
+    GameData* record = host && amounts ? host->gameData() : nullptr;
     if (!record) {
         engine::Log::Warning(name() + " => no progress record to pay the advertisement's reward into");
         return;
     }
     // The amount current now, at the close (the end-of-match one is drawn anew at every match end).
-    record->AddCoin(type == RewardedAdsType::IN_SHOP ? gm->watchAdsInShopRewardAmount : gm->watchAdsEndGameRewardAmount);
+    record->AddCoin(amounts->AdRewardAmount(type == RewardedAdsType::IN_SHOP));
 }
 
 // ---- rewarded interstitial ----

@@ -14,8 +14,9 @@
 
 #include "engine/core/event.h"
 #include "engine/core/object.h"
+#include "game/ads/ad_reward_source.h"
 #include "game/ads/ads_service.h"
-#include "game/gameflow/singleton.h"
+#include "game/base/singleton.h"
 
 namespace game {
 

@@ -126,6 +126,10 @@ void AIController::SetMatchFighters(engine::Component* owner, FighterList list) 
 
 void AIController::Awake() { _player = GetComponent<Player>(); }
 
+AIController* AIController::Of(const Player& fighter) {
+    return dynamic_cast<AIController*>(fighter.aiController.get());
+}
+
 void AIController::SetUp(bool isAI) {
     enableControl = isAI;
     SetRandomAILevel();

@@ -21,7 +21,8 @@
 #include "engine/core/math.h"
 #include "engine/core/object.h"
 #include "game/ai/tactical_fighter.h"
-#include "game/gameflow/game_data.h"
+#include "game/fighter/fighter_ai.h"
+#include "game/progress/game_data.h"
 
 namespace engine {
 class GameObject;
@@ -32,7 +33,7 @@ namespace game {
 
 class Player;
 
-class AIController : public engine::Component {
+class AIController : public FighterAI {
 public:
     enum class AILevel : std::int32_t { STUPID = 0, NORMAL = 1, SMART = 2, HARD = 3 };
     // Only STAND and ATTACK are ever entered.
@@ -40,13 +41,7 @@ public:
 
     AILevel aiLevel = AILevel::NORMAL;  // drawn at set-up
     AIState aiState = AIState::STAND;   // authored; the first decision comes after updateInputTime
-    // The AI runs. Set by SetUp, cleared at defeat and at the end of a match.
-    bool enableControl = false;
-
-    engine::Event<engine::Vec2> requestRun;  // x: running (±0.8), y: weapon-arm axis
-    engine::Event<> requestJump;
-    engine::Event<> requestSpecialAttack;
-    engine::Event<> requestStand;
+    // enableControl and the requests: FighterAI (game/fighter/fighter_ai.h).
 
     // Fallback target while there is no enemy, used while its object is active (authored or set by
     // SetUpFakeEnemy).
@@ -70,7 +65,9 @@ public:
 
     // Called by the fighter's set-up: control on for a computer fighter, and a level drawn (three
     // chances in four NORMAL, else STUPID; SMART is never drawn).
-    void SetUp(bool isAI);
+    void SetUp(bool isAI) override;
+    // The AI controller driving `fighter`, or none.
+    static AIController* Of(const Player& fighter);
     void SetRandomAILevel();
     void SetAILevel(AILevel level) { aiLevel = level; }
     // The player's choice: EASY is STUPID, NORMAL keeps the drawn level, HARD is HARD.

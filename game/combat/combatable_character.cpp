@@ -4,7 +4,7 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "game/combat/stats.h"
-#include "game/gameflow/utils.h"
+#include "game/base/utils.h"
 #if BRAWLORA_HAS_AUDIO_MANAGER
 #include "game/presentation/audio_manager.h"
 #endif

@@ -11,17 +11,14 @@
 #include "engine/physics/physics.h"
 #include "engine/ui/animator.h"
 #include "game/fighter/body_part.h"
+#include "game/fighter/fighter_ai.h"
 #include "game/fighter/fighter_sounds.h"
 #include "game/fighter/input_controller.h"
 #include "game/fighter/match_rotation.h"
 #include "game/fighter/player.h"
-#include "game/gameflow/utils.h"
+#include "game/base/utils.h"
 #include "engine/core/random.h"
 
-#if defined(BRAWLORA_HAS_AI) && __has_include("game/ai/ai_controller.h")
-#include "game/ai/ai_controller.h"
-#define BRAWLORA_AI_EVENTS 1
-#endif
 
 namespace game {
 
@@ -105,13 +102,11 @@ void MovementController::Start() {
 
 void MovementController::OnDisable() {
     if (auto* input = _inputController.get()) UnsubscribeFrom(this, input);
-#if defined(BRAWLORA_AI_EVENTS)
     if (auto* ai = _AIController.get()) {
         ai->requestStand.Remove(this, &MovementController::HandleStandRequest);
         ai->requestRun.Remove(this, &MovementController::HandleRunRequest);
         ai->requestJump.Remove(this, &MovementController::HandleJumpRequest);
     }
-#endif
 }
 
 bool MovementController::HasSkeleton() const {
@@ -459,8 +454,7 @@ void MovementController::SetUp(const Vec3& hipDirection) {
     }
     SubscribeTo(this, _inputController.get());
 
-#if defined(BRAWLORA_AI_EVENTS)
-    _AIController = GetComponent<AIController>();
+    _AIController = GetComponent<FighterAI>();
     if (auto* ai = _AIController.get()) {
         ai->requestStand.Add(this, &MovementController::HandleStandRequest);
         ai->requestRun.Add(this, &MovementController::HandleRunRequest);
@@ -469,7 +463,6 @@ void MovementController::SetUp(const Vec3& hipDirection) {
         engine::Log::Error(name() + ": no AI controller to take requests from");
         return;
     }
-#endif
     enableExternalControl = true;
 }
 

@@ -30,7 +30,7 @@ class Transform;
 
 namespace game {
 
-class AIController;
+class FighterAI;
 class BodyPart;
 class InputController;
 class Player;
@@ -197,7 +197,7 @@ private:
 
     engine::Handle<Player> _player;
     engine::Handle<InputController> _inputController;
-    engine::Handle<AIController> _AIController;
+    engine::Handle<FighterAI> _AIController;
     bool reportedMissingInput_ = false;
     bool reportedMissingSkeleton_ = false;
     unsigned long long skeletonCheckedFrame_ = ~0ull; // the frame HasSkeleton last answered for

@@ -6,15 +6,12 @@
 #include "engine/core/transform.h"
 #include "game/combat/stats.h"
 #include "game/fighter/body_part.h"
+#include "game/fighter/fighter_ai.h"
 #include "game/fighter/input_controller.h"
 #include "game/fighter/movement_controller.h"
 #include "game/fighter/skin_controller.h"
-#include "game/gameflow/catalogs.h"
+#include "game/progress/catalogs.h"
 // The AI controller drives computer fighters once its library is part of the build.
-#if defined(BRAWLORA_HAS_AI) && __has_include("game/ai/ai_controller.h")
-#include "game/ai/ai_controller.h"
-#define BRAWLORA_PLAYER_HAS_AI 1
-#endif
 
 namespace game {
 
@@ -28,9 +25,7 @@ void Player::Awake() {
     CombatableCharacter::Awake();
     inputController = GetComponent<InputController>();
     movementController = GetComponent<MovementController>();
-#if defined(BRAWLORA_PLAYER_HAS_AI)
-    aiController = GetComponent<AIController>();
-#endif
+    aiController = GetComponent<FighterAI>();
     skinController = GetComponent<SkinController>();
 }
 
@@ -50,14 +45,12 @@ void Player::SetUp(PlayerId playerId, TeamId team, engine::Joystick* joystick, c
     if (MovementController* movement = movementController.get()) movement->SetUp(hipDirection);
     else engine::Log::Error(name() + " has no MovementController: the fighter cannot move");
 
-#if defined(BRAWLORA_PLAYER_HAS_AI)
-    AIController* ai = aiController.get();
+    FighterAI* ai = aiController.get();
     if (!ai) {
         engine::Log::Error(name() + " has no AIController: SetUp stopped");
         return;
     }
     ai->SetUp(isAI);
-#endif
 
     if (SkinController* skin = skinController.get()) skin->SetUp(playerId);
 
@@ -119,9 +112,7 @@ void Player::OnDefeated(IDamageable&) {
 
 void Player::Deactive() {
     CombatableCharacter::Deactive();
-#if defined(BRAWLORA_PLAYER_HAS_AI)
-    if (AIController* ai = aiController.get()) ai->enableControl = false;
-#endif
+    if (FighterAI* ai = aiController.get()) ai->enableControl = false;
     if (InputController* input = inputController.get()) input->enableJoystickControl = false;
     if (IWeapon* weapon = activeWeapon()) weapon->Deactivate();
 }

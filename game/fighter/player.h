@@ -17,7 +17,7 @@
 #include "engine/core/object.h"
 #include "game/combat/combatable_character.h"
 #include "game/combat/iweapon.h"
-#include "game/gameflow/item_definitions.h"
+#include "game/base/item_definitions.h"
 
 namespace engine {
 class GameObject;
@@ -26,7 +26,7 @@ class Joystick;
 
 namespace game {
 
-class AIController;
+class FighterAI;
 class BodyPart;
 class InputController;
 class MovementController;
@@ -48,7 +48,7 @@ public:
     engine::Handle<InputController> inputController;
     engine::Handle<MovementController> movementController;
     engine::Handle<VfxController> vfxController;
-    engine::Handle<AIController> aiController;
+    engine::Handle<FighterAI> aiController;
     engine::Handle<SkinController> skinController;
     // The weapon instance held; none until SetUp has run.
     engine::Handle<engine::GameObject> activeWeaponGO;

@@ -6,7 +6,7 @@
 #include "engine/core/transform.h"
 #include "engine/render/mesh_renderer.h"
 #include "game/combat/combatable_character.h"
-#include "game/gameflow/catalogs.h"
+#include "game/progress/catalogs.h"
 
 namespace game {
 

@@ -16,13 +16,13 @@
 #include "game/fighter/body_part.h"
 #include "game/fighter/movement_controller.h"
 #include "game/fighter/player.h"
-#include "game/gameflow/catalogs.h"
+#include "game/progress/catalogs.h"
 #include "game/gameflow/map.h"
-#include "game/gameflow/utils.h"
+#include "game/base/utils.h"
 #include "game/presentation/audio_manager.h"
 #include "game/savestorage/save_system.h"
-#include "game/ui/match_panels.h"
-#include "game/ui/panel.h"
+#include "game/gameflow/match_panels.h"
+#include "game/gameflow/panel.h"
 #include "game/ai/ai_controller.h"
 #include "game/presentation/camera_controller.h"
 
@@ -61,7 +61,7 @@ void Freeze(Player& p) {
         movement->motionType = MotionType::STANDING;
         movement->enableExternalControl = false;
     }
-    if (AIController* ai = p.aiController.get()) ai->enableControl = false;
+    if (FighterAI* ai = p.aiController.get()) ai->enableControl = false;
 }
 
 std::string FormatPosition(const Vec3& p) {
@@ -77,6 +77,9 @@ std::string FormatPosition(const Vec3& p) {
 void GameManager::Awake() {
     SingletonMonobehaviour::Awake();
     if (!IsRegisteredInstance()) return;
+    Provided<ProgressHost>::Provide(*this, *this);
+    Provided<MatchStage>::Provide(*this, *this);
+    Provided<AdRewardSource>::Provide(*this, *this);
     if (!cameraController)
         if (engine::GameObject* mainCamera = scene().FindWithTag("MainCamera"))
             if (engine::Transform* rig = mainCamera->transform().parent())
@@ -112,6 +115,9 @@ void GameManager::Update() {
 }
 
 void GameManager::OnDestroy() {
+    Provided<ProgressHost>::Withdraw(*this);
+    Provided<MatchStage>::Withdraw(*this);
+    Provided<AdRewardSource>::Withdraw(*this);
     if (m_Subscribed) {
         SaveSystem::OnSaved.Remove(m_SavedToken);
         SaveSystem::OnLoaded.Remove(m_LoadedToken);
@@ -322,10 +328,10 @@ Player* GameManager::CreatePlayer(PlayerId playerId, TeamId team, const Vec3& po
     player->gameObject().SetName("Player " + std::to_string(_Players.size()));
     player->onDefeated.Add(this, &GameManager::Player_Defeated);
     if (isAI)
-        if (AIController* ai = player->aiController.get()) ai->SetUpFakeEnemy(scene().Find("FakeEnemy"));
+        if (AIController* ai = AIController::Of(*player)) ai->SetUpFakeEnemy(scene().Find("FakeEnemy"));
     // The computer opponent of one player fights at the difficulty the player chose.
     if (isAI && playerId == PlayerId::PLAYER_2 && gameMode == GameMode::ONE_PLAYER && _GameData)
-        if (AIController* ai = player->aiController.get()) ai->SetDifficulty(_GameData->aiDifficulty);
+        if (AIController* ai = AIController::Of(*player)) ai->SetDifficulty(_GameData->aiDifficulty);
     return player;
 }
 
@@ -462,6 +468,11 @@ void GameManager::ChangeJoystickPositon(const std::string& position) {
 }
 
 // ---- Panels ----
+
+ICurrencyPopups* GameManager::currencyPopups() {
+    GenericPanel* panel = coinRewardPanel.get();
+    return panel ? dynamic_cast<ICurrencyPopups*>(panel) : nullptr;
+}
 
 void GameManager::ShowPanel(const engine::Handle<GenericPanel>& panel) {
     if (GenericPanel* p = panel.get()) p->Show();

@@ -18,9 +18,12 @@
 #include "engine/core/routine.h"
 #include "engine/render/material.h"
 #include "game/combat/combatable_character.h"
-#include "game/gameflow/game_data.h"
-#include "game/gameflow/item_definitions.h"
-#include "game/gameflow/singleton.h"
+#include "game/progress/game_data.h"
+#include "game/base/item_definitions.h"
+#include "game/ads/ad_reward_source.h"
+#include "game/base/singleton.h"
+#include "game/presentation/match_stage.h"
+#include "game/progress/progress_host.h"
 
 namespace engine {
 class GameObject;
@@ -39,7 +42,13 @@ class SavedObject;
 
 enum class GameMode : std::int32_t { ONE_PLAYER = 0, TWO_PLAYER = 1, SURVIVAL = 2 };
 
-class GameManager : public SingletonMonobehaviour<GameManager> {
+// The manager offers the layers below what only it knows, through interfaces they own: the live
+// record to the progress record and catalogs (ProgressHost), the menu state and the camera rig to
+// the effects (MatchStage), the reward amounts to the ads manager (AdRewardSource).
+class GameManager : public SingletonMonobehaviour<GameManager>,
+                    public ProgressHost,
+                    public MatchStage,
+                    public AdRewardSource {
 public:
     // PAUSING is never entered: a pause is the time scale, and the state stays PLAYING.
     enum class GameState : std::int32_t { MENU = 0, PLAYING = 1, PAUSING = 2, END = 3 };
@@ -92,7 +101,7 @@ public:
 
     // The routed panels (authored); each may be none, and the routing skips a missing one. The
     // in-match screen offers its sticks through IMatchSticks, the coin-reward panel its pop-ups
-    // through ICurrencyPopups (game/ui/match_panels.h).
+    // through ICurrencyPopups (game/gameflow/match_panels.h).
     engine::Handle<GenericPanel> mainMenuPanel, settingPanel, playerCustomizationPanel, playingGamePanel, pausePanel,
         shopPanel, endGamePanel, coinRewardPanel;
     // The banner naming the winner between the knock-out and the end screen (authored; may be none).
@@ -114,9 +123,16 @@ public:
     MapDefinitionPtr selectedMapDefinition; // picked on the customization screen
 
     const std::vector<engine::Handle<Player>>& players() const { return _Players; }
-    GameData* gameData() { return _GameData.get(); }
+    GameData* gameData() override { return _GameData.get(); }
     const GameData* gameData() const { return _GameData.get(); }
-    bool isLoadedGameData() const { return _IsLoadedGameData; }
+    bool isLoadedGameData() const override { return _IsLoadedGameData; }
+    void RaiseGameDataChanged() override { onGameDataChanged.Invoke(); }
+    ICurrencyPopups* currencyPopups() override;
+    bool inMainMenu() const override { return gameState == GameState::MENU; }
+    CameraController* matchCamera() const override { return cameraController.get(); }
+    int AdRewardAmount(bool inShop) const override {
+        return inShop ? watchAdsInShopRewardAmount : watchAdsEndGameRewardAmount;
+    }
     int survivalScore() const { return _SurvivalScore; }
     const std::string& joystickPositionUserConfig() const { return _JoystickPositionUserConfig; }
     // The fighter left standing when the match ended (none in survival, or when the end came
@@ -176,7 +192,7 @@ public:
     void CreateDefaultGameData();
     // Saves the record and the version code. A failed save is logged and returns false; the
     // caller goes on.
-    bool SaveGameData();
+    bool SaveGameData() override;
     // Saves the record when it changed since the last save, and flushes the settings store.
     void SaveIfChanged();
     // The name an unreadable save is kept under: the first free "SAVE_DATA_KEY.unreadable-N".

@@ -12,7 +12,7 @@
 #include "engine/core/transform.h"
 #include "engine/render/camera.h"
 #include "engine/render/screen.h"
-#include "game/gameflow/utils.h"
+#include "game/base/utils.h"
 #include "game/presentation/audio_manager.h"
 
 namespace game {

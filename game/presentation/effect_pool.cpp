@@ -2,7 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
-#include "game/gameflow/utils.h"
+#include "game/base/utils.h"
 
 namespace game {
 

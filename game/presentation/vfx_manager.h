@@ -9,7 +9,7 @@
 
 #include "engine/core/event.h"
 #include "engine/core/math.h"
-#include "game/gameflow/singleton.h"
+#include "game/base/singleton.h"
 #include "game/presentation/effect_pool.h"
 
 namespace game {

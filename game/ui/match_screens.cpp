@@ -9,7 +9,7 @@
 #include "engine/ui/text.h"
 #include "game/ads/ads_manager.h"
 #include "game/gameflow/game_manager.h"
-#include "game/gameflow/utils.h"
+#include "game/base/utils.h"
 #include "game/presentation/audio_manager.h"
 #include "game/ui/menu_panels.h"
 

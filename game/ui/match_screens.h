@@ -3,8 +3,8 @@
 // survival score), the banner naming the winner after the knock-out, the end-of-match screen, the coin and gem pop-ups, the survival score board and
 // the shop's offer of a rewarded advertisement.
 #include "engine/core/object.h"
-#include "game/ui/match_panels.h"
-#include "game/ui/panel.h"
+#include "game/gameflow/match_panels.h"
+#include "game/gameflow/panel.h"
 
 namespace engine {
 class Animator;

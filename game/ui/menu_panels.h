@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/core/object.h"
-#include "game/ui/panel.h"
+#include "game/gameflow/panel.h"
 
 namespace engine {
 class Button;

@@ -11,8 +11,8 @@
 #include "engine/core/event.h"
 #include "engine/core/object.h"
 #include "game/combat/combatable_character.h"
-#include "game/gameflow/item_definitions.h"
-#include "game/ui/panel.h"
+#include "game/base/item_definitions.h"
+#include "game/gameflow/panel.h"
 
 namespace engine {
 class Button;

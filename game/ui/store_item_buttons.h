@@ -7,7 +7,7 @@
 #include "engine/core/component.h"
 #include "engine/core/object.h"
 #include "game/combat/combatable_character.h"
-#include "game/gameflow/item_definitions.h"
+#include "game/base/item_definitions.h"
 
 namespace engine {
 class Button;

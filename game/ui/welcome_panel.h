@@ -4,7 +4,7 @@
 #include "engine/core/math.h"
 #include "engine/core/component.h"
 #include "engine/core/object.h"
-#include "game/ui/panel.h"
+#include "game/gameflow/panel.h"
 
 namespace engine {
 class Button;

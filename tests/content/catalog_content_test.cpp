@@ -10,8 +10,8 @@
 #include "engine/core/scene.h"
 #include "engine/physics/physics.h"
 #include "engine/render/mesh_renderer.h"
-#include "game/combat/fall_detector.h"
-#include "game/gameflow/catalogs.h"
+#include "game/fighter/fall_detector.h"
+#include "game/progress/catalogs.h"
 #include "game/gameflow/game_manager.h"
 #include "game/gameflow/map.h"
 

@@ -152,7 +152,7 @@ TEST_F(OnePlayerSceneTest, TheComputerDrivesPlayerTwoBothAreArmedDressedApartAnd
     game::GameManager* gm = game::GameManager::Instance();
     EXPECT_FALSE(p1->aiController->enableControl);
     EXPECT_TRUE(p2->aiController->enableControl);
-    EXPECT_EQ(p2->aiController->fakeEnemy.get(), scene->Find("FakeEnemy"));
+    EXPECT_EQ(game::AIController::Of(*p2)->fakeEnemy.get(), scene->Find("FakeEnemy"));
     // Nobody chose a weapon: each takes a random owned one.
     EXPECT_NE(p1->activeWeapon(), nullptr);
     EXPECT_NE(p2->activeWeapon(), nullptr);

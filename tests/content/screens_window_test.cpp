@@ -43,7 +43,7 @@
 #include "game/fighter/body_part.h"
 #include "game/fighter/movement_controller.h"
 #include "game/fighter/player.h"
-#include "game/gameflow/catalogs.h"
+#include "game/progress/catalogs.h"
 #include "game/gameflow/game_manager.h"
 #include "game/presentation/audio_manager.h"
 #include "game/presentation/camera_controller.h"

@@ -8,7 +8,7 @@
 #include "game/combat/weapons/weapon_feedback.h"
 #include "game/fighter/body_part.h"
 #include "game/fighter/player.h"
-#include "game/gameflow/utils.h"
+#include "game/base/utils.h"
 
 namespace game {
 

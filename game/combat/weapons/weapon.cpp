@@ -5,11 +5,7 @@
 #include "engine/physics/physics.h"
 #include "game/fighter/input_controller.h"
 #include "game/fighter/player.h"
-// Computer fighters raise their requests through the AI controller once its library exists.
-#if defined(BRAWLORA_HAS_AI) && __has_include("game/ai/ai_controller.h")
-#include "game/ai/ai_controller.h"
-#define BRAWLORA_WEAPON_HAS_AI 1
-#endif
+#include "game/fighter/fighter_ai.h"
 
 namespace game {
 
@@ -21,10 +17,9 @@ void Weapon::SetUp(int id, Player* player) {
         _Owner = player;
         _InputController = player->inputController;
         if (InputController* input = _InputController.get()) input->requestSpecialAttack.Add(this, &Weapon::SpecialAttack);
-#if defined(BRAWLORA_WEAPON_HAS_AI)
+        // Computer fighters raise their requests through their AI.
         _AIController = player->aiController;
-        if (AIController* ai = _AIController.get()) ai->requestSpecialAttack.Add(this, &Weapon::SpecialAttack);
-#endif
+        if (FighterAI* ai = _AIController.get()) ai->requestSpecialAttack.Add(this, &Weapon::SpecialAttack);
     }
     if (AudioManager* audio = AudioManager::Instance(); audio && !soundsRegistered_) {
         audio->AddSoundClips(soundClips);
@@ -49,9 +44,7 @@ void Weapon::Deactivate() {
 void Weapon::OnDisable() {
     // The member pointer names the virtual, so the same entry is removed that SetUp added.
     if (InputController* input = _InputController.get()) input->requestSpecialAttack.Remove(this, &Weapon::SpecialAttack);
-#if defined(BRAWLORA_WEAPON_HAS_AI)
-    if (AIController* ai = _AIController.get()) ai->requestSpecialAttack.Remove(this, &Weapon::SpecialAttack);
-#endif
+    if (FighterAI* ai = _AIController.get()) ai->requestSpecialAttack.Remove(this, &Weapon::SpecialAttack);
     if (AudioManager* audio = AudioManager::Instance(); audio && soundsRegistered_) audio->RemoveSoundClips(soundClips);
     soundsRegistered_ = false;
 }

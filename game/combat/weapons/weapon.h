@@ -12,7 +12,7 @@
 
 namespace game {
 
-class AIController;
+class FighterAI;
 class InputController;
 class Player;
 
@@ -54,7 +54,7 @@ private:
     bool _IsActived = false;
     bool _IsTargetedEnemy = false;
     engine::Handle<InputController> _InputController;
-    engine::Handle<AIController> _AIController;
+    engine::Handle<FighterAI> _AIController;
     bool soundsRegistered_ = false;
 };
 

@@ -2,9 +2,9 @@
 
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
-#include "game/gameflow/game_manager.h"
 #include "game/presentation/audio_manager.h"
 #include "game/presentation/camera_controller.h"
+#include "game/presentation/match_stage.h"
 #include "game/presentation/vfx_manager.h"
 
 namespace game::weapon_feedback {
@@ -14,8 +14,8 @@ namespace {
 // Blows struck behind the main menu (its sparring fighters, in a scene of their own) leave the
 // match's rig, time and effect pools alone.
 bool InMenu() {
-    const GameManager* gm = GameManager::Instance();
-    return gm && gm->gameState == GameManager::GameState::MENU;
+    const MatchStage* stage = Provided<MatchStage>::Current();
+    return stage && stage->inMainMenu();
 }
 
 // One line per missing manager for the whole run: a match without one would otherwise log on
@@ -45,10 +45,10 @@ void SpawnVfx(const std::string& vfxName, const engine::Vec3& position) {
 
 namespace {
 
-// The rig is the game manager's camera controller; the scene's own rig stands in for it in scenes
-// without a game manager (tools, showcases).
+// The rig is the match's (the game manager's camera controller); the scene's own rig stands in for
+// it in scenes without a game manager (tools, showcases).
 CameraController* CameraRig(const engine::Scene& scene) {
-    if (GameManager* gm = GameManager::Instance()) return gm->cameraController.get();
+    if (const MatchStage* stage = Provided<MatchStage>::Current()) return stage->matchCamera();
     return CameraController::Of(scene);
 }
 

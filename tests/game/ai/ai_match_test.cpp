@@ -79,7 +79,7 @@ TEST_F(AIMatch, RunsAtItsTargetAtEightTenthsOfFullStick) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Player* p = Spawn(game::PlayerId::PLAYER_2, game::TeamId::TEAM_2, 0, true);
-        AIController* ai = p->aiController.get();
+        AIController* ai = AIController::Of(*p);
         ASSERT_NE(ai, nullptr);
         GameObject* fake = scene.CreateGameObject(content::kFakeEnemyName, c.onTheHip ? &Hip(*p) : nullptr);
         fake->transform().SetLocalPosition(c.onTheHip ? Vec3(0) : Vec3(c.offset, 1, 0));
@@ -115,9 +115,9 @@ TEST_F(AIMatch, PicksTheFirstFighterOfTheOtherTeam) {
     Player* p2 = Spawn(game::PlayerId::PLAYER_2, game::TeamId::TEAM_2, 4, true);
     Player* zombie = Spawn(game::PlayerId::OTHER, game::TeamId::TEAM_2, 6, true, content::kZombieTemplate);
     Frames(2);
-    EXPECT_EQ(p2->aiController->enemy(), p1);
-    EXPECT_EQ(zombie->aiController->enemy(), p1);
-    EXPECT_EQ(p1->aiController->enemy(), nullptr);  // a human fighter's AI stays off
+    EXPECT_EQ(game::AIController::Of(*p2)->enemy(), p1);
+    EXPECT_EQ(game::AIController::Of(*zombie)->enemy(), p1);
+    EXPECT_EQ(game::AIController::Of(*p1)->enemy(), nullptr);  // a human fighter's AI stays off
 
     // The match's own list decides while its owner exists (here a second fighter of team 1 comes
     // first); once the owner is gone the scene's fighters count again.
@@ -127,13 +127,13 @@ TEST_F(AIMatch, PicksTheFirstFighterOfTheOtherTeam) {
                                    [&] { return std::vector<Player*>{p2, p3, p1}; });
     Player* late = Spawn(game::PlayerId::OTHER, game::TeamId::TEAM_2, 7, true, content::kZombieTemplate);
     Frames(1);
-    EXPECT_EQ(late->aiController->enemy(), p3);
-    EXPECT_EQ(p2->aiController->enemy(), p1);  // a chosen enemy stays chosen
+    EXPECT_EQ(game::AIController::Of(*late)->enemy(), p3);
+    EXPECT_EQ(game::AIController::Of(*p2)->enemy(), p1);  // a chosen enemy stays chosen
     scene.Destroy(match);
     Frames(1);
     Player* later = Spawn(game::PlayerId::OTHER, game::TeamId::TEAM_2, 9, true, content::kZombieTemplate);
     Frames(1);
-    EXPECT_EQ(later->aiController->enemy(), p1);
+    EXPECT_EQ(game::AIController::Of(*later)->enemy(), p1);
 }
 
 TEST_F(AIMatch, KeepsRunningAtADefeatedEnemyAndStandsOnceItIsGone) {
@@ -143,9 +143,9 @@ TEST_F(AIMatch, KeepsRunningAtADefeatedEnemyAndStandsOnceItIsGone) {
     GameObject* fake = scene.CreateGameObject(content::kFakeEnemyName);
     fake->transform().SetPosition(Vec3(30, 1, 0));
     fake->SetActive(false);
-    p2->aiController->SetUpFakeEnemy(scene.FindIncludingInactive(content::kFakeEnemyName));
+    game::AIController::Of(*p2)->SetUpFakeEnemy(scene.FindIncludingInactive(content::kFakeEnemyName));
     Requests r;
-    r.Listen(*p2->aiController);
+    r.Listen(*AIController::Of(*p2));
     Frames(40);
     ASSERT_FALSE(r.runs.empty());
     EXPECT_EQ(r.runs.back().x, -0.8f);
@@ -154,13 +154,13 @@ TEST_F(AIMatch, KeepsRunningAtADefeatedEnemyAndStandsOnceItIsGone) {
     ASSERT_TRUE(p1->isDefeated());
     r.Clear();
     Frames(40);
-    EXPECT_EQ(p2->aiController->enemy(), p1);
+    EXPECT_EQ(game::AIController::Of(*p2)->enemy(), p1);
     EXPECT_EQ(r.runs.size(), 40u);
     EXPECT_EQ(r.stands, 0);
 
     scene.Destroy(&p1->gameObject());
     Frames(20);  // the next decision finds no target: the fake enemy is inactive
-    EXPECT_EQ(p2->aiController->aiState, AIController::AIState::STAND);
+    EXPECT_EQ(game::AIController::Of(*p2)->aiState, AIController::AIState::STAND);
     r.Clear();
     Frames(10);
     EXPECT_TRUE(r.runs.empty());
@@ -168,7 +168,7 @@ TEST_F(AIMatch, KeepsRunningAtADefeatedEnemyAndStandsOnceItIsGone) {
 
     fake->SetActive(true);  // an active fake enemy becomes the target
     Frames(20);
-    EXPECT_EQ(p2->aiController->aiState, AIController::AIState::ATTACK);
+    EXPECT_EQ(game::AIController::Of(*p2)->aiState, AIController::AIState::ATTACK);
     EXPECT_EQ(r.runs.back().x, 0.8f);
 
     // Its own defeat switches the AI off.
@@ -200,8 +200,8 @@ TEST_F(AIMatch, TwoComputerFightersFindEachOtherAndMeet) {
     EXPECT_GT(r->metAt, 0);
     EXPECT_LT(r->metAt, 4.0f);
     EXPECT_LT(r->closestSegmentGap, 0.35f);  // bodies in contact
-    EXPECT_EQ(a.aiController->enemy(), &b);
-    EXPECT_EQ(b.aiController->enemy(), &a);
+    EXPECT_EQ(game::AIController::Of(a)->enemy(), &b);
+    EXPECT_EQ(game::AIController::Of(b)->enemy(), &a);
     EXPECT_EQ(r->jumpRequests, 2);     // each at 2 s; the next ones 5 to 15 s later
     EXPECT_EQ(r->specialRequests, 2);  // each at 5 s
     EXPECT_GT(runsA, 300);

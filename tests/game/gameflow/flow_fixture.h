@@ -19,13 +19,13 @@
 #include "game/ai/ai_controller.h"
 #include "game/combat/stats.h"
 #include "game/fighter/player.h"
-#include "game/gameflow/catalogs.h"
+#include "game/progress/catalogs.h"
 #include "game/gameflow/game_manager.h"
 #include "game/gameflow/map.h"
 #include "game/savestorage/save_system.h"
 #include "engine/ui/joystick.h"
-#include "game/ui/match_panels.h"
-#include "game/ui/panel.h"
+#include "game/gameflow/match_panels.h"
+#include "game/gameflow/panel.h"
 
 namespace flowtest {
 

@@ -11,7 +11,7 @@
 #include "game/ads/ads_manager.h"
 #include "game/fighter/movement_controller.h"
 #include "game/presentation/camera_controller.h"
-#include "game/ui/match_panels.h"
+#include "game/gameflow/match_panels.h"
 #include "tests/game/ads/scripted_ads_service.h"
 #include "tests/game/gameflow/flow_fixture.h"
 
@@ -88,10 +88,10 @@ TEST_F(FlowTest, TheComputerOpponentOfOnePlayerFightsAtTheChosenDifficulty) {
         gm->gameMode = c.mode;
         gm->StartGame();
         ASSERT_EQ(gm->players().size(), 2u);
-        const Level opponent = gm->players()[1]->aiController->aiLevel;
+        const Level opponent = game::AIController::Of(*gm->players()[1])->aiLevel;
         EXPECT_NE(std::find(c.opponentLevels.begin(), c.opponentLevels.end(), opponent), c.opponentLevels.end())
             << static_cast<int>(c.chosen);
-        EXPECT_NE(gm->players()[0]->aiController->aiLevel, Level::HARD);  // player 1 is never touched
+        EXPECT_NE(game::AIController::Of(*gm->players()[0])->aiLevel, Level::HARD);  // player 1 is never touched
     }
 }
 
@@ -414,7 +414,7 @@ TEST_F(FlowTest, TheComputerFindsItsEnemyAmongTheMatchFightersAndAComputerSurviv
     Player* p2 = gm->players()[1].get();
     EXPECT_FALSE(p1->aiController->enableControl);
     ASSERT_TRUE(p2->aiController->enableControl);
-    EXPECT_EQ(p2->aiController->enemy(), p1);
+    EXPECT_EQ(game::AIController::Of(*p2)->enemy(), p1);
 
     gm->gameMode = GameMode::SURVIVAL;
     gm->computerDrivesEveryFighter = true;
@@ -423,6 +423,6 @@ TEST_F(FlowTest, TheComputerFindsItsEnemyAmongTheMatchFightersAndAComputerSurviv
     scene->Tick(1.0f / 60.0f);
     ASSERT_EQ(gm->players().size(), 1u);
     ASSERT_GE(gm->zombies.size(), 1u);
-    EXPECT_EQ(gm->players()[0]->aiController->enemy(), gm->zombies[0].get());
-    EXPECT_EQ(gm->zombies[0]->aiController->enemy(), gm->players()[0].get());
+    EXPECT_EQ(game::AIController::Of(*gm->players()[0])->enemy(), gm->zombies[0].get());
+    EXPECT_EQ(game::AIController::Of(*gm->zombies[0])->enemy(), gm->players()[0].get());
 }

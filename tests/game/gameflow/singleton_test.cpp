@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/scene.h"
-#include "game/gameflow/singleton.h"
-#include "game/gameflow/utils.h"
+#include "game/base/singleton.h"
+#include "game/base/utils.h"
 #include "engine/core/random.h"
 
 using namespace engine;

@@ -25,7 +25,7 @@
 #include "game/gameflow/game_manager.h"
 #include "game/presentation/camera_controller.h"
 #include "game/presentation/damage_number.h"
-#include "game/presentation/hit_feedback.h"
+#include "game/gameflow/hit_feedback.h"
 #include "game/presentation/vfx_manager.h"
 
 using namespace engine;

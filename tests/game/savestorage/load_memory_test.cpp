@@ -13,7 +13,7 @@
 #include <sstream>
 
 #include "engine/core/log.h"
-#include "game/gameflow/game_data.h"
+#include "game/progress/game_data.h"
 #include "game/savestorage/encoder.h"
 #include "game/savestorage/serializers.h"
 

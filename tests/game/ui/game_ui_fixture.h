@@ -22,7 +22,7 @@
 #include "engine/render/renderer.h"
 #include "engine/render/screen.h"
 #include "engine/ui/button.h"
-#include "game/gameflow/catalogs.h"
+#include "game/progress/catalogs.h"
 #include "game/gameflow/game_manager.h"
 #include "game/savestorage/save_system.h"
 

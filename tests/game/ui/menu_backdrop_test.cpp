@@ -69,7 +69,7 @@ TEST_F(MenuBackdropTest, TwoComputerFightersSparBehindTheMenuUnderItsOwnCamera) 
         game::Player* p = backdrop->fighter(i);
         ASSERT_NE(p, nullptr);
         ASSERT_NE(p->aiController.get(), nullptr);
-        EXPECT_EQ(p->aiController->enemy(), backdrop->fighter(1 - i)) << "they fight each other";
+        EXPECT_EQ(game::AIController::Of(*p)->enemy(), backdrop->fighter(1 - i)) << "they fight each other";
         EXPECT_NE(p->activeWeaponGO.get(), nullptr);
     }
     // They go at each other (from 6 apart), time after time.

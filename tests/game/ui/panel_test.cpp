@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/core/scene.h"
-#include "game/ui/panel.h"
+#include "game/gameflow/panel.h"
 
 using namespace engine;
 using namespace game;

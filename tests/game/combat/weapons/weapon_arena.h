@@ -43,7 +43,7 @@ struct WeaponArena {
         auto* p = go->GetComponent<game::Player>();
         // Computer-driven so that no stick is needed, with the computer's control switched off.
         p->SetUp(id, team, nullptr, engine::Vec3(0, yaw, 0), true);
-        if (game::AIController* ai = p->aiController.get()) ai->enableControl = false;
+        if (game::FighterAI* ai = p->aiController.get()) ai->enableControl = false;
         return p;
     }
 

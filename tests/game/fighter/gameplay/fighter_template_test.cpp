@@ -6,7 +6,7 @@
 #include "engine/physics/configurable_joint.h"
 #include "engine/physics/physics.h"
 #include "engine/ui/joystick.h"
-#include "game/combat/fall_detector.h"
+#include "game/fighter/fall_detector.h"
 #include "game/combat/stats.h"
 #include "game/fighter/body_part.h"
 #include "game/fighter/emotion_controller.h"

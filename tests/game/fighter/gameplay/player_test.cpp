@@ -17,7 +17,7 @@
 #include "game/fighter/input_controller.h"
 #include "game/fighter/player.h"
 #include "game/fighter/skin_controller.h"
-#include "game/gameflow/catalogs.h"
+#include "game/progress/catalogs.h"
 #include "game/gameflow/game_manager.h"
 
 using namespace engine;

@@ -1,4 +1,4 @@
-#include "game/presentation/hit_feedback.h"
+#include "game/gameflow/hit_feedback.h"
 
 #include <algorithm>
 #include <limits>

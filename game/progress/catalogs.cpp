@@ -1,4 +1,4 @@
-#include "game/gameflow/catalogs.h"
+#include "game/progress/catalogs.h"
 
 #include <algorithm>
 #include <optional>
@@ -6,7 +6,8 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/scene.h"
-#include "game/gameflow/game_manager.h"
+#include "game/progress/game_data.h"
+#include "game/progress/progress_host.h"
 
 namespace game {
 namespace {
@@ -32,7 +33,7 @@ P RandomOf(const std::vector<P>& definitions, const std::string& owner, const ch
 
 // The live record, or nullptr after logging why there is none.
 GameData* RecordFor(const std::string& owner) {
-    GameManager* gm = GameManager::Instance();
+    ProgressHost* gm = Provided<ProgressHost>::Current();
     if (!gm) {
         engine::Log::Error(owner + " => (GameManager.Instance == null)");
         return nullptr;
@@ -145,7 +146,7 @@ void StoreSelection(const std::string& owner, PlayerId playerId, int id, Selecti
     if (!record) return;
     if (playerId == PlayerId::PLAYER_1) record->*selection.one = id;
     else if (playerId == PlayerId::PLAYER_2) record->*selection.two = id;
-    GameManager::Instance()->SaveGameData();
+    Provided<ProgressHost>::Current()->SaveGameData();
 }
 
 // The selected id of PLAYER_1 or PLAYER_2; none for other players or without a record.

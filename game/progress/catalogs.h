@@ -9,8 +9,8 @@
 
 #include "engine/core/event.h"
 #include "game/combat/combatable_character.h"
-#include "game/gameflow/item_definitions.h"
-#include "game/gameflow/singleton.h"
+#include "game/base/item_definitions.h"
+#include "game/base/singleton.h"
 
 namespace game {
 

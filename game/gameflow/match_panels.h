@@ -2,6 +2,8 @@
 // What the game manager asks of two of the panels it routes, beyond showing and hiding them. The
 // in-match screen and the coin-reward panel implement these beside GenericPanel; the game manager
 // finds them on the panel it holds, and skips the call when the panel does not offer it.
+#include "game/progress/currency_popups.h"
+
 namespace engine {
 class Joystick;
 }
@@ -16,15 +18,6 @@ public:
     virtual engine::Joystick* rightJoystick() const = 0;
     // Hides both sticks; each human fighter's set-up shows its own again.
     virtual void HideAllJoysticks() = 0;
-};
-
-// The pop-ups of the coin-reward panel, raised by the progress record's currency changes.
-class ICurrencyPopups {
-public:
-    virtual ~ICurrencyPopups() = default;
-    virtual void ShowCoinPopup(int amount) = 0;
-    virtual void ShowGemPopup(int amount) = 0;
-    virtual void ShowSpentCoinPopup(int amount) = 0;
 };
 
 } // namespace game

@@ -1,4 +1,4 @@
-#include "game/gameflow/utils.h"
+#include "game/base/utils.h"
 
 #include "engine/core/component.h"
 #include "engine/core/log.h"

@@ -1,14 +1,13 @@
-#include "game/gameflow/game_data.h"
+#include "game/progress/game_data.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <unordered_set>
 
-#include "game/gameflow/game_manager.h"
 #include "game/presentation/audio_manager.h"
-#include "game/ui/match_panels.h"
-#include "game/ui/panel.h"
+#include "game/progress/currency_popups.h"
+#include "game/progress/progress_host.h"
 
 namespace game {
 namespace {
@@ -38,23 +37,18 @@ bool NotNegative(int& value) {
     return true;
 }
 
-ICurrencyPopups* Popups(GameManager& gm) {
-    GenericPanel* panel = gm.coinRewardPanel.get();
-    return panel ? dynamic_cast<ICurrencyPopups*>(panel) : nullptr;
-}
-
 void RaiseChanged() {
-    if (GameManager* gm = GameManager::Instance()) gm->onGameDataChanged.Invoke();
+    if (ProgressHost* host = Provided<ProgressHost>::Current()) host->RaiseGameDataChanged();
 }
 
 void Save() {
-    if (GameManager* gm = GameManager::Instance()) gm->SaveGameData();
+    if (ProgressHost* host = Provided<ProgressHost>::Current()) host->SaveGameData();
 }
 
 template <class F>
 void Popup(F show) {
-    if (GameManager* gm = GameManager::Instance())
-        if (ICurrencyPopups* popups = Popups(*gm)) show(*popups);
+    if (ProgressHost* host = Provided<ProgressHost>::Current())
+        if (ICurrencyPopups* popups = host->currencyPopups()) show(*popups);
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "game/ui/panel.h"
+#include "game/gameflow/panel.h"
 
 #include "engine/core/game_object.h"
 #include "engine/ui/animator.h"

@@ -1,4 +1,4 @@
-#include "game/combat/fall_detector.h"
+#include "game/fighter/fall_detector.h"
 
 #include "engine/core/game_object.h"
 #include "engine/physics/physics.h"
