@@ -154,7 +154,7 @@ TEST(RelayViolations, EachBrokenRuleClosesWithItsReason) {
         {"input of the wrong size", Before::InRoom, Encode(Input{0, {1, 2, 3}}), 1, CloseReason::WrongInputSize},
         {"input frame repeated", Before::InRoom, Encode(Input{7, {1, 2, 3, 4}}), 2, CloseReason::FrameOrder},
         {"hash frame repeated", Before::InRoom, Encode(StateHash{60, 1}), 2, CloseReason::FrameOrder},
-        {"pings beyond the budget", Before::Hello, Encode(Ping{1}), 1000, CloseReason::RateLimited},
+        {"pings beyond the budget", Before::Hello, Encode(Ping{1}), 3000, CloseReason::RateLimited},
         {"guessing codes", Before::Hello, Encode(JoinRoom{RoomCodeFromBits(12345)}), 5, CloseReason::TooManyJoinAttempts},
         {"client says bye", Before::InRoom, Encode(Bye{CloseReason::Leaving}), 1, CloseReason::Leaving},
     };
