@@ -16,6 +16,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/support/temp_dir.h"
+
 namespace {
 
 struct AppRun {
@@ -36,8 +38,7 @@ AppRun RunApp(const std::string& args) {
 }
 
 std::string TempDir() {
-    char pattern[] = "/tmp/brawlora-headless-XXXXXX";
-    return mkdtemp(pattern);
+    return brawlora_testing::MakeTempDir("brawlora-headless");
 }
 
 std::string ReadFile(const std::filesystem::path& p) {

@@ -24,6 +24,7 @@
 #include "game/fighter/movement_controller.h"
 #include "game/fighter/player.h"
 #include "game/gameflow/game_manager.h"
+#include "tests/support/temp_dir.h"
 
 using namespace engine;
 
@@ -40,14 +41,13 @@ protected:
         o.vsync = false;
         window = Window::Open(o);
         ASSERT_TRUE(window) << "no GL window on this display";
-        char pattern[] = "/tmp/brawlora-match-window-XXXXXX";
-        dataDir = mkdtemp(pattern);
+        dataDir = brawlora_testing::MakeTempDir("brawlora-match-window");
         Paths::SetUserDataDir(dataDir);
         content::RegisterAllContent();
     }
     void TearDown() override {
         Paths::SetUserDataDir("");
-        if (!dataDir.empty()) std::filesystem::remove_all(dataDir);
+        if (!dataDir.empty()) brawlora_testing::RemoveUserData(dataDir);
     }
     const std::uint8_t* Pixel(int x, int y) const { return &pixels[(static_cast<size_t>(y) * window->width() + x) * 4]; }
     // A pixel within a few pixels of `screen` whose strongest channel is `channel` by a wide margin
