@@ -128,8 +128,6 @@ public:
     void OnDisable() override;
 
 private:
-    friend class MovementControllerProbe;  // tests read the private steps' effects
-
     // Skeleton accessors private to this controller.
     BodyPart* rightArm() const { return bodyParts[RIGHT_ARM].get(); }
     BodyPart* forceRightArm() const { return bodyParts[RIGHT_FOREARM].get(); }

@@ -54,6 +54,7 @@
 #include "game/ui/store_item_buttons.h"
 #include "game/ui/welcome_panel.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/hidden_window.h"
 
 using namespace engine;
 using namespace game;
@@ -125,12 +126,7 @@ protected:
     }
 
     void Open(int width = 1280, int height = 720) {
-        WindowOptions o;
-        o.width = width;
-        o.height = height;
-        o.hidden = true;
-        o.vsync = false;
-        window = Window::Open(o);
+        window = testsupport::OpenHiddenWindow(width, height);
         ASSERT_TRUE(window) << "no GL window on this display";
     }
     // Starts the game as the program does and runs `script` to its end (at most `limit` frames).

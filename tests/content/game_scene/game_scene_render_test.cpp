@@ -25,6 +25,7 @@
 #include "game/fighter/player.h"
 #include "game/gameflow/game_manager.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/hidden_window.h"
 
 using namespace engine;
 
@@ -34,12 +35,7 @@ class MatchWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY: window tests need a display (scripts/test.sh starts Xvfb)";
-        WindowOptions o;
-        o.width = 960;
-        o.height = 540;
-        o.hidden = true;
-        o.vsync = false;
-        window = Window::Open(o);
+        window = testsupport::OpenHiddenWindow(960, 540);
         ASSERT_TRUE(window) << "no GL window on this display";
         dataDir = brawlora_testing::MakeTempDir("brawlora-match-window");
         Paths::SetUserDataDir(dataDir);
