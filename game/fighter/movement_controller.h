@@ -128,6 +128,8 @@ public:
     void OnDisable() override;
 
 private:
+    friend class MovementControllerProbe;  // the balance tests run the private steps one by one
+
     // Skeleton accessors private to this controller.
     BodyPart* rightArm() const { return bodyParts[RIGHT_ARM].get(); }
     BodyPart* forceRightArm() const { return bodyParts[RIGHT_FOREARM].get(); }
