@@ -182,8 +182,10 @@ struct Loop {
     WindowLoopOptions options;
     std::function<bool(Scene&)> perFrame;
     double lastMs = 0;
+    double accumulated = kGameFrameSeconds; // wall time not yet played: the first frame plays at once
     long long frames = 0;
     bool paused = false;
+    bool inputConsumed = true; // the last animation frame played a game frame, which took its input
 };
 
 Loop g_loop; // lives as long as the page
@@ -206,7 +208,8 @@ void Stop(Loop& loop) {
 void Frame(void* arg) {
     Loop& loop = *static_cast<Loop*>(arg);
     InputQueue& q = Queue();
-    Input::BeginFrame();
+    // Presses gathered in an animation frame that played no game frame stay for the next one.
+    if (loop.inputConsumed) Input::BeginFrame();
     SampleGamepads();
     q.Replay();
     SetPaused(loop, q.pageHidden);
@@ -216,7 +219,27 @@ void Frame(void* arg) {
     const double now = emscripten_get_now();
     const double measured = (now - loop.lastMs) / 1000.0;
     loop.lastMs = now;
-    loop.scene->Tick(static_cast<float>(loop.options.fixedFrameSeconds > 0 ? loop.options.fixedFrameSeconds : measured));
+    if (loop.options.fixedFrameSeconds > 0) {
+        loop.scene->Tick(static_cast<float>(loop.options.fixedFrameSeconds));
+    } else {
+        // Whole game frames only, as the desktop window plays them, so a match in the page is as
+        // repeatable as a headless one whatever the display's refresh rate.
+        loop.accumulated = std::min(loop.accumulated + measured, kGameFrameSeconds * kMaxGameFramesPerShown);
+        if (loop.accumulated + 1e-6 < kGameFrameSeconds) {
+            loop.inputConsumed = false; // nothing played: the canvas keeps the frame it shows
+            return;
+        }
+        while (loop.accumulated + 1e-6 >= kGameFrameSeconds && !Application::quitRequested()) {
+            loop.accumulated -= kGameFrameSeconds;
+            const bool shown = loop.accumulated + 1e-6 < kGameFrameSeconds;
+            if (shown)
+                loop.renderer->KeepPoses(*loop.scene,
+                                         static_cast<float>(std::max(0.0, loop.accumulated) / kGameFrameSeconds));
+            loop.scene->Tick(static_cast<float>(kGameFrameSeconds), shown);
+            if (!shown) Input::BeginFrame();
+        }
+    }
+    loop.inputConsumed = true;
     ++loop.frames;
     const bool more = !loop.perFrame || loop.perFrame(*loop.scene);
     loop.window->Present();
@@ -313,6 +336,8 @@ long long RunWindowed(Scene& scene, Window& window, const WindowLoopOptions& opt
     loop.perFrame = perFrame;
     loop.frames = 0;
     loop.lastMs = emscripten_get_now();
+    loop.accumulated = kGameFrameSeconds;
+    loop.inputConsumed = true;
     if (scene.GetSystem<GLRenderer>() != loop.renderer) scene.AddSystem(loop.renderer);
     window.SyncSize();
     // 0 frames per second: on the browser's animation frames. Simulating an infinite loop unwinds

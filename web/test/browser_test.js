@@ -352,6 +352,9 @@ async function testASecondTabSavesNothingAndNoCoinIsLost(browser, base) {
   await tapButton(second, 'Accept');
   await second.waitForTimeout(800);
   await second.screenshot({ path: path.join(out, 'second-tab-menu.png') });
+  // The player goes back to the first tab to finish its match: a tab in the background gets
+  // few animation frames, and the game plays whole game frames only, so it would barely move.
+  await first.bringToFront();
   await first.waitForFunction((coins) => JSON.parse(Module.ccall('brawlora_probe', 'string', [], [])).coins !== coins &&
     Module.brawloraPersisted(), start.coins, { timeout: 240000, polling: 500 }).catch(() => {});
   const paid = await probe(first);
