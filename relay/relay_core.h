@@ -101,6 +101,8 @@ private:
         std::string tag;
         uint8_t inputBytes = 0;
         ConnectionId seats[2] = {0, 0};  // 0: free
+        engine::net::SeatToken tokens[2] = {0, 0};  // 0: never given
+        bool bothTaken = false;  // from then on an empty seat is kept for its token
         Millis lastRelayed = 0;
     };
 
@@ -109,7 +111,8 @@ private:
     void Handle(ConnectionId id, Connection& c, const engine::net::Message& message,
                 std::span<const uint8_t> raw, Millis now);
     void CreateRoom(ConnectionId id, Connection& c, uint8_t inputBytes, Millis now);
-    void JoinRoom(ConnectionId id, Connection& c, const engine::net::RoomCode& code, Millis now);
+    void JoinRoom(ConnectionId id, Connection& c, const engine::net::JoinRoom& join, Millis now);
+    engine::net::SeatToken DrawToken();
     void ToPeer(const Connection& c, std::span<const uint8_t> message, Millis now);
     void LeaveRoom(ConnectionId id, Connection& c, engine::net::CloseReason why, Millis now);
     void CloseConnection(ConnectionId id, engine::net::CloseReason why, Millis now);
