@@ -282,10 +282,10 @@ void Relay::ControlFrame(ConnectionId id, Millis now) {
 
 void Relay::Violation(ConnectionId id, CloseReason reason, Millis now) { CloseConnection(id, reason, now); }
 
-void Relay::Closed(ConnectionId id, Millis now) {
+void Relay::Closed(ConnectionId id, Millis now, CloseReason why) {
     auto it = connections_.find(id);
     if (it == connections_.end()) return;
-    LeaveRoom(id, it->second, CloseReason::ConnectionLost, now);
+    LeaveRoom(id, it->second, why, now);
     connections_.erase(it);
 }
 

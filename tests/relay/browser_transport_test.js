@@ -99,13 +99,14 @@ async function main() {
 
   const browser = await chromium.launch({ executablePath: executable, args: ['--no-sandbox'] });
   let failed = false;
+  let code = '';
   try {
     const url = `http://127.0.0.1:${site.address().port}/${path.basename(page)}?relay=${encodeURIComponent(`ws://127.0.0.1:${port}/`)}`;
     const creator = await browser.newPage();
     const created = consoleLine(creator, 'net-check: room ', 30000);
     const creatorDone = consoleLine(creator, 'net-check: ok', 60000);
     await creator.goto(url);
-    const code = (await created).split(' ').pop();
+    code = (await created).split(' ').pop();
     console.log(`room created in the first page (code not shown)`);
     const joiner = await browser.newPage();
     const joinerDone = consoleLine(joiner, 'net-check: ok', 60000);
@@ -122,7 +123,12 @@ async function main() {
     relay.kill('SIGTERM');
     site.close();
   }
-  if (failed) console.log(`relay log:\n${relayLog}`);
+  await new Promise((resolve) => { relay.on('exit', resolve); setTimeout(resolve, 5000); });
+  console.log(`relay log:\n${relayLog}`);
+  if (code && relayLog.includes(code)) {  // the code is the room's key: never in the log
+    console.log('FAIL: the relay logged the room code');
+    failed = true;
+  }
   console.log(failed ? '0 passed, 1 failed' : '1 passed, 0 failed');
   process.exit(failed ? 1 : 0);
 }
