@@ -59,7 +59,7 @@ function freePort() {
 
 // Resolves with the first console line of `page` that starts with `prefix`.
 function consoleLine(p, prefix, timeoutMs) {
-  return new Promise((resolve, reject) => {
+  const line = new Promise((resolve, reject) => {
     const timer = setTimeout(() => reject(new Error(`no "${prefix}" line in ${timeoutMs} ms`)), timeoutMs);
     p.on('console', (message) => {
       const text = message.text();
@@ -72,6 +72,8 @@ function consoleLine(p, prefix, timeoutMs) {
       }
     });
   });
+  line.catch(() => {});  // a line no one awaits any more (another failed first) is no crash
+  return line;
 }
 
 // Serves the page's folder on loopback (a page from file:// may not fetch its .wasm).
@@ -92,6 +94,8 @@ async function main() {
   const port = await freePort();
   const site = await servePage();
   const relay = spawn(relayProgram, ['--port', String(port), '--bind', '127.0.0.1'], { stdio: ['ignore', 'ignore', 'pipe'] });
+  // However this script ends, the relay it started ends with it.
+  process.on('exit', () => relay.kill('SIGTERM'));
   let relayLog = '';
   relay.stderr.on('data', (d) => { relayLog += d; });
   const listening = new Promise((resolve) => relay.stderr.on('data', () => { if (relayLog.includes('listening')) resolve(); }));
