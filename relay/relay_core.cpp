@@ -117,7 +117,7 @@ void Relay::Handle(ConnectionId id, Connection& c, const Message& message, std::
             CreateRoom(id, c, m.inputBytes, now);
         } else if constexpr (std::is_same_v<T, engine::net::JoinRoom>) {
             if (c.stage != Stage::Lobby) return CloseConnection(id, CloseReason::UnexpectedMessage, now);
-            JoinRoom(id, c, m.code, now);
+            JoinRoom(id, c, m, now);
         } else if constexpr (std::is_same_v<T, Input>) {
             if (c.stage != Stage::Seated) return CloseConnection(id, CloseReason::UnexpectedMessage, now);
             if (m.bytes.size() != rooms_.at(c.room).inputBytes) {
@@ -169,19 +169,30 @@ void Relay::CreateRoom(ConnectionId id, Connection& c, uint8_t inputBytes, Milli
     room.tag = RoomTag(room.code);
     room.inputBytes = inputBytes;
     room.seats[0] = id;
+    room.tokens[0] = DrawToken();
     room.lastRelayed = now;
     c.stage = Stage::Seated;
     c.room = bits;
     c.seat = 0;
-    Send(id, RoomCreated{room.code});
+    Send(id, RoomCreated{room.code, room.tokens[0]});
     Log("room " + room.tag + " created: seat 0, " + std::to_string(inputBytes) + "-byte inputs (" +
         std::to_string(rooms_.size() + 1) + " rooms)");
     rooms_.emplace(bits, std::move(room));
 }
 
-void Relay::JoinRoom(ConnectionId id, Connection& c, const RoomCode& code, Millis now) {
+SeatToken Relay::DrawToken() {
+    for (;;) {
+        uint8_t raw[8];
+        random_(raw);
+        SeatToken token = 0;
+        for (int i = 0; i < 8; ++i) token |= SeatToken{raw[i]} << (8 * i);
+        if (token != 0) return token;
+    }
+}
+
+void Relay::JoinRoom(ConnectionId id, Connection& c, const engine::net::JoinRoom& join, Millis now) {
     c.lastActive = now;
-    auto it = rooms_.find(RoomCodeBits(code));
+    auto it = rooms_.find(RoomCodeBits(join.code));
     if (it == rooms_.end()) {
         // The code is not logged, not even its tag: a wrong guess says nothing worth keeping.
         if (++c.failedJoins >= settings_.maxFailedJoins) {
@@ -191,21 +202,36 @@ void Relay::JoinRoom(ConnectionId id, Connection& c, const RoomCode& code, Milli
         return;
     }
     Room& room = it->second;
-    const int seat = room.seats[0] == 0 ? 0 : room.seats[1] == 0 ? 1 : -1;
+    // A token names its own seat; without one, a seat is free only until both have been taken.
+    int seat = -1;
+    for (int s = 0; s < 2; ++s) {
+        if (room.seats[s] != 0) continue;
+        if (join.token != 0 ? join.token == room.tokens[s] : !room.bothTaken) {
+            seat = s;
+            break;
+        }
+    }
     if (seat < 0) {
+        // A wrong token counts as a wrong guess.
+        if (join.token != 0 && ++c.failedJoins >= settings_.maxFailedJoins) {
+            return CloseConnection(id, CloseReason::TooManyJoinAttempts, now);
+        }
         Send(id, Refused{Refusal::RoomFull});
         Log("room " + room.tag + " join refused: room-full");
         return;
     }
+    const bool rejoin = join.token != 0;
     const ConnectionId peer = room.seats[1 - seat];
     room.seats[seat] = id;
+    if (!rejoin) room.tokens[seat] = DrawToken();
+    room.bothTaken = room.bothTaken || peer != 0;
     room.lastRelayed = now;
     c.stage = Stage::Seated;
     c.room = it->first;
     c.seat = static_cast<uint8_t>(seat);
-    Send(id, RoomJoined{c.seat, room.inputBytes, peer != 0});
+    Send(id, RoomJoined{c.seat, room.inputBytes, peer != 0, room.tokens[seat]});
     if (peer != 0) Send(peer, PeerJoined{c.seat});
-    Log("room " + room.tag + " joined: seat " + std::to_string(seat));
+    Log("room " + room.tag + (rejoin ? " rejoined: seat " : " joined: seat ") + std::to_string(seat));
 }
 
 void Relay::ToPeer(const Connection& c, std::span<const uint8_t> message, Millis now) {
@@ -256,10 +282,10 @@ void Relay::ControlFrame(ConnectionId id, Millis now) {
 
 void Relay::Violation(ConnectionId id, CloseReason reason, Millis now) { CloseConnection(id, reason, now); }
 
-void Relay::Closed(ConnectionId id, Millis now) {
+void Relay::Closed(ConnectionId id, Millis now, CloseReason why) {
     auto it = connections_.find(id);
     if (it == connections_.end()) return;
-    LeaveRoom(id, it->second, CloseReason::ConnectionLost, now);
+    LeaveRoom(id, it->second, why, now);
     connections_.erase(it);
 }
 

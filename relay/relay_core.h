@@ -61,8 +61,10 @@ public:
     void ControlFrame(ConnectionId id, Millis now);
     // A rule the transport saw broken (a text message, one too large): closed with that reason.
     void Violation(ConnectionId id, engine::net::CloseReason reason, Millis now);
-    // The connection ended (after a Close action, or dropped by the client); frees its seat.
-    void Closed(ConnectionId id, Millis now);
+    // The connection ended (after a Close action, or ended by the client: `why` is Leaving for a
+    // WebSocket close, ConnectionLost when it dropped); frees its seat.
+    void Closed(ConnectionId id, Millis now,
+                engine::net::CloseReason why = engine::net::CloseReason::ConnectionLost);
     // Closes idle rooms and lobby connections, and connections that never said hello.
     void Tick(Millis now);
     // Closes every connection with ServerShutdown.
@@ -101,6 +103,8 @@ private:
         std::string tag;
         uint8_t inputBytes = 0;
         ConnectionId seats[2] = {0, 0};  // 0: free
+        engine::net::SeatToken tokens[2] = {0, 0};  // 0: never given
+        bool bothTaken = false;  // from then on an empty seat is kept for its token
         Millis lastRelayed = 0;
     };
 
@@ -109,7 +113,8 @@ private:
     void Handle(ConnectionId id, Connection& c, const engine::net::Message& message,
                 std::span<const uint8_t> raw, Millis now);
     void CreateRoom(ConnectionId id, Connection& c, uint8_t inputBytes, Millis now);
-    void JoinRoom(ConnectionId id, Connection& c, const engine::net::RoomCode& code, Millis now);
+    void JoinRoom(ConnectionId id, Connection& c, const engine::net::JoinRoom& join, Millis now);
+    engine::net::SeatToken DrawToken();
     void ToPeer(const Connection& c, std::span<const uint8_t> message, Millis now);
     void LeaveRoom(ConnectionId id, Connection& c, engine::net::CloseReason why, Millis now);
     void CloseConnection(ConnectionId id, engine::net::CloseReason why, Millis now);

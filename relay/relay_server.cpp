@@ -47,7 +47,7 @@ struct RelayServer::Impl {
     void Received(ConnectionId id, std::span<const uint8_t> bytes, bool binary);
     void Violation(ConnectionId id, CloseReason reason);
     void Control(ConnectionId id);
-    void Ended(ConnectionId id);
+    void Ended(ConnectionId id, CloseReason why);
 
     ServerOptions options;
     Relay relay;
@@ -123,7 +123,8 @@ private:
                     self->readFailed_ = true;
                     self->server_.Violation(self->id_, CloseReason::TooLarge);
                 }
-                return self->End();
+                // A WebSocket close from the client is leaving; anything else, a lost connection.
+                return self->End(ec == websocket::error::closed ? CloseReason::Leaving : CloseReason::ConnectionLost);
             }
             const auto data = self->buffer_.cdata();
             self->server_.Received(self->id_,
@@ -158,12 +159,12 @@ private:
         });
     }
 
-    void End() {
+    void End(CloseReason why = CloseReason::ConnectionLost) {
         if (ended_) return;
         ended_ = true;
         beast::error_code ec;
         ws_.next_layer().socket().close(ec);
-        server_.Ended(id_);
+        server_.Ended(id_, why);
     }
 
     RelayServer::Impl& server_;
@@ -244,8 +245,8 @@ void RelayServer::Impl::Control(ConnectionId id) {
     Dispatch();
 }
 
-void RelayServer::Impl::Ended(ConnectionId id) {
-    relay.Closed(id, Now());
+void RelayServer::Impl::Ended(ConnectionId id, CloseReason why) {
+    relay.Closed(id, Now(), why);
     sessions.erase(id);
     Dispatch();
     if (stopping && sessions.empty()) ioc.stop();

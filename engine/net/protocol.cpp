@@ -112,12 +112,12 @@ std::vector<uint8_t> Encode(const Message& message) {
         } else if constexpr (std::is_same_v<T, CreateRoom>) {
             Writer w(MessageType::CreateRoom); w.U8(m.inputBytes); return w.Take();
         } else if constexpr (std::is_same_v<T, JoinRoom>) {
-            Writer w(MessageType::JoinRoom); w.Code(m.code); return w.Take();
+            Writer w(MessageType::JoinRoom); w.Code(m.code); w.U64(m.token); return w.Take();
         } else if constexpr (std::is_same_v<T, RoomCreated>) {
-            Writer w(MessageType::RoomCreated); w.Code(m.code); return w.Take();
+            Writer w(MessageType::RoomCreated); w.Code(m.code); w.U64(m.token); return w.Take();
         } else if constexpr (std::is_same_v<T, RoomJoined>) {
             Writer w(MessageType::RoomJoined);
-            w.U8(m.seat); w.U8(m.inputBytes); w.U8(m.peerPresent ? 1 : 0);
+            w.U8(m.seat); w.U8(m.inputBytes); w.U8(m.peerPresent ? 1 : 0); w.U64(m.token);
             return w.Take();
         } else if constexpr (std::is_same_v<T, PeerJoined>) {
             Writer w(MessageType::PeerJoined); w.U8(m.seat); return w.Take();
@@ -160,12 +160,16 @@ Decoded Decode(std::span<const uint8_t> bytes) {
         return Finish(r, m, ValidInputSize(m.inputBytes));
     }
     case MessageType::JoinRoom: {
-        JoinRoom m{r.Code()};
+        JoinRoom m;
+        m.code = r.Code();
+        m.token = r.U64();
         return Finish(r, m, IsRoomCode(m.code));
     }
     case MessageType::RoomCreated: {
-        RoomCreated m{r.Code()};
-        return Finish(r, m, IsRoomCode(m.code));
+        RoomCreated m;
+        m.code = r.Code();
+        m.token = r.U64();
+        return Finish(r, m, IsRoomCode(m.code) && m.token != 0);
     }
     case MessageType::RoomJoined: {
         RoomJoined m;
@@ -173,7 +177,8 @@ Decoded Decode(std::span<const uint8_t> bytes) {
         m.inputBytes = r.U8();
         const uint8_t present = r.U8();
         m.peerPresent = present == 1;
-        return Finish(r, m, m.seat <= 1 && ValidInputSize(m.inputBytes) && present <= 1);
+        m.token = r.U64();
+        return Finish(r, m, m.seat <= 1 && ValidInputSize(m.inputBytes) && present <= 1 && m.token != 0);
     }
     case MessageType::PeerJoined: {
         PeerJoined m{r.U8()};

@@ -34,9 +34,9 @@ constexpr std::size_t kMaxMessageBytes = 1 + 2 + kMaxBlobBytes;
 enum class MessageType : uint8_t {
     Hello = 1,       // both ways: the sender's protocol version
     CreateRoom = 2,  // client: a new room whose inputs are this many bytes
-    JoinRoom = 3,    // client: the room with this code
-    RoomCreated = 4, // relay: the new room's code; the creator has seat 0
-    RoomJoined = 5,  // relay: the joiner's seat, the room's input size, whether the peer is there
+    JoinRoom = 3,    // client: the room with this code (and a seat token to take a seat back)
+    RoomCreated = 4, // relay: the new room's code and seat 0's token; the creator has seat 0
+    RoomJoined = 5,  // relay: the joiner's seat and its token, the room's input size, the peer
     PeerJoined = 6,  // relay: the other seat is taken
     PeerLeft = 7,    // relay: the other seat left, and why
     Refused = 8,     // relay: a create or join that did not happen, and why
@@ -84,9 +84,13 @@ std::string_view RefusalName(Refusal refusal);
 
 struct Hello { uint16_t version = kProtocolVersion; };
 struct CreateRoom { uint8_t inputBytes = 0; };          // 1..kMaxInputBytes
-struct JoinRoom { RoomCode code{}; };
-struct RoomCreated { RoomCode code{}; };
-struct RoomJoined { uint8_t seat = 0; uint8_t inputBytes = 0; bool peerPresent = false; };
+// A seat token: drawn by the relay for each seat it gives, known only to that seat's player.
+// Once both seats have been taken, a seat left empty is kept for its player: only a join with
+// the seat's token takes it back (a reconnect); before that, joining needs the code alone.
+using SeatToken = uint64_t;
+struct JoinRoom { RoomCode code{}; SeatToken token = 0; };  // 0: a new player
+struct RoomCreated { RoomCode code{}; SeatToken token = 0; };
+struct RoomJoined { uint8_t seat = 0; uint8_t inputBytes = 0; bool peerPresent = false; SeatToken token = 0; };
 struct PeerJoined { uint8_t seat = 0; };
 struct PeerLeft { uint8_t seat = 0; CloseReason reason = CloseReason::Leaving; };
 struct Refused { Refusal reason = Refusal::UnknownRoom; };

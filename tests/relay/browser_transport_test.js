@@ -59,7 +59,7 @@ function freePort() {
 
 // Resolves with the first console line of `page` that starts with `prefix`.
 function consoleLine(p, prefix, timeoutMs) {
-  return new Promise((resolve, reject) => {
+  const line = new Promise((resolve, reject) => {
     const timer = setTimeout(() => reject(new Error(`no "${prefix}" line in ${timeoutMs} ms`)), timeoutMs);
     p.on('console', (message) => {
       const text = message.text();
@@ -72,6 +72,8 @@ function consoleLine(p, prefix, timeoutMs) {
       }
     });
   });
+  line.catch(() => {});  // a line no one awaits any more (another failed first) is no crash
+  return line;
 }
 
 // Serves the page's folder on loopback (a page from file:// may not fetch its .wasm).
@@ -92,6 +94,8 @@ async function main() {
   const port = await freePort();
   const site = await servePage();
   const relay = spawn(relayProgram, ['--port', String(port), '--bind', '127.0.0.1'], { stdio: ['ignore', 'ignore', 'pipe'] });
+  // However this script ends, the relay it started ends with it.
+  process.on('exit', () => relay.kill('SIGTERM'));
   let relayLog = '';
   relay.stderr.on('data', (d) => { relayLog += d; });
   const listening = new Promise((resolve) => relay.stderr.on('data', () => { if (relayLog.includes('listening')) resolve(); }));
@@ -99,13 +103,14 @@ async function main() {
 
   const browser = await chromium.launch({ executablePath: executable, args: ['--no-sandbox'] });
   let failed = false;
+  let code = '';
   try {
     const url = `http://127.0.0.1:${site.address().port}/${path.basename(page)}?relay=${encodeURIComponent(`ws://127.0.0.1:${port}/`)}`;
     const creator = await browser.newPage();
     const created = consoleLine(creator, 'net-check: room ', 30000);
     const creatorDone = consoleLine(creator, 'net-check: ok', 60000);
     await creator.goto(url);
-    const code = (await created).split(' ').pop();
+    code = (await created).split(' ').pop();
     console.log(`room created in the first page (code not shown)`);
     const joiner = await browser.newPage();
     const joinerDone = consoleLine(joiner, 'net-check: ok', 60000);
@@ -122,7 +127,12 @@ async function main() {
     relay.kill('SIGTERM');
     site.close();
   }
-  if (failed) console.log(`relay log:\n${relayLog}`);
+  await new Promise((resolve) => { relay.on('exit', resolve); setTimeout(resolve, 5000); });
+  console.log(`relay log:\n${relayLog}`);
+  if (code && relayLog.includes(code)) {  // the code is the room's key: never in the log
+    console.log('FAIL: the relay logged the room code');
+    failed = true;
+  }
   console.log(failed ? '0 passed, 1 failed' : '1 passed, 0 failed');
   process.exit(failed ? 1 : 0);
 }

@@ -91,6 +91,8 @@ TEST(RelayRooms, CreateJoinRelayLeaveAndClose) {
     EXPECT_EQ(j.seat, 1);
     EXPECT_EQ(j.inputBytes, 4);
     EXPECT_TRUE(j.peerPresent);
+    const SeatToken seatToken = j.token;
+    EXPECT_NE(seatToken, 0u);
     auto peer = h.Take(a);
     ASSERT_EQ(peer.size(), 1u);
     EXPECT_EQ(std::get<PeerJoined>(peer[0]).seat, 1);
@@ -115,7 +117,8 @@ TEST(RelayRooms, CreateJoinRelayLeaveAndClose) {
     EXPECT_EQ(std::get<Blob>(toA[0]).bytes, (std::vector<uint8_t>{9, 9}));
     EXPECT_TRUE(h.Take(c).empty());
 
-    // Seat 1 leaves; the room stays for a rejoin, which takes the free seat.
+    // Seat 1 leaves. Both seats have been taken, so its seat is kept for it: the code alone no
+    // longer takes it, nor a wrong token; the seat's token does (a reconnect).
     h.Send(b, Bye{});
     EXPECT_TRUE(h.WasClosed(b));
     auto left = h.Take(a);
@@ -124,7 +127,14 @@ TEST(RelayRooms, CreateJoinRelayLeaveAndClose) {
     EXPECT_EQ(std::get<PeerLeft>(left[0]).reason, CloseReason::Leaving);
     EXPECT_EQ(h.relay.RoomCount(), 1u);
     h.Send(c, JoinRoom{code});
-    EXPECT_EQ(std::get<RoomJoined>(h.Take(c).at(0)).seat, 1);
+    EXPECT_EQ(std::get<Refused>(h.Take(c).at(0)).reason, Refusal::RoomFull);
+    h.Send(c, JoinRoom{code, seatToken + 1});
+    EXPECT_EQ(std::get<Refused>(h.Take(c).at(0)).reason, Refusal::RoomFull);
+    h.Send(c, JoinRoom{code, seatToken});
+    const RoomJoined back = std::get<RoomJoined>(h.Take(c).at(0));
+    EXPECT_EQ(back.seat, 1);
+    EXPECT_EQ(back.token, seatToken);
+    EXPECT_EQ(std::get<PeerJoined>(h.Take(a).at(0)).seat, 1);
 
     // A dropped connection counts as leaving; both gone closes the room.
     h.relay.Closed(a, h.now);

@@ -148,7 +148,7 @@ TEST(RelayViolations, EachBrokenRuleClosesWithItsReason) {
         {"create while seated", Before::InRoom, Encode(CreateRoom{4}), 1, CloseReason::UnexpectedMessage},
         {"create with 0-byte inputs", Before::Hello, Bytes({2, 0}), 1, CloseReason::Malformed},
         {"create with 65-byte inputs", Before::Hello, Bytes({2, 65}), 1, CloseReason::Malformed},
-        {"join with look-alike code", Before::Hello, Bytes({3, 'A', 'B', 'C', 'D', 'E', 'O'}), 1, CloseReason::Malformed},
+        {"join with look-alike code", Before::Hello, Bytes({3, 'A', 'B', 'C', 'D', 'E', 'O', 0, 0, 0, 0, 0, 0, 0, 0}), 1, CloseReason::Malformed},
         {"bye with no reason", Before::Hello, Bytes({14, 0}), 1, CloseReason::Malformed},
         {"blob longer than it says", Before::InRoom, Bytes({11, 1, 0, 7, 7}), 1, CloseReason::Malformed},
         {"input of the wrong size", Before::InRoom, Encode(Input{0, {1, 2, 3}}), 1, CloseReason::WrongInputSize},
@@ -259,11 +259,17 @@ TEST(RelayOnline, PeerHearsJoinLeaveAndRoomRefusals) {
     c.Send(JoinRoom{code});
     EXPECT_EQ(c.Expect<Refused>().reason, Refusal::RoomFull);
 
-    b.transport().Close();  // a dropped connection, no bye
+    b.transport().Close();  // a WebSocket close, no bye: leaving all the same
     const PeerLeft left = a.Expect<PeerLeft>();
     EXPECT_EQ(left.seat, 1);
-    c.Send(JoinRoom{code});
-    EXPECT_EQ(c.Expect<RoomJoined>().seat, 1);
+    EXPECT_EQ(left.reason, CloseReason::Leaving);
+    c.Send(JoinRoom{code});  // the seat is kept for its player
+    EXPECT_EQ(c.Expect<Refused>().reason, Refusal::RoomFull);
+    Client back(relay.Url());  // who reconnects with the seat's token
+    back.Hello();
+    back.Send(JoinRoom{code, joined.token});
+    EXPECT_EQ(back.Expect<RoomJoined>().seat, 1);
+    EXPECT_EQ(a.Expect<PeerJoined>().seat, 1);
 }
 
 // Sixty seconds of game frames each way through the relay: every frame arrives once, in order,
