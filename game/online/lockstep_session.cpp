@@ -425,12 +425,17 @@ void LockstepSession::ConsiderDelay() {
     if (samples_.empty()) return;
     std::vector<double> sorted(samples_.begin(), samples_.end());
     std::sort(sorted.begin(), sorted.end());
-    // A high round trip of the recent ones: jitter within it does not stall the match.
-    const double high = sorted[std::min(sorted.size() - 1, sorted.size() * 8 / 10)];
+    // The round trip of a clear link: a low one of the recent ones. Above it, the median shows how
+    // much they spread.
+    const double clear = sorted[sorted.size() / 5];
+    const double median = sorted[sorted.size() / 2];
     // An input must cross one way (half the round trip) within the delay's frames, plus one frame
-    // for where in its frame it was sent.
-    const int wanted = std::clamp(static_cast<int>(std::ceil(high / 2 / settings_.frameMillis)) + 1,
-                                  settings_.minDelay, settings_.maxDelay);
+    // for where in its frame it was sent, plus one more when the round trips spread by more than
+    // a frame. A stall (a lost segment on TCP waits for its resend) is not covered: a delay that
+    // long would hold every input of the match back for the sake of a few.
+    int wanted = static_cast<int>(std::ceil(clear / 2 / settings_.frameMillis)) + 1;
+    if (median - clear > settings_.frameMillis) ++wanted;
+    wanted = std::clamp(wanted, settings_.minDelay, settings_.maxDelay);
     const int current = DelayAt(frame_);
     if (wanted < current && ++lowerVotes_ < 2) return;  // lowered only when it holds for two reviews
     if (wanted == current) {

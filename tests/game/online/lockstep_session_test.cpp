@@ -5,6 +5,7 @@
 #include "engine/net/protocol.h"
 #include "engine/net/transport.h"
 #include "relay/relay_server.h"
+#include "tools/fault-proxy/fault_proxy.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,7 @@ public:
         thread_.join();
     }
     const std::string& url() const { return url_; }
+    uint16_t port() const { return server_->port(); }
 
 private:
     std::unique_ptr<relay::RelayServer> server_;
@@ -75,6 +77,9 @@ struct Player {
     uint32_t seedOfStick = 0;
     std::function<uint64_t(uint32_t frame, uint64_t state)> hashOf = [](uint32_t, uint64_t s) { return s; };
     CuttableTransport* transport = nullptr;  // the latest connection
+    // Set: frames run at 60 a second from then on, as in a shown match (else as fast as inputs come).
+    std::optional<std::chrono::steady_clock::time_point> pacedFrom;
+    int highestDelay = 0;
 
     SessionSettings Settings(const std::string& url, uint8_t look) {
         SessionSettings s;
@@ -93,7 +98,13 @@ struct Player {
     // where the match ends when `finish` says so.
     void Step(uint32_t last, bool finish = true) {
         session->Update();
-        while (session->phase() == Session::Phase::Playing && session->frame() < last) {
+        uint32_t due = last;
+        if (pacedFrom) {
+            const auto since = std::chrono::steady_clock::now() - *pacedFrom;
+            due = std::min<uint32_t>(last, static_cast<uint32_t>(since / std::chrono::microseconds(16'667)));
+        }
+        while (session->phase() == Session::Phase::Playing && session->frame() < due) {
+            highestDelay = std::max(highestDelay, session->inputDelay());
             if (session->NeedsLocalInput()) {
                 const uint32_t x = (seedOfStick + draws++) * 2654435761u;
                 const uint8_t input[kInputBytes] = {uint8_t(x >> 8), uint8_t(x >> 16), uint8_t(x >> 24 & 1)};
@@ -109,7 +120,7 @@ struct Player {
             }
             session->Advance(hashOf(f, state));
         }
-        if (finish && session->phase() == Session::Phase::Playing && session->frame() == last) session->Finish(state);
+        if (finish && session->frame() == last && session->phase() == Session::Phase::Playing && session->frame() == last) session->Finish(state);
     }
 };
 
@@ -127,13 +138,14 @@ bool RunUntil(const std::function<void()>& step, const std::function<bool()>& do
 class OnlineSession : public ::testing::Test {
 protected:
     // Creates a room with `a`, joins it with `b`, and runs both until both play.
-    void Seat(Player& a, Player& b) {
+    // `bUrl`: where b reaches the relay (else straight).
+    void Seat(Player& a, Player& b, std::string bUrl = {}) {
         a.seedOfStick = 11;
         b.seedOfStick = 977;
         a.session = Session::Create(a.Settings(relay_.url(), 10));
         ASSERT_TRUE(RunUntil([&] { a.session->Update(); }, [&] { return a.session->room().has_value(); }))
             << a.session->message();
-        b.session = Session::Join(b.Settings(relay_.url(), 20), *a.session->room());
+        b.session = Session::Join(b.Settings(bUrl.empty() ? relay_.url() : bUrl, 20), *a.session->room());
         ASSERT_TRUE(RunUntil([&] { a.session->Update(); b.session->Update(); }, [&] {
             return a.session->phase() == Session::Phase::Playing && b.session->phase() == Session::Phase::Playing;
         })) << a.session->message() << " / " << b.session->message();
@@ -205,6 +217,32 @@ TEST_F(OnlineSession, ADroppedConnectionPausesBothAndResumesOnReconnect) {
     EXPECT_EQ(b.session->outcome(), Session::Outcome::Finished) << b.session->message();
     EXPECT_EQ(a.played, b.played);
     EXPECT_EQ(a.played.size(), 1200u * 2 * kInputBytes);
+}
+
+// One side behind a bad network: 100 ms round trip, ±20 ms of jitter, a stall of 200 ms
+// on 2 % of what it reads (loss, as TCP shows it). Paced at 60 frames a second as a shown match.
+TEST_F(OnlineSession, ThroughAFaultyLinkTheMatchCompletesAndTheDelayCoversTheRoundTrip) {
+    tools::FaultSettings faults;  // 50 ± 10 ms each way, 2 % stalls of 200 ms
+    tools::FaultProxy proxy(faults, "127.0.0.1", relay_.port());
+    Player a, b;
+    Seat(a, b, "ws://127.0.0.1:" + std::to_string(proxy.port()) + "/");
+    a.pacedFrom = b.pacedFrom = std::chrono::steady_clock::now();
+    RunToEnd(a, b, 600);
+    EXPECT_EQ(a.session->outcome(), Session::Outcome::Finished) << a.session->message();
+    EXPECT_EQ(b.session->outcome(), Session::Outcome::Finished) << b.session->message();
+    EXPECT_EQ(a.played, b.played);
+    ASSERT_TRUE(a.session->roundTripMillis().has_value());
+    const double roundTrip = *a.session->roundTripMillis();
+    std::printf("round trip %.0f ms, input delay %d frames at the end (highest %d), %llu of %llu chunks stalled\n",
+                roundTrip, a.session->inputDelay(), a.highestDelay, (unsigned long long)proxy.stalls(),
+                (unsigned long long)proxy.chunks());
+    EXPECT_GE(roundTrip, 80);
+    // Half the round trip in frames, and one: 4 to 5 frames at 100 ms; never the least, and well
+    // below the most.
+    EXPECT_GE(a.session->inputDelay(), 4);
+    EXPECT_LE(a.session->inputDelay(), 8);
+    EXPECT_GE(b.session->inputDelay(), 4);
+    EXPECT_LE(b.session->inputDelay(), 8);
 }
 
 // The forfeit runs on a clock of the test's, so ten seconds pass at once.
