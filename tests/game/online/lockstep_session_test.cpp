@@ -300,6 +300,51 @@ TEST_F(OnlineForfeit, APeerThatVanishesLosesAfterTenSecondsEvenWithAStrangerInIt
     }
 }
 
+std::vector<std::vector<uint8_t>> AheadInputs(std::vector<uint8_t> setup) {
+    std::vector<std::vector<uint8_t>> sent = {std::move(setup)};
+    for (uint32_t f = 0; f < 200; ++f) sent.push_back(engine::net::Encode(engine::net::Input{f, {1, 2, 3}}));
+    return sent;
+}
+
+// A peer that breaks the session's protocol ends it with a reason. (An input of the wrong size
+// never gets here: the relay closes its sender.)
+TEST_F(OnlineSession, APeerBreakingTheProtocolEndsTheSessionWithAReason) {
+    using namespace engine::net;
+    const auto setup = [](ResumeToken token) {
+        return Encode(Blob{EncodePeer(SetupMessage{kPeerVersion, token, 0, 0, {}})});
+    };
+    const struct {
+        const char* what;
+        std::vector<std::vector<uint8_t>> sent;  // after hello and join
+        const char* message;
+    } cases[] = {
+        {"garbage blob", {Encode(Blob{{0xee, 1, 2}})}, "cannot read"},
+        {"setup twice", {setup(1), setup(2)}, "setup twice"},
+        {"input skipping frames", {setup(1), Encode(Input{5, {1, 2, 3}})}, "skipped a frame"},
+        {"inputs far ahead of the match", AheadInputs(setup(1)), "ran ahead"},
+        {"hash off a checkpoint", {setup(1), Encode(engine::net::StateHash{10, 7})}, "no checkpoint"},
+        {"joiner setting the delay", {setup(1), Encode(Blob{EncodePeer(DelayMessage{100, 3})})}, "set the input delay"},
+        {"resume from the future", {setup(1), Encode(Blob{EncodePeer(ResumeMessage{1, 5000})})}, "not played"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Player a;
+        a.session = Session::Create(a.Settings(relay_.url(), 10));
+        ASSERT_TRUE(RunUntil([&] { a.session->Update(); }, [&] { return a.session->room().has_value(); }));
+        auto peer = Connect(relay_.url());
+        peer->Send(Encode(Hello{}));
+        peer->Send(Encode(JoinRoom{*a.session->room()}));
+        for (const auto& m : c.sent) peer->Send(m);
+        std::vector<std::vector<uint8_t>> ignored;
+        ASSERT_TRUE(RunUntil([&] { a.Step(100, false); peer->Poll(ignored); },
+                             [&] { return a.session->phase() == Session::Phase::Ended; }))
+            << a.session->message();
+        EXPECT_EQ(a.session->outcome(), Session::Outcome::Failed);
+        EXPECT_NE(a.session->message().find(c.message), std::string::npos) << a.session->message();
+        EXPECT_LT(a.session->frame(), 10u);
+    }
+}
+
 TEST_F(OnlineSession, ACodeThatNamesNoRoomIsRefused) {
     Player b;
     engine::net::RoomCode code{};
