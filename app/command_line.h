@@ -44,6 +44,8 @@ struct Options {
     std::uint32_t seedFirst = 1, seedLast = 1;
     // --driver-1, --driver-2: the headless match's drivers of player 1 and player 2.
     Driver driver1 = Driver::Computer, driver2 = Driver::Computer;
+    // --replay: the replay file to play instead of a new match.
+    std::string replay;
     // --physics-threads: the threads the physics islands are solved on (the match is the same).
     int physicsThreads = 1;
     // --step-hashes: the headless line gains "steps" and "step_hash", a hash of every step's state hash.

@@ -101,7 +101,10 @@ private:
         Millis lastRelayed = 0;
     };
 
-    void Handle(ConnectionId id, Connection& c, const engine::net::Message& message, Millis now);
+    // `raw` is the message as received: it is what the peer gets (a decoded message re-encodes to
+    // the same bytes, so nothing unchecked passes).
+    void Handle(ConnectionId id, Connection& c, const engine::net::Message& message,
+                std::span<const uint8_t> raw, Millis now);
     void CreateRoom(ConnectionId id, Connection& c, uint8_t inputBytes, Millis now);
     void JoinRoom(ConnectionId id, Connection& c, const engine::net::RoomCode& code, Millis now);
     void ToPeer(const Connection& c, std::span<const uint8_t> message, Millis now);

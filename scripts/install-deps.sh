@@ -12,6 +12,8 @@ PACKAGES=(
   libsdl2-dev libgles-dev libegl-dev libgl1-mesa-dri
   # virtual display for the window tests
   xvfb xauth
+  # key presses sent to the window by the replay test (a match recorded from real keys)
+  xdotool
   # the desktop's opener for the web links of the menus and the consent screen
   xdg-utils
   # the developer tools' scripts (the include graph the suite checks)

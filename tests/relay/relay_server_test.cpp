@@ -3,6 +3,7 @@
 #include "engine/net/protocol.h"
 #include "engine/net/transport.h"
 #include "relay/relay_server.h"
+#include "tests/support/fault_proxy.h"
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -312,6 +313,64 @@ TEST(OnlineTransport, TwoClientsExchangeAMinuteOfFramesInOrder) {
     EXPECT_EQ(nextExpected[1], kFrames);
     EXPECT_EQ(hashes[0], 60);
     EXPECT_EQ(hashes[1], 60);
+}
+
+// Both players behind a slow link (100 ms round trip each way to the relay, jitter, stalls for
+// lost segments), sending at the game's pace under the relay's usual limits: every frame arrives,
+// in order, and nobody is rate-limited by what piles up behind a stall.
+TEST(RelayOnline, FaultyLinkDeliversEveryFrameInOrder) {
+    RelayOnLoopback relay;
+    test::FaultSettings faults;
+    faults.stallChance = 0.05;  // more stalls than 2 %, so a short run surely meets some
+    test::FaultProxy proxy(relay.port(), faults);
+    const std::string url = "ws://127.0.0.1:" + std::to_string(proxy.port()) + "/";
+    Client seat[2] = {Client(url), Client(url)};
+    seat[0].Hello();
+    seat[1].Hello();
+    seat[0].Send(CreateRoom{2});
+    seat[1].Send(JoinRoom{seat[0].Expect<RoomCreated>().code});
+    seat[1].Expect<RoomJoined>();
+    seat[0].Expect<PeerJoined>();
+
+    // The round trip to the relay is at least twice the shortest one-way delay.
+    const auto pingSent = std::chrono::steady_clock::now();
+    seat[0].Send(Ping{77});
+    EXPECT_EQ(seat[0].Expect<Pong>().stamp, 77u);
+    EXPECT_GE(std::chrono::steady_clock::now() - pingSent, 2 * (faults.oneWayDelay - faults.jitter));
+
+    constexpr uint32_t kFrames = 180;  // 3 s at 60 frames a second
+    uint32_t next[2] = {0, 0};
+    bool inOrder = true;
+    auto drain = [&] {
+        for (int s = 0; s < 2; ++s) {
+            for (const Message& m : seat[s].Drain()) {
+                const auto* in = std::get_if<Input>(&m);
+                inOrder = inOrder && in && in->frame == next[s] &&
+                          in->bytes == std::vector<uint8_t>{static_cast<uint8_t>(in->frame), static_cast<uint8_t>(1 - s)};
+                ++next[s];
+            }
+        }
+    };
+    auto frameTime = std::chrono::steady_clock::now();
+    for (uint32_t f = 0; f < kFrames; ++f) {
+        for (int s = 0; s < 2; ++s) seat[s].Send(Input{f, {static_cast<uint8_t>(f), static_cast<uint8_t>(s)}});
+        frameTime += std::chrono::microseconds(16'667);
+        while (std::chrono::steady_clock::now() < frameTime) {
+            drain();
+            std::this_thread::sleep_for(1ms);
+        }
+    }
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while ((next[0] < kFrames || next[1] < kFrames) && std::chrono::steady_clock::now() < deadline) {
+        drain();
+        std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_TRUE(inOrder);
+    EXPECT_EQ(next[0], kFrames);
+    EXPECT_EQ(next[1], kFrames);
+    EXPECT_EQ(seat[0].transport().state(), Transport::State::Open);
+    EXPECT_EQ(seat[1].transport().state(), Transport::State::Open);
+    EXPECT_GT(proxy.stalls(), 0u);
 }
 
 TEST(OnlineTransport, BadAddressesCloseAtOnceWithAReason) {

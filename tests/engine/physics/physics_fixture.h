@@ -77,17 +77,19 @@ inline StickFigure BuildStickFigure(Scene& scene, const Vec3& origin) {
         objects[static_cast<size_t>(i)] = go;
         f.bodies[static_cast<size_t>(i)] = go->GetComponent<Rigidbody>();
         if (p.parent < 0) continue;
-        auto* j = go->AddComponent<ConfigurableJoint>();
-        j->SetConnectedBody(f.bodies[static_cast<size_t>(p.parent)]);
-        j->SetAnchor(go->transform().InverseTransformPoint(origin + p.joint));
-        j->angularXMotion = j->angularYMotion = j->angularZMotion = JointMotion::Limited;
-        j->lowAngularXLimit.limit = -60;
-        j->highAngularXLimit.limit = 60;
-        j->angularYLimit.limit = 45;
-        j->angularZLimit.limit = 45;
-        j->SetAngularXDrive({5000, 10, INFINITY});
-        j->SetAngularYZDrive({5000, 10, INFINITY});
-        f.joints[static_cast<size_t>(i)] = j;
+        const engine::ConfigurableJointSettings joint{
+            .connectedBody = f.bodies[static_cast<size_t>(p.parent)],
+            .anchor = go->transform().InverseTransformPoint(origin + p.joint),
+            .angularXMotion = JointMotion::Limited,
+            .angularYMotion = JointMotion::Limited,
+            .angularZMotion = JointMotion::Limited,
+            .lowAngularXLimit = -60,
+            .highAngularXLimit = 60,
+            .angularYLimit = 45,
+            .angularZLimit = 45,
+            .angularXDrive = {5000, 10, INFINITY},
+            .angularYZDrive = {5000, 10, INFINITY}};
+        f.joints[static_cast<size_t>(i)] = &joint.Create(*go);
     }
     f.hip = objects[0];
     return f;
