@@ -36,6 +36,8 @@ struct LockstepSession::Link {
     std::unique_ptr<Transport> transport;
     bool sentResume = false;
     std::optional<Millis> closingSince;  // a goodbye was sent
+    Millis lastHeard = 0, lastPing = 0;
+    bool opened = false;
 };
 
 std::string_view PhaseName(LockstepSession::Phase phase) {
@@ -108,6 +110,7 @@ LockstepSession::~LockstepSession() {
 
 void LockstepSession::OpenLink() {
     link_ = std::make_unique<Link>();
+    link_->lastHeard = link_->lastPing = Now();
     link_->transport = settings_.connect(settings_.relayUrl);
     link_->transport->Send(Encode(Hello{}));
     if (room_) {
@@ -122,6 +125,11 @@ void LockstepSession::Update() {
         std::vector<std::vector<uint8_t>> received;
         Link* const polled = link_.get();
         polled->transport->Poll(received);
+        if (!received.empty()) polled->lastHeard = Now();
+        if (!polled->opened && polled->transport->state() == Transport::State::Open) {
+            polled->opened = true;
+            polled->lastHeard = Now();
+        }
         for (const auto& bytes : received) {
             if (link_.get() != polled || polled->closingSince) break;
             const Decoded decoded = Decode(bytes);
@@ -201,7 +209,7 @@ void LockstepSession::HandleRelay(const Message& message) {
         } else if constexpr (std::is_same_v<T, Blob>) {
             HandlePeer(m.bytes);
         } else if constexpr (std::is_same_v<T, Pong>) {
-            // Round trips are measured to the peer (probe blobs), not to the relay.
+            // Round trips are measured to the peer (probe blobs); a pong only shows the link lives.
         } else if constexpr (std::is_same_v<T, Bye>) {
             const std::string why(ReasonName(m.reason));
             if (phase_ == Phase::Playing || phase_ == Phase::Finishing) {
@@ -479,8 +487,8 @@ void LockstepSession::OnPeerGone(CloseReason reason) {
     message_ = "the other player's connection dropped: waiting for them";
 }
 
-void LockstepSession::OnLinkLost() {
-    const std::string why = link_->transport->closeReason();
+void LockstepSession::OnLinkLost(std::string why) {
+    if (why.empty()) why = link_->transport->closeReason();
     link_.reset();
     peerLinked_ = false;
     if (phase_ != Phase::Playing && phase_ != Phase::Finishing) {
@@ -516,6 +524,17 @@ void LockstepSession::CheckTimers(Millis now) {
     if (droppedAt_ && now - *droppedAt_ >= settings_.reconnectWindow) {
         if (ownDrop_) return End(Outcome::ConnectionLost, "the connection did not come back: the match is lost");
         return End(Outcome::OpponentForfeit, "the other player did not come back: you win by forfeit");
+    }
+    if (link_ && !link_->closingSince && (phase_ == Phase::Playing || phase_ == Phase::Finishing) &&
+        link_->transport->state() == Transport::State::Open) {
+        if (now - link_->lastHeard >= settings_.silenceLimit) {
+            link_->transport->Close();
+            return OnLinkLost("nothing heard from the relay for " + std::to_string(settings_.silenceLimit / 1000) + " s");
+        }
+        if (now - link_->lastPing >= settings_.relayPingInterval) {
+            link_->lastPing = now;
+            link_->transport->Send(Encode(Ping{static_cast<uint64_t>(now)}));
+        }
     }
     if (ownDrop_ && !link_ && now >= nextReconnect_) {
         nextReconnect_ = now + settings_.reconnectInterval;

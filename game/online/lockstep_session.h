@@ -49,6 +49,10 @@ struct SessionSettings {
     Millis reconnectInterval = 1'000;    // between two attempts to reconnect
     Millis probeInterval = 500;          // between two round-trip probes
     Millis finishWait = 5'000;           // for the peer's final state after the match ended
+    // A connection from which nothing came this long (not even the answer to a ping to the relay,
+    // sent every relayPingInterval) counts as dropped: a network that vanished closes nothing.
+    Millis silenceLimit = 5'000;
+    Millis relayPingInterval = 1'000;
     std::function<Millis()> clock;       // default: the steady clock
     // Opens a connection; default engine::net::Connect. Tests put a fault in between.
     std::function<std::unique_ptr<engine::net::Transport>(std::string_view url)> connect;
@@ -136,7 +140,7 @@ private:
     void HandleHash(uint32_t frame, uint64_t hash);
     void OnPeerSeated();
     void OnPeerGone(engine::net::CloseReason reason);
-    void OnLinkLost();
+    void OnLinkLost(std::string why = {});
     void SendSetup();
     void SendBlob(const PeerMessage& message);
     void SendLocalFrom(uint32_t first);

@@ -70,6 +70,7 @@ struct Direction {
 struct Pair {
     Direction up, down;  // client to server, server to client
     bool broken = false;
+    bool frozen = false;
     bool Done() const { return broken || (up.shutDown && down.shutDown); }
 };
 
@@ -113,6 +114,7 @@ void FaultProxy::Run() {
     std::uniform_real_distribution<double> chance(0, 1);
     std::list<Pair> pairs;
     std::vector<char> buffer(64 * 1024);
+    bool frozenNow = false;
 
     auto closePair = [](Pair& p) {
         close(p.up.from);
@@ -122,6 +124,11 @@ void FaultProxy::Run() {
     while (!stop_) {
         if (dropAll_.exchange(false)) {
             for (Pair& p : pairs) p.broken = true;
+        }
+        const bool freezing = freeze_;
+        if (freezing != frozenNow) {
+            frozenNow = freezing;
+            for (Pair& p : pairs) p.frozen = freezing;
         }
         for (auto it = pairs.begin(); it != pairs.end();) {
             if (it->Done()) {
@@ -137,6 +144,7 @@ void FaultProxy::Run() {
         std::vector<pollfd> fds = {{listener_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
         std::vector<std::pair<Pair*, Direction*>> owners = {{nullptr, nullptr}, {nullptr, nullptr}};
         for (Pair& p : pairs) {
+            if (p.frozen) continue;
             for (Direction* d : {&p.up, &p.down}) {
                 short events = 0;
                 if (!d->ended) events |= POLLIN;
@@ -198,6 +206,7 @@ void FaultProxy::Run() {
         // Writes: every chunk that is due, in order, as far as the socket takes it.
         const Millis writeTime = Now();
         for (Pair& p : pairs) {
+            if (p.frozen) continue;
             for (Direction* d : {&p.up, &p.down}) {
                 while (!p.broken && !d->queue.empty() && d->queue.front().due <= writeTime) {
                     Chunk& c = d->queue.front();

@@ -35,6 +35,9 @@ public:
     uint64_t chunks() const { return chunks_; }
     // Closes every connection through it now (a network gone); it keeps listening.
     void DropAll() { dropAll_ = true; }
+    // While frozen, nothing moves on the connections open now (a network gone silent: no close
+    // reaches either end); connections made meanwhile are not held.
+    void Freeze(bool frozen) { freeze_ = frozen; }
 
 private:
     void Run();
@@ -45,7 +48,7 @@ private:
     int listener_ = -1;
     uint16_t port_ = 0;
     int wake_[2] = {-1, -1};
-    std::atomic<bool> stop_{false}, dropAll_{false};
+    std::atomic<bool> stop_{false}, dropAll_{false}, freeze_{false};
     std::atomic<uint64_t> stalls_{0}, chunks_{0};
     std::thread thread_;
 };

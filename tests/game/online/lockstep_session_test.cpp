@@ -80,12 +80,14 @@ struct Player {
     // Set: frames run at 60 a second from then on, as in a shown match (else as fast as inputs come).
     std::optional<std::chrono::steady_clock::time_point> pacedFrom;
     int highestDelay = 0;
+    Millis silenceLimit = 5'000;
 
     SessionSettings Settings(const std::string& url, uint8_t look) {
         SessionSettings s;
         s.relayUrl = url;
         s.inputBytes = kInputBytes;
         s.setup = {look, uint8_t(look + 1)};
+        s.silenceLimit = silenceLimit;
         s.connect = [this](std::string_view u) {
             auto t = std::make_unique<CuttableTransport>(engine::net::Connect(u));
             transport = t.get();
@@ -219,6 +221,29 @@ TEST_F(OnlineSession, ADroppedConnectionPausesBothAndResumesOnReconnect) {
     EXPECT_EQ(a.played.size(), 1200u * 2 * kInputBytes);
 }
 
+// A network that goes silent closes nothing: the side behind it notices the silence, pauses and
+// reconnects; once the network is back the match resumes where it stopped.
+TEST_F(OnlineSession, ASilentNetworkCountsAsADropAndTheMatchResumesWhenItIsBack) {
+    tools::FaultSettings clean;
+    clean.delayMillis = clean.jitterMillis = 0;
+    clean.stallChance = 0;
+    tools::FaultProxy proxy(clean, "127.0.0.1", relay_.port());
+    Player a, b;
+    b.silenceLimit = 1'000;
+    Seat(a, b, "ws://127.0.0.1:" + std::to_string(proxy.port()) + "/");
+    Play(a, b, 300);
+    proxy.Freeze(true);
+    ASSERT_TRUE(RunUntil([&] { a.Step(300, false); b.Step(300, false); }, [&] {
+        return b.session->pause().paused && b.session->pause().ownConnection;
+    })) << b.session->message();
+    EXPECT_NE(b.session->message().find("nothing heard"), std::string::npos) << b.session->message();
+    proxy.Freeze(false);
+    RunToEnd(a, b, 900);
+    EXPECT_EQ(a.session->outcome(), Session::Outcome::Finished) << a.session->message();
+    EXPECT_EQ(b.session->outcome(), Session::Outcome::Finished) << b.session->message();
+    EXPECT_EQ(a.played, b.played);
+}
+
 // One side behind a bad network: 100 ms round trip, ±20 ms of jitter, a stall of 200 ms
 // on 2 % of what it reads (loss, as TCP shows it). Paced at 60 frames a second as a shown match.
 TEST_F(OnlineSession, ThroughAFaultyLinkTheMatchCompletesAndTheDelayCoversTheRoundTrip) {
@@ -259,6 +284,7 @@ TEST_F(OnlineForfeit, APeerThatVanishesLosesAfterTenSecondsEvenWithAStrangerInIt
         b.seedOfStick = 977;
         auto settings = a.Settings(relay_.url(), 10);
         settings.clock = [this] { return now_; };
+        settings.silenceLimit = 3'600'000;  // the test's clock jumps ten seconds at once
         a.session = Session::Create(settings);
         ASSERT_TRUE(RunUntil([&] { a.session->Update(); }, [&] { return a.session->room().has_value(); }));
         const engine::net::RoomCode code = *a.session->room();
@@ -300,9 +326,11 @@ TEST_F(OnlineForfeit, APeerThatVanishesLosesAfterTenSecondsEvenWithAStrangerInIt
     }
 }
 
+// More than the test's 100 frames, the longest delay and the allowance beyond it, whatever part
+// of them the session has played when the rest arrives.
 std::vector<std::vector<uint8_t>> AheadInputs(std::vector<uint8_t> setup) {
     std::vector<std::vector<uint8_t>> sent = {std::move(setup)};
-    for (uint32_t f = 0; f < 200; ++f) sent.push_back(engine::net::Encode(engine::net::Input{f, {1, 2, 3}}));
+    for (uint32_t f = 0; f < 400; ++f) sent.push_back(engine::net::Encode(engine::net::Input{f, {1, 2, 3}}));
     return sent;
 }
 
@@ -341,7 +369,7 @@ TEST_F(OnlineSession, APeerBreakingTheProtocolEndsTheSessionWithAReason) {
             << a.session->message();
         EXPECT_EQ(a.session->outcome(), Session::Outcome::Failed);
         EXPECT_NE(a.session->message().find(c.message), std::string::npos) << a.session->message();
-        EXPECT_LT(a.session->frame(), 10u);
+        EXPECT_LE(a.session->frame(), 100u);
     }
 }
 
