@@ -313,10 +313,10 @@ std::optional<json> PlayHeadlessMatch(const Options& o, const game::Replay* play
     const int coins = gm && gm->gameData() ? gm->gameData()->coinAmount : 0;
     const bool saved = engine::Paths::userDataDirClaim() != engine::Paths::Claim::HeldElsewhere && gm && gm->gameData() &&
                        RecordIsSaved(*gm->gameData());
-    // A replay's human seats read "human".
+    // A replay's human seats read "human", and both seats of an online match.
     const auto driverName = [&](int seat, Driver d) -> json {
-        const bool human = playback && static_cast<int>(playback->seats.size()) > seat &&
-                           playback->seats[seat].driver == game::ReplayDriver::Human;
+        const bool human = afterFrame || (playback && static_cast<int>(playback->seats.size()) > seat &&
+                                          playback->seats[seat].driver == game::ReplayDriver::Human);
         return human ? "human" : DriverName(d);
     };
     const json drivers = o.mode == MatchMode::Survival ? json::array({driverName(0, o.driver1)})
