@@ -246,6 +246,14 @@ void Relay::CloseConnection(ConnectionId id, CloseReason why, Millis now) {
     }
 }
 
+void Relay::ControlFrame(ConnectionId id, Millis now) {
+    auto it = connections_.find(id);
+    if (it == connections_.end() || it->second.stage == Stage::Closing) return;
+    if (!Spend(it->second.messages, 1, settings_.messagesPerSecond, settings_.messageBurst, now)) {
+        CloseConnection(id, CloseReason::RateLimited, now);
+    }
+}
+
 void Relay::Violation(ConnectionId id, CloseReason reason, Millis now) { CloseConnection(id, reason, now); }
 
 void Relay::Closed(ConnectionId id, Millis now) {

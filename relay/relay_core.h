@@ -56,6 +56,9 @@ public:
     // False (and a Close action with ServerFull) when the relay holds maxConnections already.
     bool Open(ConnectionId id, Millis now);
     void Receive(ConnectionId id, std::span<const uint8_t> message, Millis now);
+    // A WebSocket ping or pong from the client: answered by the transport, but it counts against
+    // the connection's message budget like any message.
+    void ControlFrame(ConnectionId id, Millis now);
     // A rule the transport saw broken (a text message, one too large): closed with that reason.
     void Violation(ConnectionId id, engine::net::CloseReason reason, Millis now);
     // The connection ended (after a Close action, or dropped by the client); frees its seat.

@@ -98,6 +98,9 @@ public:
     // creation order) and the number of random draws so far. Two runs that agree on it every step
     // played the same match; the first step where they differ is where they parted.
     std::uint64_t StateHash() const;
+    // The number of bodies in each awake island after the last step (in no particular order).
+    std::vector<int> IslandSizes() const;
+
     // Every step's StateHash folded into one, from the step SetStepHashing(true) came before on:
     // two runs with the same stepHashes() over the same hashedSteps() agreed after every step.
     // Off by default (it costs a pass over the bodies per step).

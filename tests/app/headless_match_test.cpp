@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "game/replay/replay_file.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -38,8 +39,7 @@ AppRun RunApp(const std::string& args, const char* redirect = " 2>/dev/null") {
 }
 
 std::string TempDir() {
-    char pattern[] = "/tmp/brawlora-headless-XXXXXX";
-    return mkdtemp(pattern);
+    return brawlora_testing::MakeTempDir("brawlora-headless");
 }
 
 std::string ReadFile(const std::filesystem::path& p) {

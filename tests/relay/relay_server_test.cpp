@@ -154,7 +154,7 @@ TEST(RelayViolations, EachBrokenRuleClosesWithItsReason) {
         {"input of the wrong size", Before::InRoom, Encode(Input{0, {1, 2, 3}}), 1, CloseReason::WrongInputSize},
         {"input frame repeated", Before::InRoom, Encode(Input{7, {1, 2, 3, 4}}), 2, CloseReason::FrameOrder},
         {"hash frame repeated", Before::InRoom, Encode(StateHash{60, 1}), 2, CloseReason::FrameOrder},
-        {"pings beyond the budget", Before::Hello, Encode(Ping{1}), 1000, CloseReason::RateLimited},
+        {"pings beyond the budget", Before::Hello, Encode(Ping{1}), 3000, CloseReason::RateLimited},
         {"guessing codes", Before::Hello, Encode(JoinRoom{RoomCodeFromBits(12345)}), 5, CloseReason::TooManyJoinAttempts},
         {"client says bye", Before::InRoom, Encode(Bye{CloseReason::Leaving}), 1, CloseReason::Leaving},
     };
@@ -182,8 +182,9 @@ TEST(RelayViolations, SilentClientIsClosedAfterTheHelloTimeout) {
     EXPECT_EQ(client.transport().closeReason(), "hello-timeout");
 }
 
-// What the transport cannot send: a text message, and one longer than any message.
-TEST(RelayViolations, TextAndOversizedMessagesAreRefused) {
+// What the transport cannot send: a text message, a flood of WebSocket pings, and a message longer
+// than any message.
+TEST(RelayViolations, TextPingFloodAndOversizedMessagesAreRefused) {
     namespace beast = boost::beast;
     namespace websocket = beast::websocket;
     using tcp = boost::asio::ip::tcp;
@@ -210,6 +211,19 @@ TEST(RelayViolations, TextAndOversizedMessagesAreRefused) {
         ws->read(buffer, ec);
         EXPECT_EQ(ec, websocket::error::closed);
         EXPECT_EQ(std::string(ws->reason().reason.c_str()), "text-message");
+    }
+    {
+        // WebSocket pings count against the budget too.
+        auto ws = open(ioc);
+        beast::error_code ec;
+        for (int i = 0; i < 3000 && !ec; ++i) ws->ping({}, ec);
+        beast::flat_buffer buffer;
+        ws->read(buffer, ec);
+        ASSERT_FALSE(ec) << ec.message();
+        const auto data = buffer.cdata();
+        const Decoded bye = Decode({static_cast<const uint8_t*>(data.data()), data.size()});
+        ASSERT_TRUE(bye.ok);
+        EXPECT_EQ(std::get<Bye>(bye.message).reason, CloseReason::RateLimited);
     }
     {
         auto ws = open(ioc);

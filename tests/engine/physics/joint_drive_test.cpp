@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "engine/core/log.h"
-#include "tests/engine/physics/physics_fixture.h"
+#include "support/physics_scenes.h"
 
 namespace engine {
 namespace {
