@@ -119,6 +119,8 @@ std::string Usage() {
            "                [--physics-threads N]  (1..64: threads solving the physics; the match stays the same)\n"
            "                [--step-hashes]  (headless: the line gains a hash of every physics step's state)\n"
            "       brawlora [--headless] --replay FILE [--data-dir DIR]  (plays a recorded match again)\n"
+           "       brawlora --headless --online ws://HOST:PORT (--create | --join CODE) [--data-dir DIR]\n"
+           "                (an online duel through the relay; each side plays a scripted stick)\n"
            "       brawlora --headless --balance --seeds A..B [--data-dir DIR]\n"
            "       brawlora --screenshot FILE.png [--frames N] [--mode M] [--seed N] [--map ID] [--scene NAME]\n"
            "       brawlora --screenshot FILE.png --replay FILE [--frames N]  (the replay viewer after N frames)\n"
@@ -183,6 +185,13 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args, const std::ve
             o.physicsThreads = static_cast<int>(*v);
         }
         else if (a == "--help" || a == "-h") o.help = true;
+        else if (a == "--create") o.onlineCreate = true;
+        else if (a == "--online" || a == "--join") {
+            if (!hasValue) return needsValue();
+            ++i;
+            if (value.empty()) return refuse(a + (a == "--online" ? " needs the relay's address" : " needs a room code"));
+            (a == "--online" ? o.online : o.onlineJoin) = value;
+        }
         else if (a == "--mode" || a == "--seed" || a == "--seconds" || a == "--scene" || a == "--map" ||
                  a == "--screenshot" || a == "--frames" || a == "--width" || a == "--height" || a == "--data-dir" ||
                  a == "--ads-fail" || a == "--replay") {
@@ -240,6 +249,12 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args, const std::ve
     if (o.headless && (o.window || !o.screenshot.empty()))
         return refuse("--headless cannot open a window (--window, --screenshot)");
     if (o.balance && !o.headless) return refuse("--balance runs headless only (add --headless)");
+    if ((o.onlineCreate || !o.onlineJoin.empty()) && o.online.empty()) return refuse("--create and --join need --online URL");
+    if (!o.online.empty()) {
+        if (!o.headless) return refuse("--online runs headless only (add --headless)");
+        if (o.onlineCreate == !o.onlineJoin.empty()) return refuse("--online needs one of --create or --join CODE");
+        if (o.balance || !o.replay.empty() || !o.scene.empty()) return refuse("--online plays one match: no --balance, --replay or --scene");
+    }
     if (!o.screenshot.empty() && static_cast<long long>(o.width) * o.height > kMaxScreenshotPixels)
         return refuse("--screenshot takes at most " + std::to_string(kMaxScreenshotPixels) + " pixels (3840 x 2160), not " +
                       std::to_string(o.width) + " x " + std::to_string(o.height));

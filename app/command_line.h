@@ -50,6 +50,10 @@ struct Options {
     int physicsThreads = 1;
     // --step-hashes: the headless line gains "steps" and "step_hash", a hash of every step's state hash.
     bool stepHashes = false;
+    // --online URL with --create or --join CODE: a headless online duel through the relay at URL.
+    std::string online;
+    bool onlineCreate = false;
+    std::string onlineJoin; // the room code as typed
 
     static constexpr int kRandomWeapon = -9999;
 };

@@ -263,10 +263,11 @@ std::string StateHashText(std::uint64_t hash) {
     return text;
 }
 
-std::optional<json> PlayHeadlessMatch(const Options& o, const game::Replay* playback) {
+std::optional<json> PlayHeadlessMatch(const Options& o, const game::Replay* playback,
+                                      const std::function<bool(engine::Scene&)>& afterFrame) {
     engine::Scene scene;
     scene.AddOwnedSystem<engine::NullRenderer>();
-    if (!BuildScene(scene, o, !(playback && playback->HasHumanSeat()))) return std::nullopt;
+    if (!BuildScene(scene, o, !afterFrame && !(playback && playback->HasHumanSeat()))) return std::nullopt;
     content::MatchReplay* replay = MatchReplayOf(scene);
     if (replay) {
         replay->drivers = {ToReplayDriver(o.driver1), ToReplayDriver(o.driver2)};
@@ -286,6 +287,7 @@ std::optional<json> PlayHeadlessMatch(const Options& o, const game::Replay* play
     const bool undying = TestSwitch("BRAWLORA_TEST_UNDYING_SURVIVOR"), frail = TestSwitch("BRAWLORA_TEST_FRAIL_ZOMBIES");
     SoakReport soak;
     engine::RunHeadless(scene, loop, [&](engine::Scene& s) {
+        if (afterFrame && !afterFrame(s)) return false;
         if (undying || frail) {
             ApplyTestSwitches(s, undying, frail);
             soak.Frame(s);
@@ -311,10 +313,10 @@ std::optional<json> PlayHeadlessMatch(const Options& o, const game::Replay* play
     const int coins = gm && gm->gameData() ? gm->gameData()->coinAmount : 0;
     const bool saved = engine::Paths::userDataDirClaim() != engine::Paths::Claim::HeldElsewhere && gm && gm->gameData() &&
                        RecordIsSaved(*gm->gameData());
-    // A replay's human seats read "human".
+    // A replay's human seats read "human", and both seats of an online match.
     const auto driverName = [&](int seat, Driver d) -> json {
-        const bool human = playback && static_cast<int>(playback->seats.size()) > seat &&
-                           playback->seats[seat].driver == game::ReplayDriver::Human;
+        const bool human = afterFrame || (playback && static_cast<int>(playback->seats.size()) > seat &&
+                                          playback->seats[seat].driver == game::ReplayDriver::Human);
         return human ? "human" : DriverName(d);
     };
     const json drivers = o.mode == MatchMode::Survival ? json::array({driverName(0, o.driver1)})

@@ -3,6 +3,7 @@
 // frame time until the match has ended (and paid its reward) or the options' game time ran out,
 // summed up in one JSON line. The balance run plays many of these.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -48,7 +49,11 @@ bool BuildScene(engine::Scene& scene, const Options& o, bool computerDrivesEvery
 // OptionsForReplay), nothing is recorded, and replay_check follows: "same", or "differs" with
 // first_difference (the frame after which the state hashes were taken, both hashes, and whether
 // it was the end hash).
-std::optional<nlohmann::ordered_json> PlayHeadlessMatch(const Options& o, const game::Replay* playback = nullptr);
+//
+// With `afterFrame` (an online match) both seats are human, and it is called after every frame
+// before anything else: it may wait there (for the next frame's inputs), and false ends the match.
+std::optional<nlohmann::ordered_json> PlayHeadlessMatch(const Options& o, const game::Replay* playback = nullptr,
+                                                        const std::function<bool(engine::Scene&)>& afterFrame = {});
 
 // The options that play `replay` again: its mode, seed, map, weapons and headless drivers, the
 // computer driving every fighter unless a seat is human; the rest (data folder, --seconds) from

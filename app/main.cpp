@@ -15,6 +15,7 @@
 #include "app/balance.h"
 #include "app/command_line.h"
 #include "app/headless_match.h"
+#include "app/online_match.h"
 #include "content/catalogs/catalog_content.h"
 #include "content/content.h"
 #include "content/game_scene/game_scene.h"
@@ -254,6 +255,7 @@ int RunHeadlessReplay(const Options& o, const game::Replay& replay) {
 int RunHeadlessMode(const Options& o, const game::Replay* replay) {
     engine::AudioDevice::OpenNull(); // a headless run makes no sound, so no sound is made
     if (replay) return RunHeadlessReplay(o, *replay);
+    if (!o.online.empty()) return app::RunOnlineMatch(o);
     if (o.balance) return app::RunBalance(o);
     return o.scene.empty() || o.scene == content::kGameScene ? RunHeadlessMatch(o) : RunHeadlessScene(o);
 }

@@ -150,3 +150,29 @@ TEST(CommandLine, DriversAreChosenPerSeatForHeadlessMatchesOnly) {
     EXPECT_STREQ(app::DriverName(Driver::Computer), "normal");  // the same draw of skill
     EXPECT_STREQ(app::DriverName(Driver::Idle), "idle");
 }
+
+TEST(CommandLine, OnlineDuelsCreateOrJoinARoomHeadless) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {{"--headless", "--online", "ws://127.0.0.1:8018/", "--create"}, ""},
+        {{"--headless", "--online", "ws://127.0.0.1:8018/", "--join", "ABC-DEF"}, ""},
+        {{"--headless", "--online", "ws://h:1/"}, "--online needs one of --create or --join CODE"},
+        {{"--headless", "--online", "ws://h:1/", "--create", "--join", "ABCDEF"}, "--online needs one of --create or --join CODE"},
+        {{"--online", "ws://h:1/", "--create"}, "--online runs headless only (add --headless)"},
+        {{"--headless", "--create"}, "--create and --join need --online URL"},
+        {{"--headless", "--online", ""}, "--online needs the relay's address"},
+        {{"--headless", "--online", "ws://h:1/", "--join", ""}, "--join needs a room code"},
+        {{"--headless", "--online", "ws://h:1/", "--create", "--replay", "a.brawlreplay"},
+         "--online plays one match: no --balance, --replay or --scene"},
+    };
+    for (const Case& c : cases) {
+        const auto r = Parse(c.args);
+        EXPECT_EQ(r.error, c.error) << c.args.back();
+        if (c.error.empty() && r.options) {
+            EXPECT_EQ(r.options->online, c.args[2]);
+        }
+    }
+}
