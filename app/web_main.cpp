@@ -342,7 +342,7 @@ void RunScene() {
 }
 
 // Matches from the screens get a fresh game scene; WATCH REPLAY opens the viewer; the end
-// screen's DOWNLOAD saves the replay file.
+// screen's DOWNLOAD saves the replay file; the menu's OPEN REPLAY asks for one.
 void InstallSceneHosts() {
     game::GameManager::matchHost = [](game::GameManager& gm) {
         gm.SaveIfChanged();
@@ -354,6 +354,9 @@ void InstallSceneHosts() {
         if (read.replay) g_next = NextScene{NextScene::Kind::Viewer, {}, std::move(*read.replay)};
         else std::fprintf(stderr, "[error] cannot play the replay %s: %s\n", path.c_str(), read.error.c_str());
     };
+    // The tap that chose OPEN REPLAY is a moment old: the browser still lets the page open its
+    // file picker for it.
+    content::openReplayHost = [] { EM_ASM({ document.getElementById('replay-file').click(); }); };
     content::downloadReplayHost = [](const std::string& path) {
         const auto bytes = ReadSmallFile(path, game::kMaxReplayBytes);
         if (!bytes) return;
