@@ -419,6 +419,7 @@ int main() {
         return 1;
     }
     engine::Application::SetUrlOpener(OpenInNewTab);
+    InstallSceneHosts(); // before the screens are built: they offer what the hosts do
     g_scene = new engine::Scene();
     // The menus, unless the address names a match (as --mode and --map do natively).
     const bool computer = option("computer", "0") == "1";
@@ -427,7 +428,6 @@ int main() {
         return 2;
     }
     g_window = window.release();
-    InstallSceneHosts();
     RunScene();
     return 0;
 }

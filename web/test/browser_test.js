@@ -866,6 +866,55 @@ async function testSeededMatchesEndAsTheNativeBuildDoes(browser, base) {
   await context.close();
 }
 
+// A replay file dropped on the page plays in the replay viewer (its controls on screen, the match
+// playing under them); the menu offers OPEN REPLAY, and a file that is not a replay is refused
+// with the reason, the menu playing on.
+async function testADroppedReplayPlaysInTheViewer(browser, base) {
+  const native = option('--native', '');
+  const replayFile = option('--replay', '');
+  let bytes = replayFile ? fs.readFileSync(replayFile) : null;
+  if (!bytes && native) {
+    const data = fs.mkdtempSync(path.join(require('os').tmpdir(), 'brawlora-drop-'));
+    try {
+      const line = JSON.parse(execFileSync(native, ['--headless', '--mode', 'one-player', '--seed', '2', '--seconds', '20', '--data-dir', data],
+        { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] }).trim().split('\n').pop());
+      bytes = fs.readFileSync(line.replay);
+    } finally {
+      fs.rmSync(data, { recursive: true, force: true });
+    }
+  }
+  if (!bytes) {
+    console.log('dropped replay: no --native build or --replay file, nothing to drop');
+    return;
+  }
+  const context = await newPhone(browser, '2340x1080');
+  const { page } = await openGame(context, base);
+  await page.waitForTimeout(800);
+  await tapButton(page, 'Accept');
+  await page.waitForTimeout(800);
+  check(Boolean((await probe(page)).buttons.OpenReplay), 'the menu offers OPEN REPLAY');
+  const drop = (hex, name) => page.evaluate(([h, n]) => {
+    const data = Uint8Array.from((h.match(/../g) || []).map((x) => parseInt(x, 16)));
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([data], n));
+    window.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+  }, [hex, name]);
+  await drop(Buffer.from('not a replay at all').toString('hex'), 'notes.txt');
+  await page.waitForTimeout(600);
+  const refused = await page.evaluate(() => window.brawlora.replayOpened);
+  check(refused && /not a Brawlora replay/.test(refused.error || ''), 'a dropped file that is not a replay is refused with the reason',
+    JSON.stringify(refused));
+  await drop(bytes.toString('hex'), 'match.brawlreplay');
+  await page.waitForTimeout(2500);
+  const shown = await probe(page);
+  const file = path.join(out, 'replay-viewer-2340x1080.png');
+  await page.screenshot({ path: file });
+  check(shown.buttons.Scrub !== undefined || (shown.buttons.Pause && shown.buttons.KnockOut && shown.buttons.Close),
+    'the dropped replay plays in the viewer with its controls', `buttons ${Object.keys(shown.buttons || {}).join(', ')}; screenshot ${file}`);
+  check(shown.fighters.length === 0 || shown.time > 1, 'the viewer runs', `time ${shown.time}`);
+  await context.close();
+}
+
 // The screens a phone player sees, at both phone sizes (device pixel ratio 3, touch): the menu, the
 // customization screen, a match, and the pause panel after the phone was upright.
 async function takePhoneScreenshots(browser, base) {
@@ -975,7 +1024,7 @@ async function main() {
         testGameLogLevelsReachTheConsoleLevels, testTheFirstTapAsksForFullscreenAndLandscape, testTheCanvasKeepsOutOfTheSafeArea,
         testStorageBlockedIsSaidAndConsentAskedOncePerSession, testConsentAsksTheBrowserToKeepTheStorage,
         testPortraitOrAHiddenPagePausesTheMatch, testTheQualitySetting, testOfflineSecondVisit, testATabClosedRightAfterTheRewardKeepsIt,
-        testSeededMatchesEndAsTheNativeBuildDoes, testASecondTabSavesNothingAndNoCoinIsLost, testQueryValuesOutOfBoundsAreRefused,
+        testSeededMatchesEndAsTheNativeBuildDoes, testADroppedReplayPlaysInTheViewer, testASecondTabSavesNothingAndNoCoinIsLost, testQueryValuesOutOfBoundsAreRefused,
         testThePageRunsUnderAPolicyWithoutEval };
       for (const [name, run] of Object.entries(tests))
         if (!only || name.includes(only)) await run(browser, base);
