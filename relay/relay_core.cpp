@@ -94,10 +94,11 @@ void Relay::Receive(ConnectionId id, std::span<const uint8_t> message, Millis no
     }
     const Decoded decoded = Decode(message);
     if (!decoded.ok) return CloseConnection(id, decoded.error, now);
-    Handle(id, c, decoded.message, now);
+    Handle(id, c, decoded.message, message, now);
 }
 
-void Relay::Handle(ConnectionId id, Connection& c, const Message& message, Millis now) {
+void Relay::Handle(ConnectionId id, Connection& c, const Message& message, std::span<const uint8_t> raw,
+                   Millis now) {
     std::visit([&](const auto& m) {
         using T = std::decay_t<decltype(m)>;
         if constexpr (std::is_same_v<T, Bye>) {
@@ -125,16 +126,16 @@ void Relay::Handle(ConnectionId id, Connection& c, const Message& message, Milli
             if (c.sentInput && m.frame <= c.lastInputFrame) return CloseConnection(id, CloseReason::FrameOrder, now);
             c.sentInput = true;
             c.lastInputFrame = m.frame;
-            ToPeer(c, Encode(message), now);
+            ToPeer(c, raw, now);
         } else if constexpr (std::is_same_v<T, StateHash>) {
             if (c.stage != Stage::Seated) return CloseConnection(id, CloseReason::UnexpectedMessage, now);
             if (c.sentHash && m.frame <= c.lastHashFrame) return CloseConnection(id, CloseReason::FrameOrder, now);
             c.sentHash = true;
             c.lastHashFrame = m.frame;
-            ToPeer(c, Encode(message), now);
+            ToPeer(c, raw, now);
         } else if constexpr (std::is_same_v<T, Blob>) {
             if (c.stage != Stage::Seated) return CloseConnection(id, CloseReason::UnexpectedMessage, now);
-            ToPeer(c, Encode(message), now);
+            ToPeer(c, raw, now);
         } else {
             // RoomCreated, RoomJoined, PeerJoined, PeerLeft, Refused, Pong: only the relay sends them.
             CloseConnection(id, CloseReason::UnexpectedMessage, now);
@@ -242,6 +243,14 @@ void Relay::CloseConnection(ConnectionId id, CloseReason why, Millis now) {
     actions_.push_back(Action{Action::Kind::Close, id, Encode(Bye{why}), why});
     if (why != CloseReason::Leaving) {
         Log("connection " + std::to_string(id) + " closed: " + std::string(ReasonName(why)));
+    }
+}
+
+void Relay::ControlFrame(ConnectionId id, Millis now) {
+    auto it = connections_.find(id);
+    if (it == connections_.end() || it->second.stage == Stage::Closing) return;
+    if (!Spend(it->second.messages, 1, settings_.messagesPerSecond, settings_.messageBurst, now)) {
+        CloseConnection(id, CloseReason::RateLimited, now);
     }
 }
 

@@ -56,6 +56,9 @@ public:
     // False (and a Close action with ServerFull) when the relay holds maxConnections already.
     bool Open(ConnectionId id, Millis now);
     void Receive(ConnectionId id, std::span<const uint8_t> message, Millis now);
+    // A WebSocket ping or pong from the client: answered by the transport, but it counts against
+    // the connection's message budget like any message.
+    void ControlFrame(ConnectionId id, Millis now);
     // A rule the transport saw broken (a text message, one too large): closed with that reason.
     void Violation(ConnectionId id, engine::net::CloseReason reason, Millis now);
     // The connection ended (after a Close action, or dropped by the client); frees its seat.
@@ -101,7 +104,10 @@ private:
         Millis lastRelayed = 0;
     };
 
-    void Handle(ConnectionId id, Connection& c, const engine::net::Message& message, Millis now);
+    // `raw` is the message as received: it is what the peer gets (a decoded message re-encodes to
+    // the same bytes, so nothing unchecked passes).
+    void Handle(ConnectionId id, Connection& c, const engine::net::Message& message,
+                std::span<const uint8_t> raw, Millis now);
     void CreateRoom(ConnectionId id, Connection& c, uint8_t inputBytes, Millis now);
     void JoinRoom(ConnectionId id, Connection& c, const engine::net::RoomCode& code, Millis now);
     void ToPeer(const Connection& c, std::span<const uint8_t> message, Millis now);

@@ -46,6 +46,7 @@ struct RelayServer::Impl {
     void Opened(ConnectionId id);
     void Received(ConnectionId id, std::span<const uint8_t> bytes, bool binary);
     void Violation(ConnectionId id, CloseReason reason);
+    void Control(ConnectionId id);
     void Ended(ConnectionId id);
 
     ServerOptions options;
@@ -75,6 +76,10 @@ public:
         ws_.set_option(timeouts);
         ws_.read_message_max(engine::net::kMaxMessageBytes);
         ws_.binary(true);
+        // Runs inside a read, on this thread: the relay counts the frame and may close.
+        ws_.control_callback([this](websocket::frame_type kind, beast::string_view) {
+            if (kind != websocket::frame_type::close) server_.Control(id_);
+        });
         ws_.async_accept([self = shared_from_this()](beast::error_code ec) {
             if (ec) return self->End();
             self->server_.Opened(self->id_);
@@ -231,6 +236,11 @@ void RelayServer::Impl::Received(ConnectionId id, std::span<const uint8_t> bytes
 
 void RelayServer::Impl::Violation(ConnectionId id, CloseReason reason) {
     relay.Violation(id, reason, Now());
+    Dispatch();
+}
+
+void RelayServer::Impl::Control(ConnectionId id) {
+    relay.ControlFrame(id, Now());
     Dispatch();
 }
 

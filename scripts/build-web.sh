@@ -103,8 +103,10 @@ bash "$root/scripts/fetch-source.sh" musl "$root/build-src" >/dev/null
 log "compiling the game"
 emcmake cmake -S "$root" -B "$cache/game" -DCMAKE_BUILD_TYPE=Release -DBRAWLORA_WEB_PREFIX="$prefix" \
   -DBRAWLORA_WEB_SITE="$site" -DBRAWLORA_WEB_FONT="$font" >/dev/null
-# engine_net (the online transport) is built too while the game does not link it yet.
-cmake --build "$cache/game" -j"$jobs" --target brawlora_web_site engine_net
+# The online transport's check page (build-web-cache/game/engine/net/net_web_check.html), which
+# the suite opens against a relay: the browser transport builds and works while the game does
+# not link it yet.
+cmake --build "$cache/game" -j"$jobs" --target brawlora_web_site net_web_check
 
 # The browser test's driver (web/test/browser_test.js): playwright-core from npm at the locked
 # version. It drives Debian's Chromium and downloads no browser of its own.

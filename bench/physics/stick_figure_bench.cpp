@@ -3,7 +3,7 @@
 // Reported as body-steps per second: bodies × steps / second.
 #include <benchmark/benchmark.h>
 
-#include "tests/engine/physics/physics_fixture.h"
+#include "support/physics_scenes.h"
 
 namespace {
 

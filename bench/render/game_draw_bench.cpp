@@ -1,6 +1,6 @@
 // The draw path of real game frames in a hidden window (under Xvfb: Mesa's software GL): the main
 // menu, a duel and survival with 30 zombies, at 1280×720 and at a long phone's 2340×1080. One
-// iteration is one whole frame (scene tick, draw, GPU finish). Counters: the last frame's draw
+// iteration is one whole frame (poses kept, scene tick, draw between game frames, GPU finish). Counters: the last frame's draw
 // calls, triangles and GL calls, the multisampling in force, and the process's peak resident
 // memory. The window follows the render quality as the game's does: auto unless
 // BRAWLORA_BENCH_QUALITY says high or low. With BRAWLORA_BENCH_SHOTS=DIR each case saves its last
@@ -85,6 +85,7 @@ void BM_GameFrame(benchmark::State& state) {
         for (int i = 0; i < 120; ++i) scene.Tick(kFrame); // uploads, pop-ins, the fight under way
         window->renderer().Finish();
         for (auto _ : state) {
+            window->renderer().KeepPoses(scene, 0.5f); // drawn between game frames, as the window does
             scene.Tick(kFrame);
             window->renderer().Finish();
         }

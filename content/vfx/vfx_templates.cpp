@@ -1,7 +1,5 @@
 #include "content/vfx/vfx_content.h"
 
-#include <vector>
-
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
@@ -19,40 +17,11 @@ namespace {
 // Sizes are for a phone held sideways (360 CSS pixels tall), where a world unit of a close fight
 // covers about 60 pixels: a drop of 0.16 is some 10 pixels across.
 
-// One particle effect's settings (see engine::ParticleSystem for the units).
-struct ParticleLook {
-    float duration = 0.1f;
-    float startLifetime = 0.5f;
-    float startSpeed = 0;
-    float startSize = 0.1f;
-    float randomness = 0.5f;
-    float spreadAngle = 180;
-    float gravityModifier = 0;
-    float drag = 0;
-    std::vector<engine::ParticleSystem::Burst> bursts;
-    engine::Color startColor = engine::Color::White();
-    engine::Color endColor{1, 1, 1, 0};
-    float endSize = 1;
-    int maxParticles = 10;
-};
-
-// An object named `name` (under `parent`, when given) playing `look`.
-engine::GameObject* Effect(engine::Scene& scene, const char* name, const ParticleLook& look, engine::GameObject* parent = nullptr) {
+// An object named `name` (under `parent`, when given) playing `settings`.
+engine::GameObject* Effect(engine::Scene& scene, const char* name, const engine::ParticleSettings& settings,
+                           engine::GameObject* parent = nullptr) {
     engine::GameObject* go = scene.CreateGameObject(name, parent ? &parent->transform() : nullptr);
-    auto* p = go->AddComponent<engine::ParticleSystem>();
-    p->duration = look.duration;
-    p->startLifetime = look.startLifetime;
-    p->startSpeed = look.startSpeed;
-    p->startSize = look.startSize;
-    p->randomness = look.randomness;
-    p->spreadAngle = look.spreadAngle;
-    p->gravityModifier = look.gravityModifier;
-    p->drag = look.drag;
-    p->bursts = look.bursts;
-    p->startColor = look.startColor;
-    p->endColor = look.endColor;
-    p->endSize = look.endSize;
-    p->maxParticles = look.maxParticles;
+    go->AddComponent<engine::ParticleSystem>()->Configure(settings);
     return go;
 }
 
@@ -65,9 +34,9 @@ engine::GameObject* BuildBlood(engine::Scene& scene) {
                                      .bursts = {{0.0f, 28}, {0.05f, 12}}, .startColor = {0.82f, 0.03f, 0.03f, 1},
                                      .endColor = {0.4f, 0.0f, 0.0f, 0}, .endSize = 0.7f, .maxParticles = 60});
     Effect(scene, "Spray",
-           {.duration = 0.1f, .startLifetime = 0.35f, .startSpeed = 1.2f, .startSize = 0.3f, .drag = 3.0f,
-            .bursts = {{0.0f, 8}}, .startColor = {0.72f, 0.0f, 0.02f, 1}, .endColor = {0.5f, 0.0f, 0.0f, 0},
-            .endSize = 1.1f, .maxParticles = 8},
+           {.duration = 0.1f, .startLifetime = 0.35f, .startSpeed = 1.2f, .startSize = 0.3f, .randomness = 0.5f,
+            .spreadAngle = 180, .drag = 3.0f, .bursts = {{0.0f, 8}}, .startColor = {0.72f, 0.0f, 0.02f, 1},
+            .endColor = {0.5f, 0.0f, 0.0f, 0}, .endSize = 1.1f, .maxParticles = 8},
            go);
     return go;
 }
@@ -76,13 +45,13 @@ engine::GameObject* BuildBlood(engine::Scene& scene) {
 // by a few quick sparks.
 engine::GameObject* BuildHitFlash(engine::Scene& scene) {
     engine::GameObject* go = Effect(scene, "VfxHitFlash",
-                                    {.duration = 0.05f, .startLifetime = 0.16f, .startSize = 0.75f, .randomness = 0.2f,
-                                     .bursts = {{0.0f, 2}}, .startColor = {1.0f, 1.0f, 0.95f, 0.95f},
+                                    {.duration = 0.05f, .startLifetime = 0.16f, .startSpeed = 0, .startSize = 0.75f,
+                                     .randomness = 0.2f, .spreadAngle = 180, .bursts = {{0.0f, 2}}, .startColor = {1.0f, 1.0f, 0.95f, 0.95f},
                                      .endColor = {1.0f, 0.85f, 0.5f, 0}, .endSize = 1.6f, .maxParticles = 2});
     Effect(scene, "Sparks",
            {.duration = 0.05f, .startLifetime = 0.22f, .startSpeed = 9.0f, .startSize = 0.11f, .randomness = 0.6f,
-            .drag = 4.0f, .bursts = {{0.0f, 14}}, .startColor = {1.0f, 0.97f, 0.7f, 1}, .endColor = {1.0f, 0.5f, 0.1f, 0},
-            .endSize = 0.4f, .maxParticles = 14},
+            .spreadAngle = 180, .drag = 4.0f, .bursts = {{0.0f, 14}}, .startColor = {1.0f, 0.97f, 0.7f, 1},
+            .endColor = {1.0f, 0.5f, 0.1f, 0}, .endSize = 0.4f, .maxParticles = 14},
            go);
     return go;
 }
@@ -91,8 +60,9 @@ engine::GameObject* BuildHitFlash(engine::Scene& scene) {
 engine::GameObject* BuildWeaponHit(engine::Scene& scene) {
     return Effect(scene, "VfxWeaponHit",
                   {.duration = 0.1f, .startLifetime = 0.45f, .startSpeed = 8.0f, .startSize = 0.12f, .randomness = 0.7f,
-                   .gravityModifier = 0.4f, .drag = 2.0f, .bursts = {{0.0f, 32}}, .startColor = {1.0f, 0.97f, 0.65f, 1},
-                   .endColor = {1.0f, 0.45f, 0.05f, 0}, .endSize = 0.35f, .maxParticles = 40});
+                   .spreadAngle = 180, .gravityModifier = 0.4f, .drag = 2.0f, .bursts = {{0.0f, 32}},
+                   .startColor = {1.0f, 0.97f, 0.65f, 1}, .endColor = {1.0f, 0.45f, 0.05f, 0}, .endSize = 0.35f,
+                   .maxParticles = 40});
 }
 
 // The damage number: a bold label with a dark copy just behind it, so it reads on sky and sand

@@ -36,19 +36,19 @@ const Vec3 kBombCentre(0, -0.22f, 0);
 // Flickering fire rising from its object: `size` scales the flames.
 engine::ParticleSystem* AddFire(GameObject* go, float size, int rate) {
     auto* p = go->AddComponent<engine::ParticleSystem>();
-    p->looping = true;
-    p->duration = 1;
-    p->startLifetime = 0.45f;
-    p->startSpeed = 0.6f * size;
-    p->startSize = 0.16f * size;
-    p->randomness = 0.6f;
-    p->spreadAngle = 35;
-    p->gravityModifier = -0.25f;  // flames rise whichever way the holder turns
-    p->rateOverTime = static_cast<float>(rate);
-    p->startColor = {1.0f, 0.85f, 0.25f, 1};
-    p->endColor = {0.9f, 0.15f, 0.02f, 0};
-    p->endSize = 0.3f;
-    p->maxParticles = rate;
+    p->Configure({.duration = 1,
+                  .looping = true,
+                  .startLifetime = 0.45f,
+                  .startSpeed = 0.6f * size,
+                  .startSize = 0.16f * size,
+                  .randomness = 0.6f,
+                  .spreadAngle = 35,
+                  .gravityModifier = -0.25f,  // flames rise whichever way the holder turns
+                  .rateOverTime = static_cast<float>(rate),
+                  .startColor = {1.0f, 0.85f, 0.25f, 1},
+                  .endColor = {0.9f, 0.15f, 0.02f, 0},
+                  .endSize = 0.3f,
+                  .maxParticles = rate});
     return p;
 }
 
@@ -76,37 +76,20 @@ GameObject* TorchModel(Scene& scene, GameObject* parent) {
     return model;
 }
 
+// A fireball that swells and rises, then the smoke it leaves.
+const engine::ParticleSettings kExplosionFire{
+    .duration = 0.4f, .startLifetime = 0.9f, .startSpeed = 6, .startSize = 0.9f, .randomness = 0.5f,
+    .spreadAngle = 180, .gravityModifier = -0.15f, .drag = 2.5f, .bursts = {{0, 90}, {0.08f, 40}},
+    .startColor = {1, 0.9f, 0.45f, 1}, .endColor = {0.85f, 0.2f, 0.02f, 0}, .endSize = 2.0f, .maxParticles = 140};
+const engine::ParticleSettings kExplosionSmoke{
+    .duration = 0.5f, .startLifetime = 1.6f, .startSpeed = 2.5f, .startSize = 0.7f, .randomness = 0.5f,
+    .spreadAngle = 180, .gravityModifier = -0.1f, .drag = 1.5f, .bursts = {{0.1f, 30}},
+    .startColor = {0.3f, 0.28f, 0.26f, 0.8f}, .endColor = {0.5f, 0.5f, 0.5f, 0}, .endSize = 2.2f, .maxParticles = 40};
+
 GameObject* BuildExplosion(Scene& scene) {
     GameObject* root = scene.CreateGameObject("VfxExplosion");
-    auto* fire = root->AddComponent<engine::ParticleSystem>();
-    fire->duration = 0.4f;
-    fire->startLifetime = 0.9f;
-    fire->startSpeed = 6;
-    fire->startSize = 0.9f;
-    fire->randomness = 0.5f;
-    fire->spreadAngle = 180;
-    fire->gravityModifier = -0.15f;
-    fire->drag = 2.5f;
-    fire->bursts = {{0, 90}, {0.08f, 40}};
-    fire->startColor = {1, 0.9f, 0.45f, 1};
-    fire->endColor = {0.85f, 0.2f, 0.02f, 0};
-    fire->endSize = 2.0f;
-    fire->maxParticles = 140;
-    GameObject* smoke = Child(scene, "Smoke", root);
-    auto* s = smoke->AddComponent<engine::ParticleSystem>();
-    s->duration = 0.5f;
-    s->startLifetime = 1.6f;
-    s->startSpeed = 2.5f;
-    s->startSize = 0.7f;
-    s->randomness = 0.5f;
-    s->spreadAngle = 180;
-    s->gravityModifier = -0.1f;
-    s->drag = 1.5f;
-    s->bursts = {{0.1f, 30}};
-    s->startColor = {0.3f, 0.28f, 0.26f, 0.8f};
-    s->endColor = {0.5f, 0.5f, 0.5f, 0};
-    s->endSize = 2.2f;
-    s->maxParticles = 40;
+    root->AddComponent<engine::ParticleSystem>()->Configure(kExplosionFire);
+    Child(scene, "Smoke", root)->AddComponent<engine::ParticleSystem>()->Configure(kExplosionSmoke);
     return root;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/log.h"
 #include "engine/core/scene.h"
 
 namespace engine {
@@ -26,7 +27,10 @@ void Time::SetTimeScale(float s) { T().timeScale = (s > 0 && std::isfinite(s)) ?
 float Time::fixedDeltaTime() { return T().fixedDeltaTime; }
 void Time::SetFixedDeltaTime(float s) { T().fixedDeltaTime = std::isfinite(s) ? std::max(s, 0.0001f) : 0.01f; }
 float Time::maximumDeltaTime() { return T().maximumDeltaTime; }
-void Time::SetMaximumDeltaTime(float s) { T().maximumDeltaTime = std::max(s, 0.0001f); }
+void Time::SetMaximumDeltaTime(float s) {
+    if (std::isnan(s)) return Log::Warning("Time: refused a maximum frame time that is not a number");
+    T().maximumDeltaTime = std::max(s, 0.0001f);
+}
 void Time::Hold(float realSeconds) {
     if (!(realSeconds > 0) || !std::isfinite(realSeconds)) {
         T().holdSeconds = 0;

@@ -31,6 +31,7 @@ public:
     static float fixedDeltaTime();
     static void SetFixedDeltaTime(float seconds); // at least 0.0001 s
     static float maximumDeltaTime();
+    // At least 0.0001 s; infinity lifts the cut. NaN is refused with a warning (the value stays).
     static void SetMaximumDeltaTime(float seconds);
     // Stops scaled time for `realSeconds` of real time from the next frame on, whatever the time
     // scale (a hit-stop): frames still run, with a scaled frame time of 0. A running hold is

@@ -92,6 +92,36 @@ void ConfigurableJoint::Rebuild() {
 
 void ConfigurableJoint::Start() {}
 
+ConfigurableJoint& ConfigurableJointSettings::Create(GameObject& object) const {
+    auto* joint = object.AddComponent<ConfigurableJoint>();
+    ApplyTo(*joint);
+    return *joint;
+}
+
+void ConfigurableJointSettings::ApplyTo(ConfigurableJoint& j) const {
+    if (j.connectedBody() != connectedBody) j.SetConnectedBody(connectedBody);
+    j.SetAnchor(anchor);
+    j.SetAutoConfigureConnectedAnchor(autoConfigureConnectedAnchor);
+    if (!autoConfigureConnectedAnchor) j.SetConnectedAnchor(connectedAnchor);
+    j.SetAxis(axis);
+    j.SetSecondaryAxis(secondaryAxis);
+    j.SetConfiguredInWorldSpace(configuredInWorldSpace);
+    j.xMotion = xMotion;
+    j.yMotion = yMotion;
+    j.zMotion = zMotion;
+    j.angularXMotion = angularXMotion;
+    j.angularYMotion = angularYMotion;
+    j.angularZMotion = angularZMotion;
+    j.linearLimit.limit = linearLimit;
+    j.lowAngularXLimit.limit = lowAngularXLimit;
+    j.highAngularXLimit.limit = highAngularXLimit;
+    j.angularYLimit.limit = angularYLimit;
+    j.angularZLimit.limit = angularZLimit;
+    j.SetAngularXDrive(angularXDrive);
+    j.SetAngularYZDrive(angularYZDrive);
+    j.enableCollision = enableCollision;
+}
+
 void ConfigurableJoint::OnEnable() {
     if (!impl_->world) PhysicsWorld::Of(scene()).impl().Register(*impl_);
     impl_->wanted = true;

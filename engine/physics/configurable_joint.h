@@ -11,8 +11,12 @@
 //
 // Drives are solved inside Bullet's solver as soft constraint rows (spring and damper turned into
 // the row's error reduction and mixing for the current step, maximum force into its impulse
-// bound): stiff drives (5000/10 on a light limb at 0.01 s) stay stable. Changes take effect at the
-// next step.
+// bound): stiff drives (5000/10 on a light limb at 0.01 s) stay stable. Motions, limits, drives and
+// the target are read again every step, so changes to them take effect at the next step; the
+// frame (axes, anchors, connected body, world-space flag) is fixed when the constraint is made.
+//
+// ConfigurableJointSettings holds the whole joint as data: fill one, then `Create` adds the joint
+// to an object and configures it.
 #include <limits>
 #include <memory>
 
@@ -22,20 +26,49 @@
 
 namespace engine {
 
+class GameObject;
 class Rigidbody;
 
 enum class JointMotion { Locked, Limited, Free };
 
+// An angular drive: a spring and damper pulling towards the target rotation, implicit in the step.
 struct JointDrive {
-    float positionSpring = 0;
-    float positionDamper = 0;
-    float maximumForce = std::numeric_limits<float>::infinity();
+    float positionSpring = 0;  // N·m per radian of error
+    float positionDamper = 0;  // N·m·s per radian: per radian per second of relative spin
+    float maximumForce = std::numeric_limits<float>::infinity();  // N·m: the drive's torque cap
 };
 
+// A limit of one axis (hard: the body stops at it).
 struct SoftJointLimit {
-    float limit = 0;       // degrees for angular limits, units for the linear limit
-    float bounciness = 0;
-    float contactDistance = 0;
+    float limit = 0;  // degrees for angular limits, m for the linear limit
+};
+
+class ConfigurableJoint;
+
+// Everything a configurable joint is made of (as Jolt's constraint settings): fill one, then
+// `Create` adds the joint to an object and configures it, or `ApplyTo` configures an existing one
+// (the connected body only where it differs, so a joint is not rebuilt for nothing).
+struct ConfigurableJointSettings {
+    Rigidbody* connectedBody = nullptr;  // none: linked to the world
+    Vec3 anchor{0};                      // m, in this body's local space
+    // With autoConfigureConnectedAnchor the connected anchor is computed at creation so the two
+    // anchors coincide; without it, `connectedAnchor` (m, in the other body's space or the world).
+    bool autoConfigureConnectedAnchor = true;
+    Vec3 connectedAnchor{0};
+    Vec3 axis{1, 0, 0};                  // primary (twist) axis, this body's local space
+    Vec3 secondaryAxis{0, 1, 0};
+    bool configuredInWorldSpace = false; // the axes in world space instead
+    JointMotion xMotion = JointMotion::Locked, yMotion = JointMotion::Locked, zMotion = JointMotion::Locked;
+    JointMotion angularXMotion = JointMotion::Free, angularYMotion = JointMotion::Free,
+                angularZMotion = JointMotion::Free;
+    float linearLimit = 0;                              // m, for limited linear axes
+    float lowAngularXLimit = 0, highAngularXLimit = 0;  // degrees of twist, low <= 0 <= high
+    float angularYLimit = 0, angularZLimit = 0;         // degrees of swing, symmetric
+    JointDrive angularXDrive, angularYZDrive;           // twist drive; swing drive
+    bool enableCollision = false;                       // contacts between the two linked bodies
+
+    ConfigurableJoint& Create(GameObject& object) const;
+    void ApplyTo(ConfigurableJoint& joint) const;
 };
 
 class ConfigurableJoint : public Component {
@@ -63,7 +96,7 @@ public:
 
     JointMotion xMotion = JointMotion::Locked, yMotion = JointMotion::Locked, zMotion = JointMotion::Locked;
     JointMotion angularXMotion = JointMotion::Free, angularYMotion = JointMotion::Free, angularZMotion = JointMotion::Free;
-    SoftJointLimit linearLimit;
+    SoftJointLimit linearLimit;                         // m
     SoftJointLimit lowAngularXLimit, highAngularXLimit; // degrees, low <= 0 <= high
     SoftJointLimit angularYLimit, angularZLimit;        // symmetric, degrees
     bool enableCollision = false;                       // contacts between the two linked bodies
@@ -81,7 +114,8 @@ public:
     void SetAngularXDrive(const JointDrive& d);
     void SetAngularYZDrive(const JointDrive& d);
 
-    // Re-creates the constraint after axis, anchor, motion or limit changes made after creation.
+    // Re-creates the constraint after frame changes made after creation (axes, anchors, the
+    // world-space flag); motions, limits and drives need none.
     void Rebuild();
 
     void Start() override;

@@ -112,6 +112,19 @@ protected:
         }
     }
 
+    // Islands as Bullet makes them (bodies whose bounds meet, or jointed, are one island), unless
+    // one grows beyond kLargestIsland bodies: a crowd pressing together would otherwise be one
+    // island, solved by one thread, that grows with the crowd. Then bodies of different objects
+    // (fighters: each root object of the scene is one) within such an island are joined only
+    // while the island stays within the limit; the contacts between islands that stay apart are
+    // solved after the islands (SolveContactsBetweenIslands). A world that never has an island
+    // that large steps exactly as before.
+    void calculateSimulationIslands() override {
+        btDiscreteDynamicsWorld::calculateSimulationIslands();
+        splitIslands_ = LargestIsland() > kLargestIsland;
+        if (splitIslands_) SplitIslands();
+    }
+
     // Bullet's own pass looks up the joints of each island by scanning every joint of the world,
     // which grows with the square of the number of fighters (each is an island of its own, its
     // hip jointed to the world). The same pass, with the joints of each island found once.
@@ -133,12 +146,17 @@ protected:
         }
         islands_.info = &info;
         islands_.owner = this;
-        islands_.deferred = SolverThreads() > 1;
+        // Split islands are solved on this thread: with them the threads' result was seen to
+        // differ from one thread's, for a cause not found yet (SplitIslands).
+        islands_.deferred = SolverThreads() > 1 && !splitIslands_;
         islands_.Reset();
+        islands_.splitting = splitIslands_;
+        betweenIslands_.resize(0);
         m_constraintSolver->prepareSolve(getNumCollisionObjects(), getDispatcher()->getNumManifolds());
         m_islandManager->buildAndProcessIslands(getDispatcher(), this, &islands_);
         islands_.Flush();
         if (islands_.deferred) SolveBatches();
+        SolveContactsBetweenIslands(info);
         m_constraintSolver->allSolved(info, m_debugDrawer);
     }
 
@@ -187,6 +205,7 @@ private:
         BrawloraDynamicsWorld* owner = nullptr;
         btContactSolverInfo* info = nullptr;
         bool deferred = false; // gather the batches, solve them after the island pass
+        bool splitting = false; // islands were split: contacts between two of them wait (betweenIslands_)
         btAlignedObjectArray<btCollisionObject*> bodies;
         btAlignedObjectArray<btPersistentManifold*> manifolds;
         btAlignedObjectArray<btTypedConstraint*> constraints;
@@ -210,13 +229,16 @@ private:
             const bool known = k < w.islandStart_.size() && w.islandStart_[k] >= 0;
             btTypedConstraint** first = known ? all + w.islandStart_[k] : nullptr;
             const int count = known ? w.islandCount_[k] : 0;
-            if (info->m_minimumSolverBatchSize <= 1 && !deferred) {
+            if (info->m_minimumSolverBatchSize <= 1 && !deferred && !splitting) {
                 w.m_constraintSolver->solveGroup(islandBodies, numBodies, islandManifolds, numManifolds, first, count, *info,
                                                  w.m_debugDrawer, w.getDispatcher());
                 return;
             }
             for (int i = 0; i < numBodies; ++i) bodies.push_back(islandBodies[i]);
-            for (int i = 0; i < numManifolds; ++i) manifolds.push_back(islandManifolds[i]);
+            for (int i = 0; i < numManifolds; ++i) {
+                if (splitting && Between(*islandManifolds[i])) w.betweenIslands_.push_back(islandManifolds[i]);
+                else manifolds.push_back(islandManifolds[i]);
+            }
             for (int i = 0; i < count; ++i) constraints.push_back(first[i]);
             if (constraints.size() - open.constraint + manifolds.size() - open.manifold > info->m_minimumSolverBatchSize) Flush();
         }
@@ -238,6 +260,12 @@ private:
             bodies.resize(0);
             manifolds.resize(0);
             constraints.resize(0);
+        }
+        // A contact between two moving bodies of different islands (only after a split).
+        static bool Between(const btPersistentManifold& m) {
+            const btCollisionObject* a = m.getBody0();
+            const btCollisionObject* b = m.getBody1();
+            return !a->isStaticOrKinematicObject() && !b->isStaticOrKinematicObject() && a->getIslandTag() != b->getIslandTag();
         }
         void Solve(btConstraintSolver& solver, const Batch& b) {
             BrawloraDynamicsWorld& w = *owner;
@@ -276,6 +304,8 @@ private:
         };
         for (int i = 0; i < n; ++i) {
             const IslandSolver::Batch& b = islands_.batches[static_cast<size_t>(i)];
+            // An awake kinematic body is an island of its own too, whose batch writes it back.
+            for (int k = b.body; k < b.body + b.bodyCount; ++k) touch(islands_.bodies[k], i);
             for (int k = b.manifold; k < b.manifold + b.manifoldCount; ++k) {
                 touch(islands_.manifolds[k]->getBody0(), i);
                 touch(islands_.manifolds[k]->getBody1(), i);
@@ -330,6 +360,96 @@ private:
         body.owner = this;
         btParallelFor(0, static_cast<int>(groupStart_.size()) - 1, 1, body);
     }
+    int LargestIsland() {
+        islandSize_.assign(static_cast<size_t>(getNumCollisionObjects()), 0);
+        int largest = 0;
+        for (int i = 0; i < getNumCollisionObjects(); ++i) {
+            const int tag = m_collisionObjects[i]->getIslandTag();
+            if (tag >= 0) largest = std::max(largest, ++islandSize_[static_cast<size_t>(tag)]);
+        }
+        return largest;
+    }
+
+    // The scene's root object above the body: a fighter, a crate, a weapon lying about.
+    static const void* OwnerOf(const btCollisionObject& o) {
+        const CollisionRecord* r = RecordOf(&o);
+        if (!r || !r->body) return &o;
+        const Transform* t = &r->body->transform();
+        while (t->parent()) t = t->parent();
+        return t;
+    }
+
+    // The union of Bullet's pass again, in its order, but for pairs of awake bodies of different
+    // owners inside an island over the limit: those join afterwards, in pair order, while the two
+    // islands together stay within it.
+    void SplitIslands() {
+        btSimulationIslandManager& im = *getSimulationIslandManager();
+        const int n = getNumCollisionObjects();
+        inLarge_.assign(static_cast<size_t>(n), 0);
+        for (int i = 0; i < n; ++i) {
+            btCollisionObject* o = m_collisionObjects[i];
+            const int tag = o->getIslandTag();
+            inLarge_[static_cast<size_t>(i)] = tag >= 0 && islandSize_[static_cast<size_t>(tag)] > kLargestIsland;
+            o->setIslandTag(i);
+        }
+        im.initUnionFind(n);
+        btUnionFind& uf = im.getUnionFind();
+        held_.clear();
+        btOverlappingPairCache* cache = getPairCache();
+        for (int i = 0; i < cache->getNumOverlappingPairs(); ++i) {
+            const btBroadphasePair& pair = cache->getOverlappingPairArrayPtr()[i];
+            const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+            const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+            if (!a || !b || !a->mergesSimulationIslands() || !b->mergesSimulationIslands()) continue;
+            const int ta = a->getIslandTag(), tb = b->getIslandTag();
+            if (inLarge_[static_cast<size_t>(ta)] && inLarge_[static_cast<size_t>(tb)] && a->isActive() && b->isActive() &&
+                OwnerOf(*a) != OwnerOf(*b))
+                held_.push_back({ta, tb});
+            else
+                uf.unite(ta, tb);
+        }
+        for (int i = 0; i < m_predictiveManifolds.size(); ++i) {
+            const btPersistentManifold* m = m_predictiveManifolds[i];
+            if (!m->getBody0()->isStaticOrKinematicObject() && !m->getBody1()->isStaticOrKinematicObject())
+                uf.unite(m->getBody0()->getIslandTag(), m->getBody1()->getIslandTag());
+        }
+        for (int i = 0; i < m_constraints.size(); ++i) {
+            const btTypedConstraint* c = m_constraints[i];
+            if (!c->isEnabled()) continue;
+            const btRigidBody& a = c->getRigidBodyA();
+            const btRigidBody& b = c->getRigidBodyB();
+            if (!a.isStaticOrKinematicObject() && !b.isStaticOrKinematicObject()) uf.unite(a.getIslandTag(), b.getIslandTag());
+        }
+        for (const auto& [a, b] : held_) {
+            const int ra = uf.find(a), rb = uf.find(b);
+            if (ra != rb && uf.getElement(ra).m_sz + uf.getElement(rb).m_sz <= kLargestIsland) uf.unite(a, b);
+        }
+        im.storeIslandActivationState(this);
+    }
+
+    // Contacts between islands kept apart, solved once the islands are: the bodies carry their
+    // solved velocities in, so forces and the gyroscopic term, which a solve adds to a body's
+    // velocity, are left out of this second one.
+    void SolveContactsBetweenIslands(btContactSolverInfo& info) {
+        if (betweenIslands_.size() == 0) return;
+        betweenBodies_.resize(0);
+        betweenFlags_.clear();
+        for (int i = 0; i < betweenIslands_.size(); ++i)
+            for (const btCollisionObject* o : {betweenIslands_[i]->getBody0(), betweenIslands_[i]->getBody1()}) {
+                auto* rb = const_cast<btRigidBody*>(btRigidBody::upcast(o));
+                if (!rb || betweenBodies_.findLinearSearch(rb) != betweenBodies_.size()) continue;
+                betweenBodies_.push_back(rb);
+                betweenFlags_.push_back(rb->getFlags());
+                rb->clearForces();
+                rb->setFlags(rb->getFlags() & ~(BT_ENABLE_GYROSCOPIC_FORCE_EXPLICIT | BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_WORLD |
+                                                BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY));
+            }
+        m_constraintSolver->solveGroup(&betweenBodies_[0], betweenBodies_.size(), &betweenIslands_[0], betweenIslands_.size(),
+                                       nullptr, 0, info, m_debugDrawer, getDispatcher());
+        for (int i = 0; i < betweenBodies_.size(); ++i)
+            btRigidBody::upcast(betweenBodies_[i])->setFlags(betweenFlags_[static_cast<size_t>(i)]);
+    }
+
     btConstraintSolver* TakeSolver() {
         std::lock_guard<std::mutex> lock(solverMutex_);
         btConstraintSolver* s = freeSolvers_.back();
@@ -355,6 +475,15 @@ private:
     // groups_[groupStart_[g], groupStart_[g + 1]).
     std::vector<int> groupOf_, groups_, groupStart_;
     std::unordered_map<const btCollisionObject*, int> lastToucher_; // kinematic body: the last batch touching it
+    // Island splitting (calculateSimulationIslands).
+    static constexpr int kLargestIsland = 96; // bodies: seven fighters
+    bool splitIslands_ = false;
+    std::vector<int> islandSize_;                 // bodies per island tag of Bullet's pass
+    std::vector<char> inLarge_;                   // per collision object: in an island over the limit
+    std::vector<std::pair<int, int>> held_;       // pairs joined only while within the limit
+    btAlignedObjectArray<btPersistentManifold*> betweenIslands_;
+    btAlignedObjectArray<btCollisionObject*> betweenBodies_;
+    std::vector<int> betweenFlags_;
 };
 
 } // namespace

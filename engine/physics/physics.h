@@ -10,6 +10,10 @@
 // Kinematic bodies follow their transforms (and so their parents). Objects that are inactive or
 // being destroyed send and receive nothing.
 //
+// Units, for this library as a whole: lengths in metres (m), masses in kilograms (kg), times in
+// seconds (s), angles in radians (joint limits, named so, in degrees), velocities in m/s and rad/s,
+// forces in newtons (N), torques in N·m, impulses in N·s. Gravity is −9.81 m/s² on y.
+//
 // Bullet's headers stay inside this library's .cpp files.
 #include <cstdint>
 #include <memory>
@@ -31,9 +35,9 @@ enum class ForceMode { Force, Acceleration, Impulse, VelocityChange };
 enum class CollisionDetectionMode { Discrete, Continuous };
 
 struct ContactPoint {
-    Vec3 point{0};
+    Vec3 point{0};         // world, m
     Vec3 normal{0};        // pointing from the other collider towards this one
-    float separation = 0;  // negative when penetrating
+    float separation = 0;  // m, negative when penetrating
     Collider* thisCollider = nullptr;
     Collider* otherCollider = nullptr;
 };
@@ -44,17 +48,17 @@ struct Collision {
     Rigidbody* rigidbody = nullptr;   // the other collider's body, if any
     GameObject* gameObject = nullptr; // the other collider's object
     Transform* transform = nullptr;
-    Vec3 relativeVelocity{0};         // other minus this at first contact (or current, for stay)
-    Vec3 impulse{0};
+    Vec3 relativeVelocity{0};         // m/s, other minus this at first contact (or current, for stay)
+    Vec3 impulse{0};                  // N·s
     std::vector<ContactPoint> contacts;
 };
 
 struct RaycastHit {
     Collider* collider = nullptr;
     Rigidbody* rigidbody = nullptr;
-    Vec3 point{0};
+    Vec3 point{0};       // world, m
     Vec3 normal{0};
-    float distance = 0;
+    float distance = 0;  // m from the ray's origin
     Transform* transform = nullptr;
 };
 
@@ -94,6 +98,9 @@ public:
     // creation order) and the number of random draws so far. Two runs that agree on it every step
     // played the same match; the first step where they differ is where they parted.
     std::uint64_t StateHash() const;
+    // The number of bodies in each awake island after the last step (in no particular order).
+    std::vector<int> IslandSizes() const;
+
     // Every step's StateHash folded into one, from the step SetStepHashing(true) came before on:
     // two runs with the same stepHashes() over the same hashedSteps() agreed after every step.
     // Off by default (it costs a pass over the bodies per step).
@@ -125,11 +132,11 @@ public:
     ~Rigidbody() override;
 
     float mass() const { return mass_; }
-    void SetMass(float mass);                  // > 0
+    void SetMass(float mass);                  // kg, > 0
     float drag() const { return drag_; }
-    void SetDrag(float drag);                  // linear damping per second, >= 0
+    void SetDrag(float drag);                  // 1/s: linear damping per second, >= 0
     float angularDrag() const { return angularDrag_; }
-    void SetAngularDrag(float drag);           // default 0.05
+    void SetAngularDrag(float drag);           // 1/s: angular damping per second, default 0.05
     bool useGravity() const { return useGravity_; }
     void SetUseGravity(bool on);
     bool isKinematic() const { return isKinematic_; }
@@ -216,7 +223,7 @@ public:
     // Surface material. Where two colliders touch, the contact uses the average of their
     // frictions (Coulomb coefficient, default 0.6), of their bouncinesses (0 keeps nothing of the
     // approach speed, 1 keeps all of it; default 0) and of their rolling frictions (the lever, in
-    // units, of the torque that resists rolling: torque = rolling friction × normal force; default
+    // m, of the torque that resists rolling: torque = rolling friction × normal force; default
     // 0). Each collider of a body keeps its own.
     float friction() const { return friction_; }
     void SetFriction(float friction);     // >= 0

@@ -58,6 +58,19 @@ void PhysicsWorld::SetGravity(const Vec3& g) {
     impl_->WakeAll();
 }
 
+std::vector<int> PhysicsWorld::IslandSizes() const {
+    std::vector<int> tags;
+    for (const Rigidbody::Impl* b : impl_->writeOrder)
+        if (b->rb->isActive() && b->rb->getIslandTag() >= 0) tags.push_back(b->rb->getIslandTag());
+    std::sort(tags.begin(), tags.end());
+    std::vector<int> sizes;
+    for (size_t i = 0; i < tags.size(); ++i) {
+        if (i == 0 || tags[i] != tags[i - 1]) sizes.push_back(0);
+        ++sizes.back();
+    }
+    return sizes;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Impl: set-up
 

@@ -15,12 +15,34 @@
 
 namespace engine {
 
-class ParticleSystem : public Component {
-public:
+// What a particle effect is, as data: fill one per effect and hand it to Configure (or write the
+// fields of a ParticleSystem, which is one).
+struct ParticleSettings {
     struct Burst {
         float time = 0; // seconds into the cycle
         int count = 10;
     };
+
+    float duration = 1.0f;       // s: length of one emission cycle
+    bool looping = false;
+    bool playOnAwake = true;
+    float startLifetime = 1.0f;  // s
+    float startSpeed = 5.0f;     // m/s
+    float startSize = 0.2f;      // m: diameter
+    float randomness = 0.3f;     // 0..1: how far lifetime, speed and size vary below their start value
+    float spreadAngle = 30.0f;   // degrees from the up direction
+    float gravityModifier = 0.0f; // 1 = full gravity (9.81 m/s² down)
+    float drag = 0.0f;           // 1/s: fraction of speed lost per second
+    float rateOverTime = 0.0f;   // particles per second while emitting
+    std::vector<Burst> bursts;
+    Color startColor = Color::White(); // colour over life: start to end
+    Color endColor{1, 1, 1, 0};
+    float endSize = 1.0f;        // size over life: factor reached at the end of a particle's life
+    int maxParticles = 1000;
+};
+
+class ParticleSystem : public Component, public ParticleSettings {
+public:
     struct Particle {
         Vec3 position;
         Vec3 velocity;
@@ -29,23 +51,8 @@ public:
         float size = 1;
     };
 
-    // Settings (authored in templates).
-    float duration = 1.0f;       // length of one emission cycle
-    bool looping = false;
-    bool playOnAwake = true;
-    float startLifetime = 1.0f;  // seconds
-    float startSpeed = 5.0f;     // metres per second
-    float startSize = 0.2f;      // diameter in metres
-    float randomness = 0.3f;     // 0..1: how far lifetime, speed and size vary below their start value
-    float spreadAngle = 30.0f;   // degrees from the up direction
-    float gravityModifier = 0.0f; // 1 = full gravity (9.81 m/s² down)
-    float drag = 0.0f;           // fraction of speed lost per second
-    float rateOverTime = 0.0f;   // particles per second while emitting
-    std::vector<Burst> bursts;
-    Color startColor = Color::White(); // colour over life: start to end
-    Color endColor{1, 1, 1, 0};
-    float endSize = 1.0f;        // size over life: factor reached at the end of a particle's life
-    int maxParticles = 1000;
+    // Takes every setting of `settings` (live particles keep going).
+    void Configure(const ParticleSettings& settings) { static_cast<ParticleSettings&>(*this) = settings; }
 
     void Play();    // starts (or resumes) emitting from the current cycle time
     void Stop();    // stops emitting; live particles finish their lives

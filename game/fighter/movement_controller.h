@@ -128,7 +128,7 @@ public:
     void OnDisable() override;
 
 private:
-    friend class MovementControllerProbe;  // tests read the private steps' effects
+    friend class MovementControllerProbe;  // the balance tests run the private steps one by one
 
     // Skeleton accessors private to this controller.
     BodyPart* rightArm() const { return bodyParts[RIGHT_ARM].get(); }

@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "game/replay/replay_file.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -38,8 +39,7 @@ AppRun RunApp(const std::string& args, const char* redirect = " 2>/dev/null") {
 }
 
 std::string TempDir() {
-    char pattern[] = "/tmp/brawlora-headless-XXXXXX";
-    return mkdtemp(pattern);
+    return brawlora_testing::MakeTempDir("brawlora-headless");
 }
 
 std::string ReadFile(const std::filesystem::path& p) {
@@ -280,4 +280,21 @@ TEST(HeadlessMatch, EveryPhysicsStepIsTheSameOnOneAndOnFourThreads) {
             EXPECT_EQ(lines[1], lines[0]) << mode << " seed " << seed;
         }
     }
+}
+
+// A headless run opens no window and makes no sound, so it loads no display or sound library
+// (SDL and OpenAL are opened on first use, and so are what they depend on).
+TEST(HeadlessMatch, AHeadlessStartLoadsNoDisplayOrSoundLibrary) {
+    const std::string dir = TempDir();
+    const std::string cmd = "LD_DEBUG=libs " + std::string(BRAWLORA_APP) + " --headless --seconds 0 --data-dir " + dir + " 2>&1 >/dev/null";
+    FILE* pipe = popen(cmd.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string loaded;
+    std::array<char, 4096> buf;
+    while (size_t n = fread(buf.data(), 1, buf.size(), pipe)) loaded.append(buf.data(), n);
+    pclose(pipe);
+    std::filesystem::remove_all(dir);
+    ASSERT_NE(loaded.find("calling init"), std::string::npos) << "LD_DEBUG printed nothing";
+    for (const char* library : {"libSDL2", "libopenal", "libX11", "libwayland", "libpulse", "libasound", "libGL", "libEGL"})
+        EXPECT_EQ(loaded.find(library), std::string::npos) << library;
 }

@@ -3,6 +3,7 @@
 #include "engine/net/protocol.h"
 #include "engine/net/transport.h"
 #include "relay/relay_server.h"
+#include "tests/support/fault_proxy.h"
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -153,7 +154,7 @@ TEST(RelayViolations, EachBrokenRuleClosesWithItsReason) {
         {"input of the wrong size", Before::InRoom, Encode(Input{0, {1, 2, 3}}), 1, CloseReason::WrongInputSize},
         {"input frame repeated", Before::InRoom, Encode(Input{7, {1, 2, 3, 4}}), 2, CloseReason::FrameOrder},
         {"hash frame repeated", Before::InRoom, Encode(StateHash{60, 1}), 2, CloseReason::FrameOrder},
-        {"pings beyond the budget", Before::Hello, Encode(Ping{1}), 1000, CloseReason::RateLimited},
+        {"pings beyond the budget", Before::Hello, Encode(Ping{1}), 3000, CloseReason::RateLimited},
         {"guessing codes", Before::Hello, Encode(JoinRoom{RoomCodeFromBits(12345)}), 5, CloseReason::TooManyJoinAttempts},
         {"client says bye", Before::InRoom, Encode(Bye{CloseReason::Leaving}), 1, CloseReason::Leaving},
     };
@@ -181,8 +182,9 @@ TEST(RelayViolations, SilentClientIsClosedAfterTheHelloTimeout) {
     EXPECT_EQ(client.transport().closeReason(), "hello-timeout");
 }
 
-// What the transport cannot send: a text message, and one longer than any message.
-TEST(RelayViolations, TextAndOversizedMessagesAreRefused) {
+// What the transport cannot send: a text message, a flood of WebSocket pings, and a message longer
+// than any message.
+TEST(RelayViolations, TextPingFloodAndOversizedMessagesAreRefused) {
     namespace beast = boost::beast;
     namespace websocket = beast::websocket;
     using tcp = boost::asio::ip::tcp;
@@ -209,6 +211,19 @@ TEST(RelayViolations, TextAndOversizedMessagesAreRefused) {
         ws->read(buffer, ec);
         EXPECT_EQ(ec, websocket::error::closed);
         EXPECT_EQ(std::string(ws->reason().reason.c_str()), "text-message");
+    }
+    {
+        // WebSocket pings count against the budget too.
+        auto ws = open(ioc);
+        beast::error_code ec;
+        for (int i = 0; i < 3000 && !ec; ++i) ws->ping({}, ec);
+        beast::flat_buffer buffer;
+        ws->read(buffer, ec);
+        ASSERT_FALSE(ec) << ec.message();
+        const auto data = buffer.cdata();
+        const Decoded bye = Decode({static_cast<const uint8_t*>(data.data()), data.size()});
+        ASSERT_TRUE(bye.ok);
+        EXPECT_EQ(std::get<Bye>(bye.message).reason, CloseReason::RateLimited);
     }
     {
         auto ws = open(ioc);
@@ -312,6 +327,64 @@ TEST(OnlineTransport, TwoClientsExchangeAMinuteOfFramesInOrder) {
     EXPECT_EQ(nextExpected[1], kFrames);
     EXPECT_EQ(hashes[0], 60);
     EXPECT_EQ(hashes[1], 60);
+}
+
+// Both players behind a slow link (100 ms round trip each way to the relay, jitter, stalls for
+// lost segments), sending at the game's pace under the relay's usual limits: every frame arrives,
+// in order, and nobody is rate-limited by what piles up behind a stall.
+TEST(RelayOnline, FaultyLinkDeliversEveryFrameInOrder) {
+    RelayOnLoopback relay;
+    test::FaultSettings faults;
+    faults.stallChance = 0.05;  // more stalls than 2 %, so a short run surely meets some
+    test::FaultProxy proxy(relay.port(), faults);
+    const std::string url = "ws://127.0.0.1:" + std::to_string(proxy.port()) + "/";
+    Client seat[2] = {Client(url), Client(url)};
+    seat[0].Hello();
+    seat[1].Hello();
+    seat[0].Send(CreateRoom{2});
+    seat[1].Send(JoinRoom{seat[0].Expect<RoomCreated>().code});
+    seat[1].Expect<RoomJoined>();
+    seat[0].Expect<PeerJoined>();
+
+    // The round trip to the relay is at least twice the shortest one-way delay.
+    const auto pingSent = std::chrono::steady_clock::now();
+    seat[0].Send(Ping{77});
+    EXPECT_EQ(seat[0].Expect<Pong>().stamp, 77u);
+    EXPECT_GE(std::chrono::steady_clock::now() - pingSent, 2 * (faults.oneWayDelay - faults.jitter));
+
+    constexpr uint32_t kFrames = 180;  // 3 s at 60 frames a second
+    uint32_t next[2] = {0, 0};
+    bool inOrder = true;
+    auto drain = [&] {
+        for (int s = 0; s < 2; ++s) {
+            for (const Message& m : seat[s].Drain()) {
+                const auto* in = std::get_if<Input>(&m);
+                inOrder = inOrder && in && in->frame == next[s] &&
+                          in->bytes == std::vector<uint8_t>{static_cast<uint8_t>(in->frame), static_cast<uint8_t>(1 - s)};
+                ++next[s];
+            }
+        }
+    };
+    auto frameTime = std::chrono::steady_clock::now();
+    for (uint32_t f = 0; f < kFrames; ++f) {
+        for (int s = 0; s < 2; ++s) seat[s].Send(Input{f, {static_cast<uint8_t>(f), static_cast<uint8_t>(s)}});
+        frameTime += std::chrono::microseconds(16'667);
+        while (std::chrono::steady_clock::now() < frameTime) {
+            drain();
+            std::this_thread::sleep_for(1ms);
+        }
+    }
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while ((next[0] < kFrames || next[1] < kFrames) && std::chrono::steady_clock::now() < deadline) {
+        drain();
+        std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_TRUE(inOrder);
+    EXPECT_EQ(next[0], kFrames);
+    EXPECT_EQ(next[1], kFrames);
+    EXPECT_EQ(seat[0].transport().state(), Transport::State::Open);
+    EXPECT_EQ(seat[1].transport().state(), Transport::State::Open);
+    EXPECT_GT(proxy.stalls(), 0u);
 }
 
 TEST(OnlineTransport, BadAddressesCloseAtOnceWithAReason) {

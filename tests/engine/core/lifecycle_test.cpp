@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "recorder.h"
 
@@ -214,6 +217,32 @@ TEST(Lifecycle, AStallIsCutToTheMaximumFrameTime) {
     scene.Tick(5.0f);
     EXPECT_NEAR(j.Count("a.FixedUpdate"), 33, 1); // 1/3 s of 0.01 s steps
     EXPECT_NEAR(scene.time().deltaTime, 1.0f / 3.0f, 1e-6);
+}
+
+TEST(Lifecycle, TheMaximumFrameTimeTakesAnyNumberFromTheFloorUpAndRefusesNaN) {
+    struct Case {
+        float set;
+        float kept;
+        int fixedStepsOfAFiveSecondFrame;
+    };
+    const Case cases[] = {
+        {0.5f, 0.5f, 50},
+        {0.0f, 0.0001f, 0},  // the floor: not even one 0.01 s step fits
+        {-3.0f, 0.0001f, 0},
+        {std::nanf(""), 1.0f / 3.0f, 33},  // refused: the default stays
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.set);
+        Journal j;
+        Scene scene;
+        scene.CreateGameObject("A")->AddComponent<Recorder>(j, "a");
+        LogCapture log;
+        Time::SetMaximumDeltaTime(c.set);
+        EXPECT_EQ(log.Count(LogLevel::Warning), std::isnan(c.set) ? 1 : 0);
+        EXPECT_FLOAT_EQ(Time::maximumDeltaTime(), c.kept);
+        scene.Tick(5.0f);
+        EXPECT_NEAR(j.Count("a.FixedUpdate"), c.fixedStepsOfAFiveSecondFrame, 1);
+    }
 }
 
 TEST(Lifecycle, LookupsByNameTagAndComponent) {

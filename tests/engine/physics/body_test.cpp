@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "engine/core/log.h"
-#include "tests/engine/physics/physics_fixture.h"
+#include "support/physics_scenes.h"
 
 namespace engine {
 namespace {

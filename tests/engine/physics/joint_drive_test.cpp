@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "engine/core/log.h"
-#include "tests/engine/physics/physics_fixture.h"
+#include "support/physics_scenes.h"
 
 namespace engine {
 namespace {
@@ -264,6 +264,82 @@ TEST(StickFigure, AHalfTurnAtTheAngularSpeedCapKeepsTheJointsTogether) {
     EXPECT_LE(fastest, 20.001f);
     const Vec3 forward = figure.hip->transform().rotation() * Vec3(0, 0, 1);
     EXPECT_LT(forward.z, -0.9f) << "turned round within half a second";
+}
+
+} // namespace
+} // namespace engine
+
+namespace engine {
+namespace {
+
+// Two segments on a limited hinge to a box that hangs from the world, built either from one
+// settings value or field by field, then swung by the same torque.
+std::uint64_t SwingHash(bool fromSettings) {
+    Scene scene;
+    PhysicsWorld& world = PhysicsWorld::Of(scene);
+    GameObject* upper = testing::MakeBox(scene, "Upper", Vec3(0, 2, 0), Vec3(0.2f), 2);
+    GameObject* lower = testing::MakeBox(scene, "Lower", Vec3(0, 1.5f, 0), Vec3(0.1f, 0.5f, 0.1f), 1);
+    const ConfigurableJointSettings hang{.yMotion = JointMotion::Free, .angularXDrive = {300, 5, INFINITY},
+                                         .angularYZDrive = {300, 5, INFINITY}};
+    const ConfigurableJointSettings hinge{.connectedBody = upper->GetComponent<Rigidbody>(),
+                                          .anchor = {0, 0.25f, 0},
+                                          .axis = {0, 0, 1},
+                                          .angularXMotion = JointMotion::Limited,
+                                          .angularYMotion = JointMotion::Locked,
+                                          .angularZMotion = JointMotion::Locked,
+                                          .lowAngularXLimit = -30,
+                                          .highAngularXLimit = 50,
+                                          .angularXDrive = {200, 4, 40},
+                                          .angularYZDrive = {200, 4, 40}};
+    if (fromSettings) {
+        hang.Create(*upper);
+        hinge.Create(*lower);
+    } else {
+        auto* h = upper->AddComponent<ConfigurableJoint>();
+        h->yMotion = JointMotion::Free;
+        h->SetAngularXDrive({300, 5, INFINITY});
+        h->SetAngularYZDrive({300, 5, INFINITY});
+        auto* j = lower->AddComponent<ConfigurableJoint>();
+        j->SetConnectedBody(upper->GetComponent<Rigidbody>());
+        j->SetAnchor({0, 0.25f, 0});
+        j->SetAxis({0, 0, 1});
+        j->angularXMotion = JointMotion::Limited;
+        j->angularYMotion = j->angularZMotion = JointMotion::Locked;
+        j->lowAngularXLimit.limit = -30;
+        j->highAngularXLimit.limit = 50;
+        j->SetAngularXDrive({200, 4, 40});
+        j->SetAngularYZDrive({200, 4, 40});
+    }
+    for (int i = 0; i < 120; ++i) {
+        lower->GetComponent<Rigidbody>()->AddTorque(Vec3(0, 0, i < 60 ? 80.0f : -80.0f));
+        world.Step(0.01f);
+    }
+    return world.StateHash();
+}
+
+TEST(JointSettings, AJointBuiltFromItsSettingsMovesExactlyAsOneSetFieldByField) {
+    EXPECT_EQ(SwingHash(true), SwingHash(false));
+}
+
+TEST(JointSettings, MotionsLimitsAndDrivesChangedAfterCreationTakeEffectAtTheNextStep) {
+    // A free, limp twist turned by a steady torque; then, with no Rebuild, limited to ±10° (the
+    // torque goes on), then given a stiff drive back to the rest pose.
+    DriveRig rig(1, {0, 0, INFINITY}, 7);
+    auto twist = [&](int steps, float torque) {
+        for (int i = 0; i < steps; ++i) {
+            rig.body->AddTorque(Vec3(torque, 0, 0));
+            rig.world.Step(0.01f);
+        }
+        return AngleDegrees(rig.segment->transform().rotation());
+    };
+    ASSERT_GT(twist(30, 3), 20);
+    ConfigurableJointSettings settings{.angularXMotion = JointMotion::Limited, .lowAngularXLimit = -10,
+                                       .highAngularXLimit = 10};
+    settings.ApplyTo(*rig.joint);
+    EXPECT_LT(twist(100, 3), 12);
+    settings.angularXDrive = settings.angularYZDrive = {5000, 10, INFINITY};
+    settings.ApplyTo(*rig.joint);
+    EXPECT_LT(twist(100, 0), 2);
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "tests/engine/physics/physics_fixture.h"
+#include "support/physics_scenes.h"
 
 namespace engine {
 namespace {

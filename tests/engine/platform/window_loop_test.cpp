@@ -13,6 +13,7 @@
 #include "engine/core/time.h"
 #include "engine/platform/window.h"
 #include "engine/render/gl_renderer.h"
+#include "tests/support/hidden_window.h"
 
 using namespace engine;
 
@@ -41,12 +42,7 @@ class WindowLoop : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY: window tests need a display (scripts/test.sh starts Xvfb)";
-        WindowOptions o;
-        o.width = 320;
-        o.height = 180;
-        o.hidden = true;
-        o.vsync = false;
-        window = Window::Open(o);
+        window = testsupport::OpenHiddenWindow(320, 180);
         ASSERT_TRUE(window);
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
         probe = scene.CreateGameObject("Probe")->AddComponent<AppProbe>();

@@ -22,6 +22,7 @@
 #include "engine/render/gl_renderer.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/texture.h"
+#include "tests/support/hidden_window.h"
 
 using namespace engine;
 
@@ -35,12 +36,7 @@ class RenderWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY: window tests need a display (scripts/test.sh starts Xvfb)";
-        WindowOptions o;
-        o.width = 640;
-        o.height = 360;
-        o.hidden = true;
-        o.vsync = false;
-        window = Window::Open(o);
+        window = testsupport::OpenHiddenWindow(640, 360);
         ASSERT_TRUE(window) << "no GL window on this display";
         ASSERT_TRUE(window->renderer().ok());
         content::RegisterRenderTestScene();

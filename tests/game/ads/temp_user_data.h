@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/core/paths.h"
+#include "tests/support/temp_dir.h"
 
 namespace testing_ads {
 
@@ -20,10 +21,7 @@ public:
         std::filesystem::remove_all(dir_);
         engine::Paths::SetUserDataDir(dir_.string());
     }
-    ~TempUserData() {
-        engine::Paths::SetUserDataDir("");
-        std::filesystem::remove_all(dir_);
-    }
+    ~TempUserData() { brawlora_testing::RemoveUserData(dir_.string()); }
     TempUserData(const TempUserData&) = delete;
     TempUserData& operator=(const TempUserData&) = delete;
 

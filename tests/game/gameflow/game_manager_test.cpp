@@ -13,7 +13,7 @@
 #include "game/presentation/camera_controller.h"
 #include "game/gameflow/match_panels.h"
 #include "tests/game/ads/scripted_ads_service.h"
-#include "tests/game/gameflow/flow_fixture.h"
+#include "tests/support/flow_fixture.h"
 
 using namespace engine;
 using namespace game;

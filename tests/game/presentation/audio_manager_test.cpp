@@ -11,6 +11,7 @@
 #include "engine/core/settings.h"
 #include "engine/core/time.h"
 #include "game/presentation/audio_manager.h"
+#include "tests/support/temp_dir.h"
 
 using namespace engine;
 using game::AudioManager;
@@ -32,10 +33,7 @@ protected:
         Paths::SetUserDataDir(dir.string());
         AudioDevice::OpenNull();
     }
-    void TearDown() override {
-        Paths::SetUserDataDir("");
-        fs::remove_all(dir);
-    }
+    void TearDown() override { brawlora_testing::RemoveUserData(dir.string()); }
 
     // The manager as the scene authors it: a mixer with two groups, two routed sources, clips.
     AudioManager* MakeManager() {

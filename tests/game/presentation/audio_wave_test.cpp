@@ -13,6 +13,7 @@
 #include "engine/core/paths.h"
 #include "engine/core/scene.h"
 #include "game/presentation/audio_manager.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 using namespace engine;
@@ -96,5 +97,5 @@ TEST(AudioWaveTest, AHitThenTheMenuMusicComeOutInOrder) {
     EXPECT_GT(late, early);
     std::printf("hit at %.2f s (peak window %.3f), music from %.2f s, music level %.3f..%.3f, file %.2f s\n", hitAt,
                 *std::max_element(loud.begin() + hit, loud.begin() + gap), musicAt, early, late, out->length());
-    fs::remove_all(dir);
+    brawlora_testing::RemoveUserData(dir.string());
 }

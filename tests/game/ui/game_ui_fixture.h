@@ -25,14 +25,14 @@
 #include "game/progress/catalogs.h"
 #include "game/gameflow/game_manager.h"
 #include "game/savestorage/save_system.h"
+#include "tests/support/temp_dir.h"
 
 namespace uitest {
 
 class GameUiTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/brawlora-ui-XXXXXX";
-        dataDir = mkdtemp(pattern);
+        dataDir = brawlora_testing::MakeTempDir("brawlora-ui");
         engine::Paths::SetUserDataDir(dataDir);
         game::SaveSystem::ResetSettings();
         engine::RenderSettings::Reset();
@@ -48,7 +48,7 @@ protected:
         engine::Input::Reset();
         game::SaveSystem::ResetSettings();
         engine::Paths::SetUserDataDir("");
-        std::filesystem::remove_all(dataDir);
+        brawlora_testing::RemoveUserData(dataDir);
     }
 
     // Builds the game scene and runs its first frame (the main menu shows). `consent`: the

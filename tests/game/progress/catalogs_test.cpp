@@ -1,6 +1,6 @@
 #include <map>
 
-#include "tests/game/gameflow/flow_fixture.h"
+#include "tests/support/flow_fixture.h"
 
 using namespace engine;
 using namespace game;

@@ -2,7 +2,7 @@
 #include <limits>
 #include <sstream>
 
-#include "tests/game/gameflow/flow_fixture.h"
+#include "tests/support/flow_fixture.h"
 
 using namespace engine;
 using namespace game;

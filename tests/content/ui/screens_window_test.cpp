@@ -53,6 +53,8 @@
 #include "game/ui/player_customization_panel.h"
 #include "game/ui/store_item_buttons.h"
 #include "game/ui/welcome_panel.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/hidden_window.h"
 
 using namespace engine;
 using namespace game;
@@ -104,8 +106,7 @@ class ScreensWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY: window tests need a display (scripts/test.sh starts Xvfb)";
-        char pattern[] = "/tmp/brawlora-screens-XXXXXX";
-        dataDir = mkdtemp(pattern);
+        dataDir = brawlora_testing::MakeTempDir("brawlora-screens");
         Paths::SetUserDataDir(dataDir);
         SaveSystem::ResetSettings();
         RenderSettings::Reset();
@@ -120,17 +121,12 @@ protected:
         window.reset();
         SaveSystem::ResetSettings();
         Paths::SetUserDataDir("");
-        std::filesystem::remove_all(dataDir);
+        brawlora_testing::RemoveUserData(dataDir);
         Time::SetTimeScale(1);
     }
 
     void Open(int width = 1280, int height = 720) {
-        WindowOptions o;
-        o.width = width;
-        o.height = height;
-        o.hidden = true;
-        o.vsync = false;
-        window = Window::Open(o);
+        window = testsupport::OpenHiddenWindow(width, height);
         ASSERT_TRUE(window) << "no GL window on this display";
     }
     // Starts the game as the program does and runs `script` to its end (at most `limit` frames).
@@ -656,7 +652,7 @@ TEST_F(ScreensWindow, AVolumeLetGoOfIsKeptWhenTheGameIsKilledRightAfter) {
     // runs. The second run is this process, on the same data folder.
     constexpr const char* kFirstRunDir = "BRAWLORA_KILLED_RUN_DIR";
     if (const char* dir = std::getenv(kFirstRunDir)) {
-        std::filesystem::remove_all(dataDir);
+        brawlora_testing::RemoveUserData(dataDir);
         dataDir = dir;
         Paths::SetUserDataDir(dataDir);
         SettingsStore::Global().Reload();

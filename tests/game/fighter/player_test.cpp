@@ -19,6 +19,7 @@
 #include "game/fighter/skin_controller.h"
 #include "game/progress/catalogs.h"
 #include "game/gameflow/game_manager.h"
+#include "tests/support/temp_dir.h"
 
 using namespace engine;
 using namespace game;
@@ -74,13 +75,9 @@ struct Catalogs {
         weapons = scene.CreateGameObject("WeaponManager")->AddComponent<WeaponManager>();
         skins = scene.CreateGameObject("SkinManager")->AddComponent<SkinManager>();
     }
-    ~Catalogs() {
-        Paths::SetUserDataDir("");
-        std::filesystem::remove_all(dataDir);
-    }
+    ~Catalogs() { brawlora_testing::RemoveUserData(dataDir); }
     static std::string MakeDataDir() {
-        char pattern[] = "/tmp/brawlora-player-XXXXXX";
-        return mkdtemp(pattern);
+        return brawlora_testing::MakeTempDir("brawlora-player");
     }
     static WeaponDefinitionPtr Weapon(int id, const std::string& prefab) {
         auto d = std::make_shared<WeaponDefinition>();

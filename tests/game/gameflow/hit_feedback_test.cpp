@@ -27,6 +27,7 @@
 #include "game/presentation/damage_number.h"
 #include "game/gameflow/hit_feedback.h"
 #include "game/presentation/vfx_manager.h"
+#include "tests/support/temp_dir.h"
 
 using namespace engine;
 
@@ -35,8 +36,7 @@ namespace {
 class HitFeedbackTest : public ::testing::Test {
 protected:
     void Start(bool drawn) {
-        char pattern[] = "/tmp/brawlora-hits-XXXXXX";
-        dataDir = mkdtemp(pattern);
+        dataDir = brawlora_testing::MakeTempDir("brawlora-hits");
         Paths::SetUserDataDir(dataDir);
         content::RegisterAllContent();
         Random::InitState(1);
@@ -58,7 +58,7 @@ protected:
     void TearDown() override {
         scene.reset();
         Paths::SetUserDataDir("");
-        if (!dataDir.empty()) std::filesystem::remove_all(dataDir);
+        if (!dataDir.empty()) brawlora_testing::RemoveUserData(dataDir);
     }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) scene->Tick(1.0f / 60.0f);

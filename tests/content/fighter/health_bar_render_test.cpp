@@ -18,6 +18,7 @@
 #include "engine/render/text_label.h"
 #include "game/combat/health_bar_ui.h"
 #include "game/fighter/player.h"
+#include "tests/support/hidden_window.h"
 
 using namespace engine;
 
@@ -26,12 +27,7 @@ TEST(ClinchWindow, BothHealthTextsAreReadableAndTheBarsApartAtEitherSize) {
     content::RegisterFighterTemplates();
     for (auto [w, h] : {std::pair{1280, 720}, std::pair{854, 480}}) {
         SCOPED_TRACE(h);
-        WindowOptions o;
-        o.width = w;
-        o.height = h;
-        o.hidden = true;
-        o.vsync = false;
-        std::unique_ptr<Window> window = Window::Open(o);
+        std::unique_ptr<Window> window = testsupport::OpenHiddenWindow(w, h);
         ASSERT_TRUE(window) << "no GL window on this display";
         Random::InitState(1);
         Scene scene;

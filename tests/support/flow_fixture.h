@@ -26,6 +26,7 @@
 #include "engine/ui/joystick.h"
 #include "game/gameflow/match_panels.h"
 #include "game/gameflow/panel.h"
+#include "tests/support/temp_dir.h"
 
 namespace flowtest {
 
@@ -106,8 +107,7 @@ inline game::MapDefinitionPtr MapDef(const std::string& id, const std::string& p
 class FlowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/brawlora-flow-XXXXXX";
-        dataDir = mkdtemp(pattern);
+        dataDir = brawlora_testing::MakeTempDir("brawlora-flow");
         engine::Paths::SetUserDataDir(dataDir);
         game::SaveSystem::ResetSettings();
         engine::RenderSettings::Reset();
@@ -118,7 +118,7 @@ protected:
         scene.reset();
         game::SaveSystem::ResetSettings();
         engine::Paths::SetUserDataDir("");
-        std::filesystem::remove_all(dataDir);
+        brawlora_testing::RemoveUserData(dataDir);
     }
 
     // Builds the managers (the game manager first, as the game scene does). Call before Start().

@@ -24,6 +24,8 @@
 #include "game/fighter/movement_controller.h"
 #include "game/fighter/player.h"
 #include "game/gameflow/game_manager.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/hidden_window.h"
 
 using namespace engine;
 
@@ -33,21 +35,15 @@ class MatchWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY: window tests need a display (scripts/test.sh starts Xvfb)";
-        WindowOptions o;
-        o.width = 960;
-        o.height = 540;
-        o.hidden = true;
-        o.vsync = false;
-        window = Window::Open(o);
+        window = testsupport::OpenHiddenWindow(960, 540);
         ASSERT_TRUE(window) << "no GL window on this display";
-        char pattern[] = "/tmp/brawlora-match-window-XXXXXX";
-        dataDir = mkdtemp(pattern);
+        dataDir = brawlora_testing::MakeTempDir("brawlora-match-window");
         Paths::SetUserDataDir(dataDir);
         content::RegisterAllContent();
     }
     void TearDown() override {
         Paths::SetUserDataDir("");
-        if (!dataDir.empty()) std::filesystem::remove_all(dataDir);
+        if (!dataDir.empty()) brawlora_testing::RemoveUserData(dataDir);
     }
     const std::uint8_t* Pixel(int x, int y) const { return &pixels[(static_cast<size_t>(y) * window->width() + x) * 4]; }
     // A pixel within a few pixels of `screen` whose strongest channel is `channel` by a wide margin

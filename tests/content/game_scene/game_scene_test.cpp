@@ -27,6 +27,7 @@
 #include "game/fighter/skin_controller.h"
 #include "game/gameflow/game_manager.h"
 #include "game/presentation/camera_controller.h"
+#include "tests/support/temp_dir.h"
 
 using namespace engine;
 
@@ -35,8 +36,7 @@ namespace {
 class GameSceneTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/brawlora-scene-XXXXXX";
-        dataDir = mkdtemp(pattern);
+        dataDir = brawlora_testing::MakeTempDir("brawlora-scene");
         Paths::SetUserDataDir(dataDir);
         content::RegisterAllContent();
         StartMatch();
@@ -74,7 +74,7 @@ protected:
         scene.reset();
         Input::Reset();
         Paths::SetUserDataDir("");
-        std::filesystem::remove_all(dataDir);
+        brawlora_testing::RemoveUserData(dataDir);
     }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) {
@@ -285,8 +285,7 @@ INSTANTIATE_TEST_SUITE_P(AnyMoment, RunsTheWayAskedTest, ::testing::ValuesIn(Run
 INSTANTIATE_TEST_SUITE_P(AnyMoment, TurnsRoundTest, ::testing::ValuesIn(RunCases(true)), CaseName);
 
 TEST(GameSceneMenu, TheMainMenuSaysSoWhileAnotherCopyOfTheGameHoldsTheDataFolder) {
-    char pattern[] = "/tmp/brawlora-menu-XXXXXX";
-    const std::string dir = mkdtemp(pattern);
+    const std::string dir = brawlora_testing::MakeTempDir("brawlora-menu");
     Paths::SetUserDataDir(dir);
     content::RegisterAllContent();
     auto notices = [] {
@@ -306,8 +305,7 @@ TEST(GameSceneMenu, TheMainMenuSaysSoWhileAnotherCopyOfTheGameHoldsTheDataFolder
     ASSERT_EQ(Paths::ClaimUserDataDir(), Paths::Claim::Held);
     EXPECT_EQ(notices(), 0);
     Paths::ReleaseUserDataDir();
-    Paths::SetUserDataDir("");
-    std::filesystem::remove_all(dir);
+    brawlora_testing::RemoveUserData(dir);
 }
 
 namespace {
