@@ -4,8 +4,8 @@
 // that order (the game manager's start step loads the progress record the catalogs read in theirs).
 #include <string>
 
-#include "game/gameflow/game_manager.h"
 #include "game/base/item_definitions.h"
+#include "game/gameflow/game_manager.h"
 
 namespace engine {
 class Scene;

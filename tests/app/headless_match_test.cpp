@@ -37,9 +37,7 @@ AppRun RunApp(const std::string& args) {
     return r;
 }
 
-std::string TempDir() {
-    return brawlora_testing::MakeTempDir("brawlora-headless");
-}
+std::string TempDir() { return brawlora_testing::MakeTempDir("brawlora-headless"); }
 
 std::string ReadFile(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);

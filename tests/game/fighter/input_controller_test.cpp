@@ -47,7 +47,7 @@ struct Rig {
     using V = std::vector<std::string>;
 };
 
-} // namespace
+}  // namespace
 
 TEST(InputController, AHumanStickIsShownRecentredAndSendsRunOrStandEveryFrame) {
     Rig r;
