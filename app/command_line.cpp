@@ -116,8 +116,12 @@ std::string Usage() {
            "                [--ads-fail init|load|open[,...]]  (the built-in advertising service fails that step)\n"
            "                [--weapon-1 ID] [--weapon-2 ID]  (catalog ids 1..10; -9999: a random owned weapon)\n"
            "                [--driver-1 D] [--driver-2 D]  (headless: idle, easy, normal or hard; default: the computer)\n"
+           "                [--physics-threads N]  (1..64: threads solving the physics; the match stays the same)\n"
+           "                [--step-hashes]  (headless: the line gains a hash of every physics step's state)\n"
+           "       brawlora [--headless] --replay FILE [--data-dir DIR]  (plays a recorded match again)\n"
            "       brawlora --headless --balance --seeds A..B [--data-dir DIR]\n"
            "       brawlora --screenshot FILE.png [--frames N] [--mode M] [--seed N] [--map ID] [--scene NAME]\n"
+           "       brawlora --screenshot FILE.png --replay FILE [--frames N]  (the replay viewer after N frames)\n"
            "The window opens on the main menu (the consent screen first, until it is accepted); with --mode\n"
            "(or --map, --weapon-1, --weapon-2) it starts that match at once. Player 1: W/A/S/D, Space\n"
            "releases while pushed out, first gamepad; player 2: the arrows and Return, second gamepad.\n"
@@ -170,10 +174,18 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args, const std::ve
         else if (a == "--window") o.window = true;
         else if (a == "--fullscreen") o.fullscreen = true;
         else if (a == "--show-fps") o.showFps = true;
+        else if (a == "--step-hashes") o.stepHashes = true;
+        else if (a == "--physics-threads") {
+            if (!hasValue) return needsValue();
+            ++i;
+            const auto v = WholeNumber(value, 1, kMaxPhysicsThreads);
+            if (!v) return refuse("--physics-threads must be a whole number from 1 to 64, not " + Quoted(value));
+            o.physicsThreads = static_cast<int>(*v);
+        }
         else if (a == "--help" || a == "-h") o.help = true;
         else if (a == "--mode" || a == "--seed" || a == "--seconds" || a == "--scene" || a == "--map" ||
                  a == "--screenshot" || a == "--frames" || a == "--width" || a == "--height" || a == "--data-dir" ||
-                 a == "--ads-fail") {
+                 a == "--ads-fail" || a == "--replay") {
             if (!hasValue) return needsValue();
             ++i;
             if (a == "--mode") {
@@ -214,6 +226,9 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args, const std::ve
                 if (!game::LocalAdsService::ParseFailures(value, failures))
                     return refuse("--ads-fail takes init, load, open or a comma-separated list, not " + Quoted(value));
                 o.adsFail = value;
+            } else if (a == "--replay") {
+                if (value.empty()) return refuse("--replay needs a replay file");
+                o.replay = value;
             } else {
                 if (value.empty()) return refuse("--data-dir needs a folder");
                 o.dataDir = value;
@@ -228,6 +243,10 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args, const std::ve
     if (!o.screenshot.empty() && static_cast<long long>(o.width) * o.height > kMaxScreenshotPixels)
         return refuse("--screenshot takes at most " + std::to_string(kMaxScreenshotPixels) + " pixels (3840 x 2160), not " +
                       std::to_string(o.width) + " x " + std::to_string(o.height));
+    if (!o.replay.empty() && (o.matchAtOnce || o.balance || !o.scene.empty() ||
+                              o.driver1 != Driver::Computer || o.driver2 != Driver::Computer))
+        return refuse("--replay plays the match the file holds: it takes no --mode, --map, --weapon, --driver, "
+                      "--scene or --balance");
     if ((o.driver1 != Driver::Computer || o.driver2 != Driver::Computer) && !o.headless)
         return refuse("--driver-1 and --driver-2 drive headless matches only (add --headless)");
     return ParseResult{o, ""};

@@ -44,6 +44,12 @@ struct Options {
     std::uint32_t seedFirst = 1, seedLast = 1;
     // --driver-1, --driver-2: the headless match's drivers of player 1 and player 2.
     Driver driver1 = Driver::Computer, driver2 = Driver::Computer;
+    // --replay: the replay file to play instead of a new match.
+    std::string replay;
+    // --physics-threads: the threads the physics islands are solved on (the match is the same).
+    int physicsThreads = 1;
+    // --step-hashes: the headless line gains "steps" and "step_hash", a hash of every step's state hash.
+    bool stepHashes = false;
 
     static constexpr int kRandomWeapon = -9999;
 };
@@ -57,6 +63,7 @@ struct ParseResult {
 inline constexpr double kMaxSeconds = 1e6;
 inline constexpr int kMaxSize = 16384;
 inline constexpr long long kMaxFrames = 1000000000;
+inline constexpr int kMaxPhysicsThreads = 64;
 // A screenshot renders off screen and reads every pixel back: about 50 bytes of memory per pixel
 // with the software renderer (3840 x 2160 peaks near 0.5 GB, 16384 x 16384 would need about 13 GB).
 inline constexpr long long kMaxScreenshotPixels = 3840LL * 2160;

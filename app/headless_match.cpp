@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include "content/game_scene/game_scene.h"
+#include "content/game_scene/match_replay.h"
+#include "content/replay_viewer/replay_viewer.h"
 #include "content/game_scene/match_watcher.h"
 #include "content/weapons/weapon_templates.h"
 #include "engine/core/paths.h"
@@ -23,6 +25,7 @@
 #include "game/gameflow/game_manager.h"
 #include "game/progress/game_data.h"
 #include "game/savestorage/save_system.h"
+#include "game/replay/replay_file.h"
 #include "game/ui/hud.h"
 
 namespace app {
@@ -185,7 +188,57 @@ private:
     int knockdowns_ = 0;
 };
 
+game::ReplayDriver ToReplayDriver(Driver d) {
+    switch (d) {
+    case Driver::Idle: return game::ReplayDriver::Idle;
+    case Driver::Easy: return game::ReplayDriver::Easy;
+    case Driver::Normal: return game::ReplayDriver::Normal;
+    case Driver::Hard: return game::ReplayDriver::Hard;
+    case Driver::Computer: break;
+    }
+    return game::ReplayDriver::Computer;
+}
+
+Driver FromReplayDriver(game::ReplayDriver d) {
+    switch (d) {
+    case game::ReplayDriver::Idle: return Driver::Idle;
+    case game::ReplayDriver::Easy: return Driver::Easy;
+    case game::ReplayDriver::Normal: return Driver::Normal;
+    case game::ReplayDriver::Hard: return Driver::Hard;
+    default: break;
+    }
+    return Driver::Computer;
+}
+
 } // namespace
+
+content::MatchReplay* MatchReplayOf(engine::Scene& scene) {
+    const auto found = scene.FindObjectsOfType<content::MatchReplay>(true);
+    return found.empty() ? nullptr : found.front();
+}
+
+bool BuildReplayViewer(engine::Scene& scene, const game::Replay& replay) {
+    if (!scene.Instantiate(content::kReplayViewerScene)) return false;
+    content::ReplayViewer* viewer = content::ViewerOf(scene);
+    if (!viewer) return false;
+    viewer->Open(replay);
+    return true;
+}
+
+Options OptionsForReplay(const game::Replay& r, const Options& base) {
+    Options o = base;
+    static constexpr const char* kModeNames[] = {"one-player", "two-player", "survival"};
+    o.mode = r.mode == 1 ? MatchMode::TwoPlayer : r.mode == 2 ? MatchMode::Survival : MatchMode::OnePlayer;
+    o.modeName = kModeNames[r.mode < 3 ? r.mode : 0];
+    o.seed = r.seed;
+    o.mapId = r.mapId;
+    o.weapon1 = r.seats.size() > 0 ? r.seats[0].weapon : Options::kRandomWeapon;
+    o.weapon2 = r.seats.size() > 1 ? r.seats[1].weapon : Options::kRandomWeapon;
+    o.driver1 = r.seats.size() > 0 ? FromReplayDriver(r.seats[0].driver) : Driver::Computer;
+    o.driver2 = r.seats.size() > 1 ? FromReplayDriver(r.seats[1].driver) : Driver::Computer;
+    o.matchAtOnce = true;
+    return o;
+}
 
 double Seconds(double s) { return std::round(s * 1000.0) / 1000.0; }
 
@@ -199,6 +252,7 @@ bool BuildScene(engine::Scene& scene, const Options& o, bool computerDrivesEvery
     content::MatchOptions match{ToGameMode(o.mode), o.mapId, computerDrivesEveryFighter};
     match.weapon1 = o.weapon1;
     match.weapon2 = o.weapon2;
+    match.seed = o.seed;
     content::StartMatchAtOnce(scene, match);
     return true;
 }
@@ -209,10 +263,16 @@ std::string StateHashText(std::uint64_t hash) {
     return text;
 }
 
-std::optional<json> PlayHeadlessMatch(const Options& o) {
+std::optional<json> PlayHeadlessMatch(const Options& o, const game::Replay* playback) {
     engine::Scene scene;
     scene.AddOwnedSystem<engine::NullRenderer>();
-    if (!BuildScene(scene, o, true)) return std::nullopt;
+    if (!BuildScene(scene, o, !(playback && playback->HasHumanSeat()))) return std::nullopt;
+    content::MatchReplay* replay = MatchReplayOf(scene);
+    if (replay) {
+        replay->drivers = {ToReplayDriver(o.driver1), ToReplayDriver(o.driver2)};
+        if (playback) replay->Play(*playback);
+    }
+    if (o.stepHashes) engine::PhysicsWorld::Of(scene).SetStepHashing(true);
     auto* watcher = scene.CreateGameObject("MatchWatcher")->AddComponent<content::MatchWatcher>();
 
     std::optional<int> coinsAtStart;
@@ -240,6 +300,7 @@ std::optional<json> PlayHeadlessMatch(const Options& o) {
         const content::MatchReport& r = watcher->report();
         if (!r.ended || !sampledEnd) bodies.Sample(s, gm); // the frame of the last blow too
         sampledEnd = r.ended;
+        if (playback && replay && replay->playbackEnded()) return false;
         if (r.ended) return !(gm && gm->endGameRewardPaid()) && s.time().time < r.endTime + kAfterEndSeconds;
         return s.time().time < o.seconds;
     });
@@ -250,9 +311,15 @@ std::optional<json> PlayHeadlessMatch(const Options& o) {
     const int coins = gm && gm->gameData() ? gm->gameData()->coinAmount : 0;
     const bool saved = engine::Paths::userDataDirClaim() != engine::Paths::Claim::HeldElsewhere && gm && gm->gameData() &&
                        RecordIsSaved(*gm->gameData());
-    const json drivers = o.mode == MatchMode::Survival ? json::array({DriverName(o.driver1)})
-                                                       : json::array({DriverName(o.driver1), DriverName(o.driver2)});
-    return json{{"mode", o.modeName},
+    // A replay's human seats read "human".
+    const auto driverName = [&](int seat, Driver d) -> json {
+        const bool human = playback && static_cast<int>(playback->seats.size()) > seat &&
+                           playback->seats[seat].driver == game::ReplayDriver::Human;
+        return human ? "human" : DriverName(d);
+    };
+    const json drivers = o.mode == MatchMode::Survival ? json::array({driverName(0, o.driver1)})
+                                                       : json::array({driverName(0, o.driver1), driverName(1, o.driver2)});
+    json line{{"mode", o.modeName},
                 {"difficulty", drivers},
                 {"seed", o.seed},
                 {"winner", r.winner ? json(*r.winner) : json(nullptr)},
@@ -270,7 +337,32 @@ std::optional<json> PlayHeadlessMatch(const Options& o) {
                 {"weapon_2", weapon2},
                 {"nan", r.nan},
                 {"state_hash", StateHashText(engine::PhysicsWorld::Of(scene).StateHash())},
-                {"saved", saved}};
+                {"saved", saved},
+                {"replay", nullptr}};
+    if (playback) {
+        line["replay"] = o.replay;
+        const auto& mismatch = replay ? replay->mismatch() : std::nullopt;
+        const bool ended = replay && replay->playbackEnded();
+        line["replay_check"] = mismatch || !ended ? "differs" : "same";
+        json runs = json::array();
+        for (std::size_t seat = 0; seat < playback->seats.size(); ++seat) runs.push_back(playback->inputs[seat].size());
+        line["replay_input_runs"] = runs;
+        if (mismatch)
+            line["first_difference"] = json{{"frame", mismatch->frame},
+                                            {"recorded", StateHashText(mismatch->recorded)},
+                                            {"played", StateHashText(mismatch->played)},
+                                            {"at_end", mismatch->atEnd}};
+        else if (!ended)
+            line["first_difference"] = json{{"frame", replay ? replay->frame() : 0}, {"at_end", true}};
+    } else if (replay && !replay->lastPath().empty()) {
+        line["replay"] = replay->lastPath();
+    }
+    if (o.stepHashes) {
+        const engine::PhysicsWorld& world = engine::PhysicsWorld::Of(scene);
+        line["steps"] = world.hashedSteps();
+        line["step_hash"] = StateHashText(world.stepHashes());
+    }
+    return line;
 }
 
 } // namespace app

@@ -13,6 +13,12 @@
 namespace engine {
 class Scene;
 }
+namespace game {
+struct Replay;
+}
+namespace content {
+class MatchReplay;
+}
 
 namespace app {
 
@@ -37,6 +43,23 @@ bool BuildScene(engine::Scene& scene, const Options& o, bool computerDrivesEvery
 // simulation's state hash at the end, 16 hex digits), saved (whether the save file holds the record
 // the match ended with), and after mode, difficulty (each fighter's driver: player 1's first). The
 // drivers of the options take over the fighters as soon as they stand.
-std::optional<nlohmann::ordered_json> PlayHeadlessMatch(const Options& o);
+// The line ends with replay: the path of the replay the match was recorded into (null when it
+// was not written). With `playback` the match of that replay is played instead (`o` made by
+// OptionsForReplay), nothing is recorded, and replay_check follows: "same", or "differs" with
+// first_difference (the frame after which the state hashes were taken, both hashes, and whether
+// it was the end hash).
+std::optional<nlohmann::ordered_json> PlayHeadlessMatch(const Options& o, const game::Replay* playback = nullptr);
 
+// The options that play `replay` again: its mode, seed, map, weapons and headless drivers, the
+// computer driving every fighter unless a seat is human; the rest (data folder, --seconds) from
+// `base`.
+Options OptionsForReplay(const game::Replay& replay, const Options& base);
+
+} // namespace app
+
+namespace app {
+// The game scene's recorder (none in other scenes).
+content::MatchReplay* MatchReplayOf(engine::Scene& scene);
+// Builds the replay viewer playing `replay` (a scene of its own); false when it cannot be built.
+bool BuildReplayViewer(engine::Scene& scene, const game::Replay& replay);
 } // namespace app

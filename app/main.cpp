@@ -8,6 +8,8 @@
 #include <system_error>
 #include <vector>
 
+#include <unistd.h>
+
 #include <nlohmann/json.hpp>
 
 #include "app/balance.h"
@@ -16,7 +18,9 @@
 #include "content/catalogs/catalog_content.h"
 #include "content/content.h"
 #include "content/game_scene/game_scene.h"
+#include "content/game_scene/match_replay.h"
 #include "content/game_scene/match_watcher.h"
+#include "content/replay_viewer/replay_viewer.h"
 #include "content/weapons/weapon_templates.h"
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
@@ -24,6 +28,7 @@
 #include "engine/core/random.h"
 #include "engine/core/scene.h"
 #include "engine/core/settings.h"
+#include "engine/physics/physics.h"
 #include "engine/platform/headless_loop.h"
 #include "engine/platform/url_opener.h"
 #include "engine/platform/window.h"
@@ -32,6 +37,7 @@
 #include "engine/render/renderer.h"
 #include "game/ads/local_ads_service.h"
 #include "game/gameflow/game_manager.h"
+#include "game/replay/replay_file.h"
 
 namespace {
 
@@ -68,12 +74,13 @@ std::vector<std::string> KnownScenes() {
     return scenes;
 }
 
-int RunScreenshot(const Options& o) {
+int RunScreenshot(const Options& o, const game::Replay* replay) {
     engine::WindowOptions wo;
     wo.width = o.width;
     wo.height = o.height;
     wo.hidden = true;
     wo.vsync = false;
+    wo.followQuality = false; // every pixel, multisampled, whatever the player's settings
     auto window = engine::Window::Open(wo);
     if (!window) {
         std::fprintf(stderr, "brawlora: --screenshot needs a display with OpenGL ES 3.0 or GL 3.3\n");
@@ -81,7 +88,7 @@ int RunScreenshot(const Options& o) {
     }
     engine::Scene scene;
     // What the window would show for the same options: the start screen unless a match was asked for.
-    if (!app::BuildScene(scene, o, false, !o.matchAtOnce)) return 2;
+    if (replay ? !app::BuildReplayViewer(scene, *replay) : !app::BuildScene(scene, o, false, !o.matchAtOnce)) return 2;
     engine::WindowLoopOptions loop;
     loop.maxFrames = o.frames < 0 ? 3 : (o.frames == 0 ? 1 : o.frames);
     loop.fixedFrameSeconds = kFrameSeconds;
@@ -97,18 +104,86 @@ int RunScreenshot(const Options& o) {
     return 0;
 }
 
-int RunWindow(const Options& o, std::unique_ptr<engine::Window> window) {
+// What the window shows: the game as the options ask (its menus, or a match at once), a match
+// asked for from the screens in a fresh game scene, or the replay viewer.
+struct WindowScene {
+    enum class Kind { Game, Match, Viewer } kind = Kind::Game;
+    content::MatchOptions match;
+    game::Replay replay;
+};
+
+// Builds `what` into `scene`; false when it cannot be built.
+bool BuildWindowScene(engine::Scene& scene, const WindowScene& what, const Options& o, bool first) {
+    switch (what.kind) {
+    case WindowScene::Kind::Viewer: return app::BuildReplayViewer(scene, what.replay);
+    case WindowScene::Kind::Match:
+        if (!scene.Instantiate(content::kGameScene)) return false;
+        content::StartMatchAtOnce(scene, what.match);
+        return true;
+    case WindowScene::Kind::Game: break;
+    }
+    // Back from the viewer: the menus, whatever the command line asked for first.
+    return app::BuildScene(scene, o, false, !first || !o.matchAtOnce);
+}
+
+// The window runs one scene after another: every match asked for from the screens gets a fresh
+// game scene (so it plays exactly as its replay will), WATCH REPLAY the viewer, and closing the
+// viewer the game's menus again. A replay given on the command line opens the viewer, and
+// closing it quits.
+int RunWindow(const Options& o, std::unique_ptr<engine::Window> window, const game::Replay* replay) {
     engine::Application::SetUrlOpener(engine::OpenUrlWithDesktopOpener);
     // The text's glyph fields come from the user's cache once a run has made them all.
     engine::Font::UseCacheFolder(engine::Paths::UserDataDir() + "/cache");
-    engine::Scene scene;
-    if (!app::BuildScene(scene, o, false, !o.matchAtOnce)) return 2;
+    std::optional<WindowScene> next;
+    game::GameManager::matchHost = [&next](game::GameManager& gm) {
+        gm.SaveIfChanged(); // the fresh scene reads the record and the settings from the files
+        next = WindowScene{WindowScene::Kind::Match, content::MatchAskedFor(gm), {}};
+        return true;
+    };
+    content::watchReplayHost = [&next](const std::string& path) {
+        game::ReplayReadResult read = game::ReadReplayFile(path);
+        if (!read.replay) {
+            engine::Log::Error("brawlora: cannot play the replay " + path + ": " + read.error);
+            return;
+        }
+        next = WindowScene{WindowScene::Kind::Viewer, {}, std::move(*read.replay)};
+    };
+    WindowScene current;
+    if (replay) current = WindowScene{WindowScene::Kind::Viewer, {}, *replay};
     engine::WindowLoopOptions loop;
     loop.maxFrames = o.frames;
-    const long long frames = engine::RunWindowed(scene, *window, loop);
+    long long frames = 0;
+    double duration = 0;
+    std::string lastReplay;
+    std::optional<bool> replaySame;
+    int status = 0;
+    for (bool first = true;; first = false) {
+        engine::Scene scene;
+        if (!BuildWindowScene(scene, current, o, first)) {
+            status = 2;
+            break;
+        }
+        if (content::ReplayViewer* viewer = content::ViewerOf(scene); viewer && !(first && replay))
+            viewer->onClose = [&next] { next = WindowScene{}; };
+        frames += engine::RunWindowed(scene, *window, loop, [&next](engine::Scene&) { return !next; });
+        duration += scene.time().time;
+        if (content::MatchReplay* recorder = app::MatchReplayOf(scene); recorder && !recorder->lastPath().empty())
+            lastReplay = recorder->lastPath();
+        if (content::ReplayViewer* viewer = content::ViewerOf(scene); viewer && viewer->playback())
+            replaySame = !viewer->playback()->mismatch();
+        if (!next || engine::Application::quitRequested()) break;
+        current = std::move(*next);
+        next.reset();
+    }
+    game::GameManager::matchHost = nullptr;
+    content::watchReplayHost = nullptr;
     engine::Font::Default()->SaveCache(); // the first run's quit makes the glyphs the next start reads
-    PrintLine({{"frames", frames}, {"duration", app::Seconds(scene.time().time)}});
-    return 0;
+    json line{{"frames", frames}, {"duration", app::Seconds(duration)}};
+    // The last match recorded (the window records every match; the quit ends a running one).
+    if (!lastReplay.empty()) line["replay"] = lastReplay;
+    if (replaySame) line["replay_check"] = *replaySame ? "same" : "differs";
+    PrintLine(line);
+    return status;
 }
 
 // A named scene with the null renderer: everything runs, nothing is drawn.
@@ -157,8 +232,28 @@ void ClaimDataDir() {
     }
 }
 
-int RunHeadlessMode(const Options& o) {
+// Plays the replay of `o.replay` headless: the usual line, and when the playback parted from the
+// recording, a message naming the first checkpoint that differed and exit status 1.
+int RunHeadlessReplay(const Options& o, const game::Replay& replay) {
+    const Options played = app::OptionsForReplay(replay, o);
+    const std::optional<json> line = app::PlayHeadlessMatch(played, &replay);
+    if (!line) return 2;
+    PrintLine(*line);
+    if (line->value("replay_check", "") == "same") return 0;
+    const json& d = (*line)["first_difference"];
+    if (d.contains("recorded"))
+        std::fprintf(stderr, "brawlora: the replay played differently from its recording: the %s after frame %s is %s, recorded %s\n",
+                     d.value("at_end", false) ? "end state" : "checkpoint", d["frame"].dump().c_str(),
+                     d.value("played", "").c_str(), d.value("recorded", "").c_str());
+    else
+        std::fprintf(stderr, "brawlora: the replay played differently from its recording: it ended after %s of its %u frames\n",
+                     d["frame"].dump().c_str(), static_cast<unsigned>(replay.frameCount));
+    return 1;
+}
+
+int RunHeadlessMode(const Options& o, const game::Replay* replay) {
     engine::AudioDevice::OpenNull(); // a headless run makes no sound, so no sound is made
+    if (replay) return RunHeadlessReplay(o, *replay);
     if (o.balance) return app::RunBalance(o);
     return o.scene.empty() || o.scene == content::kGameScene ? RunHeadlessMatch(o) : RunHeadlessScene(o);
 }
@@ -178,7 +273,26 @@ int main(int argc, char** argv) {
         std::printf("%s", app::Usage().c_str());
         return 0;
     }
-    if (!o.dataDir.empty()) {
+    // A replay is read before anything else happens: a file it refuses changes nothing.
+    std::optional<game::Replay> replay;
+    if (!o.replay.empty()) {
+        game::ReplayReadResult read = game::ReadReplayFile(o.replay);
+        if (!read.replay) {
+            std::fprintf(stderr, "brawlora: cannot play the replay %s: %s\n", app::QuotedValue(o.replay).c_str(), read.error.c_str());
+            return 2;
+        }
+        replay = std::move(read.replay);
+    }
+    // Playing a replay leaves the player's own folder alone: without --data-dir it plays in a
+    // folder of its own, as a fresh game would.
+    std::string replayDataDir;
+    if (replay && o.dataDir.empty()) {
+        std::error_code ec;
+        replayDataDir = (std::filesystem::temp_directory_path(ec) / ("brawlora-replay-" + std::to_string(::getpid()))).string();
+        std::filesystem::remove_all(replayDataDir, ec);
+        if (!IsUsableFolder(replayDataDir, "the replay's data folder")) return 2;
+        engine::Paths::SetUserDataDir(replayDataDir);
+    } else if (!o.dataDir.empty()) {
         if (!IsUsableFolder(o.dataDir, "--data-dir")) return 2;
         engine::Paths::SetUserDataDir(o.dataDir);
     } else if (const char* env = std::getenv("BRAWLORA_DATA_DIR"); env && *env && !IsUsableFolder(env, "BRAWLORA_DATA_DIR")) {
@@ -190,11 +304,20 @@ int main(int argc, char** argv) {
         game::LocalAdsService::ParseFailures(o.adsFail, failures); // checked by the parser
         game::LocalAdsService::SetDefaultFailures(failures);
     }
+    if (o.physicsThreads > 1 && !engine::PhysicsWorld::SetSolverThreads(o.physicsThreads)) return 2;
     engine::Random::InitState(o.seed);
     content::RegisterAllContent();
 
-    if (!o.screenshot.empty()) return RunScreenshot(o);
-    if (o.headless || (!o.window && !HasDisplay())) return RunHeadlessMode(o);
+    const auto finish = [&](int status) {
+        if (!replayDataDir.empty()) {
+            engine::Paths::ReleaseUserDataDir();
+            std::error_code ec;
+            std::filesystem::remove_all(replayDataDir, ec);
+        }
+        return status;
+    };
+    if (!o.screenshot.empty()) return finish(RunScreenshot(o, replay ? &*replay : nullptr));
+    if (o.headless || (!o.window && !HasDisplay())) return finish(RunHeadlessMode(o, replay ? &*replay : nullptr));
 
     engine::WindowOptions wo;
     wo.width = o.width;
@@ -204,7 +327,7 @@ int main(int argc, char** argv) {
     if (!window) {
         if (o.window) return 1;
         std::fprintf(stderr, "brawlora: no usable window; running headless\n");
-        return RunHeadlessMode(o);
+        return finish(RunHeadlessMode(o, replay ? &*replay : nullptr));
     }
-    return RunWindow(o, std::move(window));
+    return finish(RunWindow(o, std::move(window), replay ? &*replay : nullptr));
 }

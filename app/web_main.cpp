@@ -39,6 +39,7 @@
 #include "content/catalogs/catalog_content.h"
 #include "content/content.h"
 #include "content/game_scene/game_scene.h"
+#include "content/replay_viewer/replay_viewer.h"
 #include "content/weapons/weapon_templates.h"
 #include "engine/core/paths.h"
 #include "engine/core/random.h"
@@ -57,6 +58,7 @@
 #include "game/fighter/player.h"
 #include "game/gameflow/game_manager.h"
 #include "game/progress/game_data.h"
+#include "game/replay/replay_file.h"
 #include "game/ui/match_screens.h"
 
 namespace {
@@ -153,6 +155,96 @@ extern "C" EMSCRIPTEN_KEEPALIVE void brawlora_pause_match() {
 }
 
 namespace {
+
+// What the page shows next, once the running scene's frame is over: a match asked for from the
+// screens in a fresh game scene (so it replays bit for bit), the replay viewer, or the menus.
+struct NextScene {
+    enum class Kind { Menus, Match, Viewer } kind = Kind::Menus;
+    content::MatchOptions match;
+    game::Replay replay;
+};
+std::optional<NextScene> g_next;
+engine::Window* g_window = nullptr;
+
+// The bytes of a file, or none when it cannot be read or is larger than `limit`.
+std::optional<std::string> ReadSmallFile(const std::string& path, std::size_t limit) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return std::nullopt;
+    std::string bytes;
+    char buffer[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0 && bytes.size() <= limit) bytes.append(buffer, n);
+    std::fclose(f);
+    if (bytes.size() > limit) return std::nullopt;
+    return bytes;
+}
+
+// The browser saves the bytes as a file of that name (the page's download).
+EM_JS(void, OfferDownload, (const char* name, const char* bytes, int size), {
+    var data = HEAPU8.slice(bytes, bytes + size);
+    var url = URL.createObjectURL(new Blob([data], { type: 'application/octet-stream' }));
+    var a = document.createElement('a');
+    a.href = url;
+    a.download = UTF8ToString(name);
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+    setTimeout(function () { URL.revokeObjectURL(url); }, 60000);
+});
+
+} // namespace
+
+// Plays the replay file at `path` (in the page's memory file system) in the viewer once the
+// frame is over. Returns "" or why the file was refused.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* brawlora_open_replay(const char* path) {
+    static std::string error;
+    game::ReplayReadResult read = game::ReadReplayFile(path ? path : "");
+    error = read.replay ? "" : read.error;
+    if (read.replay) g_next = NextScene{NextScene::Kind::Viewer, {}, std::move(*read.replay)};
+    return error.c_str();
+}
+
+// Plays the replay file at `path` headless, at once, and returns its match line (as the native
+// `brawlora --headless --replay FILE` prints it), or {"error": why}. Only in a page whose game is
+// not running (?headless=1): the game's managers exist once.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* brawlora_play_replay(const char* path) {
+    static std::string text;
+    if (game::GameManager::Instance()) {
+        text = nlohmann::json{{"error", "a game runs in this page"}}.dump();
+        return text.c_str();
+    }
+    game::ReplayReadResult read = game::ReadReplayFile(path ? path : "");
+    if (!read.replay) {
+        text = nlohmann::json{{"error", read.error}}.dump();
+        return text.c_str();
+    }
+    app::Options base;
+    base.headless = true;
+    base.replay = path;
+    const std::string dataDir = engine::Paths::UserDataDir();
+    engine::Paths::SetUserDataDir("/tmp/brawlora-replay");
+    const auto line = app::PlayHeadlessMatch(app::OptionsForReplay(*read.replay, base), &*read.replay);
+    engine::Paths::SetUserDataDir(dataDir);
+    text = line ? line->dump() : nlohmann::json{{"error", "the match could not be built"}}.dump();
+    return text.c_str();
+}
+
+// A file of the page's memory file system as hexadecimal digits (at most a replay's size), for
+// tests that compare what the browser wrote with what the desktop wrote.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* brawlora_file_hex(const char* path) {
+    static std::string text;
+    text.clear();
+    if (const auto bytes = ReadSmallFile(path ? path : "", game::kMaxReplayBytes)) {
+        static const char* const digits = "0123456789abcdef";
+        for (unsigned char c : *bytes) {
+            text.push_back(digits[c >> 4]);
+            text.push_back(digits[c & 15]);
+        }
+    }
+    return text.c_str();
+}
+
+namespace {
 // After each frame: the state for the page, and the consent once it is given.
 void TellThePage() {
     static int lastState = -1;
@@ -211,6 +303,63 @@ std::string Decimal(double value) {
 bool OpenInNewTab(const char* url) {
     EM_ASM({ window.open(UTF8ToString($0), "_blank", "noopener"); }, url);
     return true;
+}
+
+// Runs g_scene in the window until a scene is asked for (g_next): then the loop stops and the
+// next scene runs from the browser's next turn (a main loop cannot start inside another).
+void RunScene() {
+    static bool firstFrameReported = false;
+    engine::RunWindowed(*g_scene, *g_window, {}, [](engine::Scene&) {
+        if (!firstFrameReported) {
+            firstFrameReported = true;
+            Report("firstFrame", brawlora_probe());
+        }
+        TellThePage();
+        if (!g_next) return true;
+        emscripten_async_call([](void*) {
+            NextScene next = std::move(*g_next);
+            g_next.reset();
+            delete g_scene;
+            g_scene = new engine::Scene();
+            bool built = false;
+            switch (next.kind) {
+            case NextScene::Kind::Viewer:
+                built = app::BuildReplayViewer(*g_scene, next.replay);
+                if (content::ReplayViewer* viewer = content::ViewerOf(*g_scene))
+                    viewer->onClose = [] { g_next = NextScene{}; };
+                break;
+            case NextScene::Kind::Match:
+                built = g_scene->Instantiate(content::kGameScene) != nullptr;
+                if (built) content::StartMatchAtOnce(*g_scene, next.match);
+                break;
+            case NextScene::Kind::Menus: built = g_scene->Instantiate(content::kGameScene) != nullptr; break;
+            }
+            if (!built) Report("error", ErrorJson("the scene could not be built"));
+            RunScene();
+        }, nullptr, 0);
+        return false;
+    });
+}
+
+// Matches from the screens get a fresh game scene; WATCH REPLAY opens the viewer; the end
+// screen's DOWNLOAD saves the replay file.
+void InstallSceneHosts() {
+    game::GameManager::matchHost = [](game::GameManager& gm) {
+        gm.SaveIfChanged();
+        g_next = NextScene{NextScene::Kind::Match, content::MatchAskedFor(gm), {}};
+        return true;
+    };
+    content::watchReplayHost = [](const std::string& path) {
+        game::ReplayReadResult read = game::ReadReplayFile(path);
+        if (read.replay) g_next = NextScene{NextScene::Kind::Viewer, {}, std::move(*read.replay)};
+        else std::fprintf(stderr, "[error] cannot play the replay %s: %s\n", path.c_str(), read.error.c_str());
+    };
+    content::downloadReplayHost = [](const std::string& path) {
+        const auto bytes = ReadSmallFile(path, game::kMaxReplayBytes);
+        if (!bytes) return;
+        const std::string name = path.substr(path.find_last_of('/') + 1);
+        OfferDownload(name.c_str(), bytes->data(), static_cast<int>(bytes->size()));
+    };
 }
 
 int main() {
@@ -274,14 +423,8 @@ int main() {
         Report("error", ErrorJson("the scene could not be built"));
         return 2;
     }
-    static bool firstFrameReported = false;
-    engine::RunWindowed(*g_scene, *window.release(), {}, [](engine::Scene&) {
-        if (!firstFrameReported) {
-            firstFrameReported = true;
-            Report("firstFrame", brawlora_probe());
-        }
-        TellThePage();
-        return true;
-    });
+    g_window = window.release();
+    InstallSceneHosts();
+    RunScene();
     return 0;
 }

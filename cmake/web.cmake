@@ -2,7 +2,7 @@
 #
 # Third-party libraries appear under the target names the native build's find_package calls give,
 # so each library folder only guards its find_package with `if(NOT TARGET ...)`:
-#   PkgConfig::BULLET, pugixml::pugixml  compiled from Debian's source packages into
+#   Bullet::Bullet, pugixml::pugixml    compiled from Debian's source packages into
 #                                       BRAWLORA_WEB_PREFIX by the build script;
 #   nlohmann_json::nlohmann_json, glm, stb, cereal, the Khronos GL header: the host's header-only copies;
 #   OpenAL: emscripten's own (-lopenal), stb_vorbis compiled as C from Debian's header.
@@ -43,9 +43,9 @@ add_link_options(-fwasm-exceptions)
 
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED GLOBAL)
 
-add_library(PkgConfig::BULLET INTERFACE IMPORTED GLOBAL)
-target_include_directories(PkgConfig::BULLET INTERFACE "${BRAWLORA_WEB_PREFIX}/include/bullet")
-target_link_libraries(PkgConfig::BULLET INTERFACE
+add_library(Bullet::Bullet INTERFACE IMPORTED GLOBAL)
+target_include_directories(Bullet::Bullet INTERFACE "${BRAWLORA_WEB_PREFIX}/include/bullet")
+target_link_libraries(Bullet::Bullet INTERFACE
   "${BRAWLORA_WEB_PREFIX}/lib/libBulletDynamics.a" "${BRAWLORA_WEB_PREFIX}/lib/libBulletCollision.a"
   "${BRAWLORA_WEB_PREFIX}/lib/libLinearMath.a")
 

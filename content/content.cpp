@@ -7,6 +7,7 @@
 #include "content/catalogs/catalog_content.h"
 #include "content/fighter/fighter_template.h"
 #include "content/game_scene/game_scene.h"
+#include "content/replay_viewer/replay_viewer.h"
 #include "content/render_test/render_test_scene.h"
 #include "content/vfx/vfx_content.h"
 #include "content/weapons/weapon_templates.h"
@@ -27,6 +28,7 @@ void RegisterAllContent() {
     RegisterAiContent();
     RegisterAdsContent();
     RegisterGameScene();
+    RegisterReplayViewer();
     // Last: holders only for the weapon names nothing above registered.
     RegisterWeaponHolderTemplates();
 }

@@ -19,8 +19,7 @@ site="$root/build-web"
 jobs="${BRAWLORA_WEB_JOBS:-$(nproc)}"
 started=$SECONDS
 
-# Messages go to standard error: functions whose standard output is captured ($(fetch_source …))
-# log too.
+# Messages go to standard error.
 log() { echo "build-web: $*" >&2; }
 
 # --- packages -------------------------------------------------------------------------------
@@ -51,30 +50,6 @@ if [ ${#missing[@]} -gt 0 ]; then
   apt_run install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# Source packages need a deb-src entry for the archive the machine already uses (same keyring).
-ensure_deb_src() {
-  if apt-get source --print-uris -qq bullet 2>/dev/null | grep -q "bullet"; then return; fi
-  local sources=/etc/apt/sources.list.d/debian.sources
-  local target=/etc/apt/sources.list.d/brawlora-deb-src.sources
-  [ -f "$sources" ] || { echo "build-web: no $sources to derive a deb-src entry from" >&2; exit 1; }
-  log "adding source entries for the archive in $sources"
-  local sudo=()
-  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
-  sed 's/^Types:.*/Types: deb-src/' "$sources" | "${sudo[@]}" tee "$target" >/dev/null
-  apt_run update -qq
-}
-
-# fetch_source NAME: unpacks Debian's source package NAME (with Debian's patches) once.
-fetch_source() {
-  local name="$1" dir
-  dir="$(find "$cache/src" -maxdepth 1 -type d -name "$name-*" 2>/dev/null | head -n1)"
-  if [ -n "$dir" ]; then echo "$dir"; return; fi
-  ensure_deb_src
-  mkdir -p "$cache/src"
-  (cd "$cache/src" && apt-get source -qq "$name" >&2)
-  find "$cache/src" -maxdepth 1 -type d -name "$name-*" | head -n1
-}
-
 # emscripten's linker finds Debian's node modules only through NODE_PATH.
 export NODE_PATH=/usr/share/nodejs
 prefix="$cache/prefix"
@@ -88,7 +63,8 @@ fi
 
 # --- third-party libraries from Debian's source packages --------------------------------------
 if [ ! -f "$prefix/lib/libBulletDynamics.a" ]; then
-  src="$(fetch_source bullet)"
+  # The very source the native build compiles (cmake/bullet.cmake).
+  src="$(bash "$root/scripts/fetch-source.sh" bullet "$root/build-src")"
   log "compiling Bullet from $(basename "$src")"
   emcmake cmake -S "$src" -B "$cache/bullet" "${launcher[@]}" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
     -DCMAKE_C_FLAGS_RELEASE="$web_flags" -DCMAKE_CXX_FLAGS_RELEASE="$web_flags" \
@@ -103,7 +79,7 @@ if [ ! -f "$prefix/lib/libBulletDynamics.a" ]; then
 fi
 
 if [ ! -f "$prefix/lib/libpugixml.a" ]; then
-  src="$(fetch_source pugixml)"
+  src="$(bash "$root/scripts/fetch-source.sh" pugixml "$cache/src")"
   log "compiling pugixml from $(basename "$src")"
   emcmake cmake -S "$src" -B "$cache/pugixml" "${launcher[@]}" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
     -DCMAKE_CXX_FLAGS_RELEASE="$web_flags" -DBUILD_SHARED_LIBS=OFF -DPUGIXML_BUILD_TESTS=OFF >/dev/null
@@ -127,7 +103,10 @@ bash "$root/scripts/fetch-source.sh" musl "$root/build-src" >/dev/null
 log "compiling the game"
 emcmake cmake -S "$root" -B "$cache/game" -DCMAKE_BUILD_TYPE=Release -DBRAWLORA_WEB_PREFIX="$prefix" \
   -DBRAWLORA_WEB_SITE="$site" -DBRAWLORA_WEB_FONT="$font" >/dev/null
-cmake --build "$cache/game" -j"$jobs" --target brawlora_web_site
+# The online transport's check page (build-web-cache/game/engine/net/net_web_check.html), which
+# the suite opens against a relay: the browser transport builds and works while the game does
+# not link it yet.
+cmake --build "$cache/game" -j"$jobs" --target brawlora_web_site net_web_check
 
 # The browser test's driver (web/test/browser_test.js): playwright-core from npm at the locked
 # version. It drives Debian's Chromium and downloads no browser of its own.

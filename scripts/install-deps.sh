@@ -14,14 +14,20 @@ PACKAGES=(
   libsdl2-dev libgles-dev libegl-dev libgl1-mesa-dri
   # virtual display for the window tests
   xvfb xauth
+  # key presses sent to the window by the replay test (a match recorded from real keys)
+  xdotool
   # the desktop's opener for the web links of the menus and the consent screen
   xdg-utils
   # the developer tools' scripts (the include graph the suite checks)
   python3
-  # physics, math, audio
-  libbullet-dev libglm-dev libopenal-dev libopenal1
+  # Debian's source packages (musl's math, Bullet) are unpacked by scripts/fetch-source.sh
+  dpkg-dev
+  # math, audio
+  libglm-dev libopenal-dev libopenal1
   # text, images, fonts
   libstb-dev fonts-dejavu-core
+  # the relay and the online transport: Boost.Beast (header-only WebSocket on Boost.Asio)
+  libboost-dev
   # serialisation and crypto
   nlohmann-json3-dev libpugixml-dev libcereal-dev libssl-dev
 )

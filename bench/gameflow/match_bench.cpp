@@ -4,6 +4,7 @@
 // real time on one core.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -96,9 +97,11 @@ double CpuMs() {
 }
 
 // A survival match from its start, waves every `period` seconds (the game's own is 10), for
-// `seconds` of game time; the survivor is healed back to full every frame, so the waves keep
-// coming and the zombies keep crowding round it. Counters: the zombies alive at the end, and the
-// CPU time per frame over the whole match and over its last fifth, where the crowd is largest.
+// `seconds` of game time; every fighter is healed back to full every frame, so the waves keep
+// coming and the zombies keep crowding round the survivor (only a blow of a zombie's whole health
+// at once still fells one). Counters: the zombies alive at the end, and the
+// CPU time per frame over the whole match and over its last fifth, where the crowd is largest,
+// and the most zombies standing at once.
 void BM_SurvivalWavesPileUp(benchmark::State& state) {
     const float period = static_cast<float>(state.range(0));
     const int frames = static_cast<int>(state.range(1) * 60), lastFrames = frames / 5;
@@ -108,15 +111,24 @@ void BM_SurvivalWavesPileUp(benchmark::State& state) {
         gm->periodSpawnZombie = period;
         const double start = CpuMs();
         double lastStart = start;
+        int peak = 0;
         for (int f = 0; f < frames; ++f) {
             if (f == frames - lastFrames) lastStart = CpuMs();
-            for (const auto& p : gm->players()) {
-                if (!p) continue;
-                Heal heal;
-                heal.amount = p->maxHealth() - p->health();
-                if (heal.amount > 0) p->TakeDamage(heal);
-            }
+            // Everyone is healed, zombies too (one has only 20 health, so the survivor would
+            // otherwise clear each wave before the next and no crowd would form).
+            auto heal = [](game::Player* p) {
+                if (!p || p->isDefeated()) return;
+                Heal h;
+                h.amount = p->maxHealth() - p->health();
+                if (h.amount > 0) p->TakeDamage(h);
+            };
+            for (const auto& p : gm->players()) heal(p.get());
+            for (const auto& z : gm->zombies) heal(z.get());
             match.scene->Tick(kFrame);
+            int alive = 0;
+            for (const auto& z : gm->zombies)
+                if (z && !z->isDefeated()) ++alive;
+            peak = std::max(peak, alive);
         }
         const double end = CpuMs();
         state.counters["msPerFrame"] = (end - start) / frames;
@@ -125,6 +137,7 @@ void BM_SurvivalWavesPileUp(benchmark::State& state) {
         for (const auto& z : gm->zombies)
             if (z && !z->isDefeated()) ++zombies;
         state.counters["zombiesAtEnd"] = zombies;
+        state.counters["zombiesPeak"] = peak;
     }
 }
 

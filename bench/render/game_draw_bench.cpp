@@ -1,8 +1,10 @@
 // The draw path of real game frames in a hidden window (under Xvfb: Mesa's software GL): the main
 // menu, a duel and survival with 30 zombies, at 1280×720 and at a long phone's 2340×1080. One
-// iteration is one whole frame (scene tick, draw, GPU finish). Counters: the last frame's draw
-// calls, triangles and GL calls, and the process's peak resident memory. With
-// BRAWLORA_BENCH_SHOTS=DIR each case saves its last frame there.
+// iteration is one whole frame (poses kept, scene tick, draw between game frames, GPU finish). Counters: the last frame's draw
+// calls, triangles and GL calls, the multisampling in force, and the process's peak resident
+// memory. The window follows the render quality as the game's does: auto unless
+// BRAWLORA_BENCH_QUALITY says high or low. With BRAWLORA_BENCH_SHOTS=DIR each case saves its last
+// frame there.
 //   DISPLAY=:61 LIBGL_ALWAYS_SOFTWARE=1 build/bench/render/game_draw_bench
 #include <benchmark/benchmark.h>
 
@@ -18,6 +20,7 @@
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
 #include "engine/core/random.h"
+#include "engine/core/render_quality.h"
 #include "engine/core/scene.h"
 #include "engine/core/settings.h"
 #include "engine/platform/window.h"
@@ -54,6 +57,12 @@ void BM_GameFrame(benchmark::State& state) {
         return;
     }
     const auto screen = static_cast<Screen>(state.range(0));
+    char pattern[] = "/tmp/brawlora-draw-bench-XXXXXX";
+    Paths::SetUserDataDir(mkdtemp(pattern));
+    const std::string quality = std::getenv("BRAWLORA_BENCH_QUALITY") ? std::getenv("BRAWLORA_BENCH_QUALITY") : "auto";
+    PlayerPrefs::SetInt(kRenderQualityKey, static_cast<int>(quality == "high"  ? RenderQuality::High
+                                                             : quality == "low" ? RenderQuality::Low
+                                                                                : RenderQuality::Auto));
     WindowOptions o;
     o.width = static_cast<int>(state.range(1));
     o.height = static_cast<int>(state.range(2));
@@ -66,8 +75,6 @@ void BM_GameFrame(benchmark::State& state) {
     }
     Log::SetPrintLevel(LogLevel::Error);
     AudioDevice::OpenNull();
-    char pattern[] = "/tmp/brawlora-draw-bench-XXXXXX";
-    Paths::SetUserDataDir(mkdtemp(pattern));
     PlayerPrefs::SetInt("TOS_Privacy_Brawlora_Gravewake", 1); // past the consent screen
     Random::InitState(1);
     content::RegisterAllContent();
@@ -78,6 +85,7 @@ void BM_GameFrame(benchmark::State& state) {
         for (int i = 0; i < 120; ++i) scene.Tick(kFrame); // uploads, pop-ins, the fight under way
         window->renderer().Finish();
         for (auto _ : state) {
+            window->renderer().KeepPoses(scene, 0.5f); // drawn between game frames, as the window does
             scene.Tick(kFrame);
             window->renderer().Finish();
         }
@@ -85,6 +93,7 @@ void BM_GameFrame(benchmark::State& state) {
         state.counters["drawCalls"] = s.drawCalls;
         state.counters["triangles"] = static_cast<double>(s.triangles);
         state.counters["glCalls"] = static_cast<double>(s.glCalls);
+        state.counters["msaa"] = window->renderer().msaaSamples();
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
         state.counters["peakMB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;

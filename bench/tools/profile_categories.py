@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Shares of a callgrind profile by category (Bullet's solver, broadphase, narrowphase, our joint
-rows, our sync, fighter logic, engine core, ...), from each function's own instruction count.
+rows, our sync, rendering, fighter logic, engine core, ...), from each function's own instruction count.
 
     valgrind --tool=callgrind --callgrind-out-file=fighters.cg --toggle-collect='engine::Scene::Tick*' \\
         build/bench/fighter/bench_fighter --benchmark_filter='Running/50$' --benchmark_min_time=0.3
@@ -30,6 +30,7 @@ CATEGORIES = [
                     r"getContactBreakingThreshold|processCollision|OverlapSphere|contactTest|btPolyhedral|btTriangle|"
                     r"getClosestPoints|btVoronoi|refreshContactPoints|addContactPoint|btCollisionDispatcher"),
     ("Bullet solver, integration, islands", r"libBullet|bt[A-Z]|quatRotate|shortestArcQuat"),
+    ("rendering (gather, draw, 2D)", r"engine/render/|engine::(Null|GL)?Renderer::|engine::Draw2D::"),
     ("fighter logic", r"game::|content::"),
     ("engine core", r"engine::"),
 ]

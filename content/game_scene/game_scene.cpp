@@ -4,9 +4,11 @@
 #include "content/camera/camera_rig.h"
 #include "content/catalogs/catalog_content.h"
 #include "content/fighter/fighter_template.h"
+#include "content/game_scene/match_replay.h"
 #include "content/maps/map_templates.h"
 #include "content/menu/menu_backdrop.h"
 #include "content/ui/game_ui.h"
+#include "engine/core/paths.h"
 #include "engine/core/scene.h"
 #include "engine/physics/physics.h"
 #include "engine/render/camera.h"
@@ -15,6 +17,7 @@
 #include "game/gameflow/panel.h"
 #include "game/presentation/camera_controller.h"
 #include "game/progress/catalogs.h"
+#include "game/replay/replay_store.h"
 
 namespace content {
 
@@ -39,6 +42,8 @@ public:
             weapons->selectedWeapon_2 = options.weapon2;
         }
         gm->HideAllPanel();
+        gm->nextMatchSeed = options.seed;
+        gm->startMatchHere = true;
         gm->StartGame();
     }
 };
@@ -83,6 +88,8 @@ GameObject* BuildGameScene(Scene& scene) {
     GameObject* root = scene.CreateGameObject("Game");
     Transform* r = &root->transform();
     game::GameManager* gm = AddGameManager(scene, r);
+    // Every match is recorded into the data folder's replays.
+    Manager(scene, r, "MatchReplay")->AddComponent<MatchReplay>()->folder = game::ReplayFolder(Paths::UserDataDir());
     AddCatalogs(scene, r);
     if (Templates::Has("AudioManager")) scene.Instantiate("AudioManager", Vec3(0), Identity(), r);
     if (Templates::Has("VfxManager")) scene.Instantiate("VfxManager", Vec3(0), Identity(), r);
@@ -109,6 +116,17 @@ void RegisterGameScene() {
     RegisterHairTemplates();
     RegisterMenuBackdrop();
     if (!Templates::Has(kGameScene)) Templates::Register(kGameScene, [](Scene& s) { return BuildGameScene(s); });
+}
+
+MatchOptions MatchAskedFor(const game::GameManager& gm) {
+    MatchOptions options;
+    options.mode = gm.gameMode;
+    if (gm.selectedMapDefinition) options.mapId = gm.selectedMapDefinition->ID;
+    if (const game::WeaponManager* weapons = game::WeaponManager::Instance()) {
+        options.weapon1 = weapons->selectedWeapon_1;
+        options.weapon2 = weapons->selectedWeapon_2;
+    }
+    return options;
 }
 
 void StartMatchAtOnce(Scene& scene, const MatchOptions& options) {

@@ -1,1 +1,1 @@
-target_link_libraries(content PUBLIC game_gameflow game_ui game_fighter game_presentation engine_ui engine_render engine_physics)
+target_link_libraries(content PUBLIC game_gameflow game_ui game_fighter game_presentation engine_ui engine_render engine_physics game_replay)

@@ -159,7 +159,7 @@ void AddDecoration(Scene& scene, GameObject* root, const Theme& t) {
     for (int i = 0; i < 18; ++i) {
         const bool rock = i % 2 == 0;
         const float s = layout.Range(0.4f, 1.1f);
-        Part(scene, rock ? "Rock" : "Bush", deco, engine::Primitives::UnitSphere(), rock ? t.rock : t.bush,
+        Part(scene, rock ? "Rock" : "Bush", deco, engine::Primitives::UnitDome(), rock ? t.rock : t.bush,
              Vec3(layout.Range(-kMapGroundHalfWidth + 1, kMapGroundHalfWidth - 1), kMapGroundTop, layout.Range(2.5f, 14)),
              Vec3(s * layout.Range(1.2f, 2.0f), s, s * layout.Range(1.0f, 1.6f)), Vec3(0, layout.Range(0, 180), 0));
     }
@@ -174,7 +174,8 @@ void AddBackdrop(Scene& scene, GameObject* root, const Theme& t) {
         const Color shade = Shade(t.backdropColor, layout.Range(0.85f, 1.1f));
         switch (t.backdrop) {
         case BackdropKind::Hills:
-            Part(scene, "Hill", backdrop, engine::Primitives::UnitSphere(), shade, Vec3(x, kValleyY, z), Vec3(w, h, w * 0.7f));
+            // Half sunk into the valley floor: only the upper half is ever seen.
+            Part(scene, "Hill", backdrop, engine::Primitives::UnitDome(), shade, Vec3(x, kValleyY, z), Vec3(w, h, w * 0.7f));
             break;
         case BackdropKind::Mountains:
             Part(scene, "Mountain", backdrop, engine::Primitives::UnitCone(), shade, Vec3(x, kValleyY + h / 2, z),

@@ -3,6 +3,8 @@
 #include <optional>
 
 #include "content/ui/preview_mannequin.h"
+#include "content/game_scene/game_scene.h"
+#include "content/game_scene/match_replay.h"
 #include "content/ui/ui_kit.h"
 #include "engine/core/paths.h"
 #include "engine/core/render_quality.h"
@@ -180,9 +182,9 @@ game::MainMenuPanel* BuildMainMenu(Scene& scene, Transform& canvas) {
 game::SettingPanel* BuildSettings(Scene& scene, Transform& canvas) {
     GameObject* content = nullptr;
     auto* settings = NewPanel<game::SettingPanel>(scene, canvas, "SettingPanel", content);
-    // The render quality row only where the build follows it (the browser).
+    // The render quality row only where the build follows it (every build now).
     const bool quality = engine::RenderQualityAdjustable();
-    Transform& p = DialogWindow(scene, *content, Vec2(1040, quality ? 880 : 760), "SETTINGS", 34, 76);
+    Transform& p = DialogWindow(scene, *content, Vec2(1040, quality ? 900 : 760), "SETTINGS", 34, 76);
     settings->closeButton = CloseButton(scene, p);
 
     auto row = [&](const char* text, float y) {
@@ -211,9 +213,10 @@ game::SettingPanel* BuildSettings(Scene& scene, Transform& canvas) {
         (rightSide ? settings->rightHandedCheckmark : settings->leftHandedCheckmark) = mark;
     }
     if (quality) {
-        row("Quality", 700);
+        // Clear of the joystick buttons' fingertip areas above it.
+        row("Quality", 725);
         Button* q = MakeButton(scene, p, "Quality", "AUTO", palette::kBlue, 44);
-        q->Place(Vec2(1, 0), Vec2(-70, 690), Vec2(320, 100), Vec2(1, 0));
+        q->Place(Vec2(1, 0), Vec2(-70, 715), Vec2(320, 100), Vec2(1, 0));
         settings->qualityButton = q;
         settings->qualityText = LabelOf(*q);
     }
@@ -376,7 +379,10 @@ game::MatchResultPanel* BuildResultBanner(Scene& scene, Transform& canvas) {
 game::EndGamePanel* BuildEnd(Scene& scene, Transform& canvas) {
     GameObject* content = nullptr;
     auto* end = NewPanel<game::EndGamePanel>(scene, canvas, "EndGamePanel", content);
-    Transform& p = DialogWindow(scene, *content, Vec2(960, 800), "MATCH OVER", 36, 90, Color(0, 0, 0.05f, 0.4f));
+    // Taller by a row where the program can show the match again.
+    const bool canWatch = static_cast<bool>(watchReplayHost);
+    Transform& p = DialogWindow(scene, *content, Vec2(960, canWatch ? 940 : 800), "MATCH OVER", 36, 90,
+                                Color(0, 0, 0.05f, 0.4f));
 
     auto* reward = Add<Widget>(scene, p, "Reward");
     reward->Place(Vec2(0.5f, 0), Vec2(0, 170), Vec2(420, 110), Vec2(0.5f, 0));
@@ -416,6 +422,27 @@ game::EndGamePanel* BuildEnd(Scene& scene, Transform& canvas) {
     home->Place(Vec2(0.5f, 1), Vec2(200, -50), Vec2(360, 120), Vec2(0.5f, 1));
     end->replayGameButton = replay;
     end->homeGameButton = home;
+    if (canWatch) {
+        // The match just played, from its replay file: watched, or (in the browser) downloaded.
+        const bool canDownload = static_cast<bool>(downloadReplayHost);
+        Scene* where = &scene;
+        const auto lastReplay = [where]() -> std::string {
+            const auto recorders = where->FindObjectsOfType<MatchReplay>(true);
+            return recorders.empty() ? std::string() : recorders.front()->lastPath();
+        };
+        Button* again = MakeButton(scene, p, "WatchReplay", "WATCH REPLAY", palette::kGreen, 44);
+        again->Place(Vec2(0.5f, 0), Vec2(canDownload ? -170 : 0, 580), Vec2(canDownload ? 440 : 600, 110), Vec2(0.5f, 0));
+        again->onClick.Add([lastReplay] {
+            if (const std::string path = lastReplay(); !path.empty() && watchReplayHost) watchReplayHost(path);
+        });
+        if (canDownload) {
+            Button* save = MakeButton(scene, p, "DownloadReplay", "DOWNLOAD", palette::kGrey, 44);
+            save->Place(Vec2(0.5f, 0), Vec2(250, 580), Vec2(300, 110), Vec2(0.5f, 0));
+            save->onClick.Add([lastReplay] {
+                if (const std::string path = lastReplay(); !path.empty() && downloadReplayHost) downloadReplayHost(path);
+            });
+        }
+    }
     return end;
 }
 

@@ -2,8 +2,6 @@
 
 #ifdef __EMSCRIPTEN__
 #include "engine/core/web_storage.h"
-#else
-#include <SDL.h>
 #endif
 
 #include <cstdlib>
@@ -31,6 +29,21 @@ fs::path Normal(const std::string& path) {
     const fs::path absolute = fs::absolute(path, ec);
     return (ec ? fs::path(path) : absolute).lexically_normal();
 }
+#ifndef __EMSCRIPTEN__
+// The per-user folder SDL_GetPrefPath("Brawlora", "Brawlora") names on Linux, found without
+// loading SDL (a headless run loads no display library): $XDG_DATA_HOME/Brawlora/Brawlora, else
+// $HOME/.local/share/Brawlora/Brawlora; empty when neither variable is set.
+std::string PrefPath() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    std::string dir;
+    if (xdg && *xdg) dir = xdg;
+    else if (home && *home) dir = std::string(home) + (std::string(home).back() == '/' ? "" : "/") + ".local/share";
+    else return {};
+    if (dir.back() != '/') dir += '/'; // as SDL: one slash between, whatever the variable ends with
+    return dir + "Brawlora/Brawlora";
+}
+#endif
 std::string Trim(std::string s) {
     while (s.size() > 1 && (s.back() == '/' || s.back() == '\\')) s.pop_back();
     return s;
@@ -46,14 +59,8 @@ std::string Paths::UserDataDir() {
 #ifdef __EMSCRIPTEN__
     if (dir.empty()) dir = kWebUserDataDir;
 #else
-    if (dir.empty()) {
-        if (char* pref = SDL_GetPrefPath("Brawlora", "Brawlora")) {
-            dir = pref;
-            SDL_free(pref);
-        } else {
-            dir = ".brawlora";
-        }
-    }
+    if (dir.empty()) dir = PrefPath();
+    if (dir.empty()) dir = ".brawlora";
 #endif
     dir = Trim(dir);
     std::error_code ec;

@@ -226,6 +226,7 @@ bool SettingsStore::Save() {
         reportedHeldElsewhere_ = true;
         return false;
     }
+    if (!dirty_) return true; // the file holds every value already
     nlohmann::json doc = nlohmann::json::object();
     for (auto& [key, value] : values_) {
         if (auto* i = std::get_if<int>(&value)) doc[key] = {{"t", "i"}, {"v", *i}};
@@ -272,11 +273,21 @@ std::string SettingsStore::GetString(const std::string& key, const std::string& 
     if (auto* s = std::get_if<std::string>(&it->second)) return *s;
     return d;
 }
-void SettingsStore::SetInt(const std::string& key, int v) { values_[key] = v; dirty_ = true; }
-void SettingsStore::SetFloat(const std::string& key, float v) { values_[key] = v; dirty_ = true; }
-void SettingsStore::SetString(const std::string& key, const std::string& v) { values_[key] = v; dirty_ = true; }
+// A value set again unchanged leaves nothing to save: a save writes the file once per change.
+void SettingsStore::Set(const std::string& key, Value v) {
+    auto it = values_.find(key);
+    if (it != values_.end() && it->second == v) return;
+    values_[key] = std::move(v);
+    dirty_ = true;
+}
+void SettingsStore::SetInt(const std::string& key, int v) { Set(key, v); }
+void SettingsStore::SetFloat(const std::string& key, float v) { Set(key, v); }
+void SettingsStore::SetString(const std::string& key, const std::string& v) { Set(key, v); }
 bool SettingsStore::HasKey(const std::string& key) const { return values_.count(key) != 0; }
 void SettingsStore::DeleteKey(const std::string& key) { dirty_ |= values_.erase(key) != 0; }
-void SettingsStore::DeleteAll() { values_.clear(); dirty_ = true; }
+void SettingsStore::DeleteAll() {
+    dirty_ |= !values_.empty();
+    values_.clear();
+}
 
 } // namespace engine

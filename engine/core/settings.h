@@ -31,8 +31,9 @@ public:
     bool HasKey(const std::string& key) const;
     void DeleteKey(const std::string& key);
     void DeleteAll();
-    // Writes pending changes to disk. Returns false (and logs an error) when the write failed, and
-    // false (one warning per store) while another copy of the game holds the data folder.
+    // Writes pending changes to disk, and nothing when there are none (setting a value it already
+    // has is no change). Returns false (and logs an error) when the write failed, and false (one
+    // warning per store) while another copy of the game holds the data folder.
     bool Save();
     // Drops unsaved changes and reads the file again (as a restart would).
     void Reload();
@@ -42,10 +43,11 @@ public:
     static constexpr std::size_t kMaxFileBytes = 4u << 20;
 
 private:
+    using Value = std::variant<int, float, std::string>;
+    void Set(const std::string& key, Value value);
     void ReadEntries(std::string& bytes, bool reportDamage);
     void KeepOversizedAside(std::uintmax_t size);
 
-    using Value = std::variant<int, float, std::string>;
     std::string path_;
     std::map<std::string, Value> values_;
     bool dirty_ = false;

@@ -98,6 +98,22 @@ public:
     // creation order) and the number of random draws so far. Two runs that agree on it every step
     // played the same match; the first step where they differ is where they parted.
     std::uint64_t StateHash() const;
+    // The number of bodies in each awake island after the last step (in no particular order).
+    std::vector<int> IslandSizes() const;
+
+    // Every step's StateHash folded into one, from the step SetStepHashing(true) came before on:
+    // two runs with the same stepHashes() over the same hashedSteps() agreed after every step.
+    // Off by default (it costs a pass over the bodies per step).
+    void SetStepHashing(bool on);
+    std::uint64_t stepHashes() const;
+    std::uint64_t hashedSteps() const;
+
+    // Islands solved on this many threads (Bullet's task scheduler, one for the process; 1, the
+    // default: on the stepping thread). The result is the same bit for bit whatever the count.
+    // Call from the main thread between steps; false (and one error) for a count below 1 or
+    // without threads; counts above the machine's are cut to it.
+    static bool SetSolverThreads(int count);
+    static int solverThreads();
 
     // How long a body must stay below its sleep thresholds before it may sleep (seconds).
     float sleepDelay() const;

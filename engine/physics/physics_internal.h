@@ -10,6 +10,8 @@
 // shapes).
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -30,6 +32,25 @@ inline btQuaternion ToBt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
 inline Quat FromBt(const btQuaternion& q) { return MakeQuat(q.x(), q.y(), q.z(), q.w()); }
 inline btTransform ToBt(const Vec3& p, const Quat& q) { return btTransform(ToBt(q), ToBt(p)); }
 
+// A contact closer than this counts as touching (Bullet keeps points up to its breaking threshold).
+constexpr float kContactOffset = 0.01f;
+
+inline bool IsFinite(const btVector3& v) { return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z()); }
+inline bool IsFinite(const btTransform& t) {
+    const btMatrix3x3& m = t.getBasis();
+    return IsFinite(t.getOrigin()) && IsFinite(m[0]) && IsFinite(m[1]) && IsFinite(m[2]);
+}
+// The same pose, bit for bit.
+inline bool SameRotation(const btTransform& a, const btTransform& b) {
+    return a.getOrigin() == b.getOrigin() && a.getBasis()[0] == b.getBasis()[0] && a.getBasis()[1] == b.getBasis()[1] &&
+           a.getBasis()[2] == b.getBasis()[2];
+}
+
+template <class T>
+void Erase(std::vector<T*>& v, T* item) {
+    v.erase(std::remove(v.begin(), v.end(), item), v.end());
+}
+
 // What a Bullet collision object stands for; its user pointer points here.
 struct CollisionRecord {
     Rigidbody* body = nullptr;             // the owning body, none for static colliders
@@ -48,6 +69,10 @@ struct CollisionRecord {
     bool ignores = false;           // it has pairs told to ignore each other
     void Refresh(const btCollisionObject& object);
 };
+
+inline CollisionRecord* RecordOf(const btCollisionObject* o) {
+    return o ? static_cast<CollisionRecord*>(o->getUserPointer()) : nullptr;
+}
 
 // A kinematic body reads its pose from here when Bullet steps (Bullet derives its velocity).
 struct KinematicMotionState : btMotionState {
@@ -161,6 +186,8 @@ struct PhysicsWorld::Impl {
     std::unordered_set<std::pair<std::uint64_t, std::uint64_t>, SerialPairHash> ignoredPairs;
     std::uint32_t layerMasks[32];
     float sleepDelay = 0.5f;
+    bool hashSteps = false;       // fold every step's state hash into stepHashes
+    std::uint64_t stepHashes = 0, hashedSteps = 0;
 
     // A touching pair, keyed by collider serials (smaller first); in this step's list, its points
     // are touchPoints[firstPoint, firstPoint + pointCount) (none for a trigger).
@@ -219,6 +246,9 @@ struct PhysicsWorld::Impl {
     // collider of its own, the bodies touching it.
     void WakeAround(Collider::Impl& c);
 
+    // One notification for the components on one side of a touching pair (physics_notify.cpp).
+    struct Delivery;
+
 private:
     void SyncColliderObject(Collider::Impl& c, bool standalone);
     void RebuildBody(Rigidbody::Impl& b, std::vector<Collider::Impl*> children);
@@ -232,8 +262,27 @@ private:
     bool CreateConstraint(ConfigurableJoint::Impl& j);
     void PrepareBodies(float dt);
     void WriteBack();
+    void FoldStepHash(); // state_hash.cpp
+
+    // Notifications after a step (physics_notify.cpp).
     void Notify();
+    // This step's touching points into `touchPoints`, and one entry per pair into `touching`.
+    void CollectTouching();
+    // The pairs that begin, go on and end against the last step's list, as deliveries for their
+    // listening sides; `touching` becomes the last step's list.
+    void DiffPairs(std::vector<Delivery>& deliveries);
+    // Calls the components of both objects of every delivery still able to take part.
+    static void Deliver(std::vector<Delivery>& deliveries);
 };
+
+// Made in dynamics_world.cpp: the Bullet world subclass stepping the world's bodies.
+std::unique_ptr<btDiscreteDynamicsWorld> MakeDynamicsWorld(PhysicsWorld::Impl& owner, btDispatcher* dispatcher,
+                                                           btBroadphaseInterface* broadphase, btConstraintSolver* solver,
+                                                           btCollisionConfiguration* configuration);
+// Made in physics_filter.cpp: the broadphase's pair filter, and the contact callbacks (child pairs
+// of compounds, materials), which Bullet keeps as globals.
+std::unique_ptr<btOverlapFilterCallback> MakePairFilter(const PhysicsWorld::Impl& world);
+void InstallContactCallbacks();
 
 // Builds the Bullet shape of a collider with the object's world scale applied.
 std::unique_ptr<btCollisionShape> BuildColliderShape(Collider& collider, std::unique_ptr<btTriangleMesh>& mesh);

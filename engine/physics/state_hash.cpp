@@ -51,4 +51,23 @@ std::uint64_t PhysicsWorld::StateHash() const {
     return hash.h;
 }
 
+void PhysicsWorld::Impl::FoldStepHash() {
+    Fnv1a fold;
+    fold.h = stepHashes;
+    fold.U64(owner->StateHash());
+    stepHashes = fold.h;
+    ++hashedSteps;
+}
+
+void PhysicsWorld::SetStepHashing(bool on) {
+    if (on && !impl_->hashSteps) {
+        impl_->stepHashes = Fnv1a{}.h;
+        impl_->hashedSteps = 0;
+    }
+    impl_->hashSteps = on;
+}
+
+std::uint64_t PhysicsWorld::stepHashes() const { return impl_->stepHashes; }
+std::uint64_t PhysicsWorld::hashedSteps() const { return impl_->hashedSteps; }
+
 } // namespace engine

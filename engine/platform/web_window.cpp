@@ -25,6 +25,7 @@
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
 #include "engine/platform/input.h"
+#include "engine/platform/render_budget.h"
 #include "engine/platform/web_input.h"
 #include "engine/platform/window.h"
 #include "engine/render/gl_renderer.h"
@@ -50,35 +51,7 @@ void* WebGLProc(const char* name) {
     return nullptr;
 }
 
-// How finely the page draws: drawn pixels per CSS pixel and multisampling.
-//   high: the device's pixels (at most 3 per CSS pixel), 4x MSAA;
-//   low:  one pixel per CSS pixel at most, no MSAA;
-//   auto: at most 2 pixels per CSS pixel and at most a full-HD frame's pixels (never below one per
-//         CSS pixel), and 4x MSAA only at under 1.5 pixels per CSS pixel: on a sharper screen the
-//         edges are fine already, and a phone at ratio 3 with MSAA drew about 3x slower.
-struct RenderBudget {
-    double scale = 1;
-    int samples = 0;
-};
-
-RenderBudget BudgetFor(RenderQuality quality, double deviceRatio, double cssWidth, double cssHeight) {
-    constexpr double kAutoPixels = 1920.0 * 1080.0;
-    deviceRatio = deviceRatio > 0 ? deviceRatio : 1;
-    RenderBudget b;
-    switch (quality) {
-    case RenderQuality::High: b.scale = std::min(deviceRatio, 3.0); b.samples = 4; break;
-    case RenderQuality::Low: b.scale = std::min(deviceRatio, 1.0); b.samples = 0; break;
-    case RenderQuality::Auto: {
-        const double css = std::max(1.0, cssWidth * cssHeight);
-        b.scale = std::min({deviceRatio, 2.0, std::sqrt(kAutoPixels / css)});
-        b.scale = std::max(b.scale, std::min(deviceRatio, 1.0));
-        b.samples = b.scale < 1.5 && css * b.scale * b.scale <= kAutoPixels ? 4 : 0;
-        break;
-    }
-    }
-    return b;
-}
-
+// How finely the page draws follows the player's render quality (render_budget.h).
 RenderBudget g_budget; // the one in force
 
 // The canvas's size in drawn pixels: its CSS size times the budget's scale.

@@ -1,5 +1,7 @@
 #include "engine/platform/window.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include <SDL2/SDL.h>
@@ -9,6 +11,7 @@
 #include "engine/core/time.h"
 #include "engine/platform/input.h"
 #include "engine/platform/process_clock.h"
+#include "engine/platform/render_budget.h"
 #include "engine/platform/sdl_input.h"
 #include "engine/render/gl_renderer.h"
 #include "engine/render/texture.h"
@@ -78,12 +81,17 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options) {
         return nullptr;
     }
     w->fullscreen_ = options.fullscreen;
+    w->followQuality_ = options.followQuality;
+    w->msaaCap_ = options.msaaSamples;
     w->SetVSync(options.vsync);
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(Win(w->window_), &dw, &dh);
-    w->renderer_ = std::make_unique<GLRenderer>(&SDL_GL_GetProcAddress, w->gles_, dw, dh, options.msaaSamples);
+    w->renderer_ = std::make_unique<GLRenderer>(&SDL_GL_GetProcAddress, w->gles_, dw, dh,
+                                                options.followQuality ? 0 : options.msaaSamples);
+    w->SyncSize(); // the render quality's scale and multisampling
     Log::Info(std::string("Window: ") + (w->gles_ ? "OpenGL ES 3.0" : "OpenGL 3.3 core") + " context, " +
-              std::to_string(dw) + "x" + std::to_string(dh) + ", MSAA " + std::to_string(w->renderer_->msaaSamples()));
+              std::to_string(dw) + "x" + std::to_string(dh) + ", drawn at " + std::to_string(w->width()) + "x" +
+              std::to_string(w->height()) + ", MSAA " + std::to_string(w->renderer_->msaaSamples()));
     return w;
 }
 
@@ -109,13 +117,40 @@ void Window::SetVSync(bool on) {
 }
 
 void Window::SyncSize() {
-    int dw = 0, dh = 0;
+    int dw = 0, dh = 0, ww = 0, wh = 0;
     SDL_GL_GetDrawableSize(Win(window_), &dw, &dh);
-    renderer_->Resize(dw, dh);
+    SDL_GetWindowSize(Win(window_), &ww, &wh);
+    drawableWidth_ = std::max(1, dw);
+    drawableHeight_ = std::max(1, dh);
+    if (!followQuality_) {
+        renderer_->Resize(drawableWidth_, drawableHeight_);
+        return;
+    }
+    const RenderQuality quality = GetRenderQuality();
+    qualityChanges_ = RenderQualityChanges();
+    ww = std::max(1, ww);
+    wh = std::max(1, wh);
+    // The display's pixels per window coordinate (above 1 on a high-density screen).
+    const double ratio = static_cast<double>(drawableWidth_) / ww;
+    const RenderBudget b = BudgetFor(quality, ratio, ww, wh);
+    budget_.scale = b.scale;
+    budget_.samples = std::min(b.samples, msaaCap_);
+    renderer_->SetMsaaSamples(budget_.samples);
+    renderer_->Resize(std::clamp(static_cast<int>(std::lround(ww * b.scale)), 1, drawableWidth_),
+                      std::clamp(static_cast<int>(std::lround(wh * b.scale)), 1, drawableHeight_));
+}
+
+void Window::FollowQuality() {
+    if (followQuality_ && RenderQualityChanges() != qualityChanges_) {
+        SyncSize();
+        Log::Info("Window: quality " + std::string(RenderQualityName(GetRenderQuality())) + ", drawn at " +
+                  std::to_string(width()) + "x" + std::to_string(height()) + ", MSAA " +
+                  std::to_string(renderer_->msaaSamples()));
+    }
 }
 
 void Window::Present() {
-    renderer_->Present();
+    renderer_->Present(drawableWidth_, drawableHeight_);
     SDL_GL_SwapWindow(Win(window_));
 }
 
@@ -193,11 +228,16 @@ long long RunWindowed(Scene& scene, Window& window, const WindowLoopOptions& opt
             while (accumulated + 1e-6 >= kGameFrameSeconds && !Application::quitRequested()) {
                 accumulated -= kGameFrameSeconds;
                 const bool shown = accumulated + 1e-6 < kGameFrameSeconds;
+                // What is shown lies between the game frame before and this one, as far as the
+                // wall time left over reaches: motion stays even when shown frames hold one game
+                // frame, then two.
+                if (shown) renderer->KeepPoses(scene, static_cast<float>(std::max(0.0, accumulated) / kGameFrameSeconds));
                 scene.Tick(static_cast<float>(kGameFrameSeconds), shown);
                 if (!shown) Input::BeginFrame();
             }
         }
         Input::BeginFrame(); // what was pressed is consumed; the next events start afresh
+        window.FollowQuality(); // a choice made in the settings this frame shows from the next
         ++frames;
         if (perFrame && !perFrame(scene)) break;
         window.Present();

@@ -16,8 +16,12 @@ struct WindowOptions {
     bool resizable = true;
     bool fullscreen = false;
     bool vsync = true;
-    int msaaSamples = 4;
+    int msaaSamples = 4; // the most it multisamples
     bool hidden = false; // screenshots and tests need no visible window
+    // Render scale and multisampling from the player's render quality (render_budget.h), followed
+    // while the window runs; without it the window draws every drawable pixel with msaaSamples
+    // (screenshots, which must not depend on a setting).
+    bool followQuality = true;
 };
 
 class Window {
@@ -40,10 +44,15 @@ public:
     bool vsync() const { return vsync_; }
     void SetVSync(bool on);
 
-    // Shows the last rendered frame.
+    // Shows the last rendered frame (scaled to the drawable when drawn at a render scale).
     void Present();
-    // The drawable size changed: the renderer follows.
+    // The drawable size changed: the renderer follows, at the render quality's scale.
     void SyncSize();
+    // Follows a change of the player's render quality (when the window follows it); cheap when
+    // nothing changed, so the loop calls it every frame.
+    void FollowQuality();
+    // Drawn pixels per logical pixel (1 without a render scale).
+    double renderScale() const { return budget_.scale; }
 
     void* sdlWindow() const { return window_; }
 
@@ -53,6 +62,11 @@ private:
     void* context_ = nullptr; // SDL_GLContext
     std::unique_ptr<GLRenderer> renderer_;
     bool gles_ = false, fullscreen_ = false, vsync_ = true;
+    bool followQuality_ = true;
+    int msaaCap_ = 4;
+    unsigned qualityChanges_ = 0;      // RenderQualityChanges() when last applied
+    struct { double scale = 1; int samples = 0; } budget_;
+    int drawableWidth_ = 1, drawableHeight_ = 1;
 };
 
 // The length of one game frame in the window: the game advances in frames of exactly this much,
@@ -71,7 +85,9 @@ struct WindowLoopOptions {
 // window's renderer to the scene for the duration. Frame: input is gathered, the wall time since
 // the last frame goes into an accumulator, and Scene::Tick runs with kGameFrameSeconds once for
 // each whole game frame it holds (at most kMaxGameFramesPerShown; a longer stall is dropped, so
-// the game slows rather than jumps); only the last of them renders, the frame is shown, and the
+// the game slows rather than jumps); only the last of them renders, drawn between the game frame
+// before it and its own by the wall time left in the accumulator (Renderer::KeepPoses), the
+// frame is shown, and the
 // loop sleeps until the next game frame is due (and to honour Application::targetFrameRate()). On focus loss or minimising (with pauseWhenInactive)
 // components hear OnApplicationPause(true), ticking stops and the loop waits on events; on return
 // they hear OnApplicationPause(false). At the end they hear OnApplicationQuit. Returns the number

@@ -181,6 +181,8 @@ struct GLRenderer::Impl {
     gl::Api gl;
     bool ok = false, gles = false;
     int width = 1, height = 1, samples = 0;
+    GLint maxSamples = 0;
+    int SamplesFor(int asked) const { return asked > 1 ? std::min(asked, static_cast<int>(maxSamples)) : 0; }
     GLuint msaaFbo = 0, msaaColor = 0, msaaDepth = 0, resolveFbo = 0, resolveColor = 0;
     GLuint lit = 0, sky = 0, sprite = 0;
     GLuint spriteVao = 0, spriteVbo = 0, skyVao = 0;
@@ -499,7 +501,7 @@ void GLRenderer::Impl::PrepareMeshes(const RenderQueue& q, const Camera& camera)
     transparentBatches.clear();
     opaqueBatchOf.clear();
     Frustum view;
-    view.view = camera.ViewMatrix();
+    view.view = q.view;
     view.nearClip = camera.nearClipPlane;
     view.farClip = camera.farClipPlane;
     const float tanY = std::tan(glm::radians(camera.fieldOfView) * 0.5f);
@@ -513,9 +515,10 @@ void GLRenderer::Impl::PrepareMeshes(const RenderQueue& q, const Camera& camera)
     // Opaque instances are grouped by mesh (the depth test makes their order free); transparent
     // ones keep the order they were gathered in.
     std::vector<Instance> transparent;
-    for (MeshRenderer* m : q.meshes) {
+    for (size_t k = 0; k < q.meshes.size(); ++k) {
+        const MeshRenderer* m = q.meshes[k];
         const Material& mat = m->material();
-        Mat4 model = m->transform().localToWorldMatrix();
+        Mat4 model = q.meshModels[k];
         const MeshPtr* level = LevelFor(m->mesh(), model, view);
         if (!level) continue;
         const GpuMesh* g = Upload(*level);
@@ -628,13 +631,13 @@ void GLRenderer::Impl::DrawEffects(const RenderQueue& q, const Camera& camera, c
     gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     gl.DepthMask(GL_FALSE);
     BeginBatch(viewProj);
-    const Vec3 eye = camera.transform().position();
-    const Vec3 right = camera.transform().right(), up = camera.transform().up();
+    const Vec3 eye = q.eye, right = q.right, up = q.up;
 
     // Blob shadows lie on the ground, pulled slightly towards the camera so they win the depth test.
     UseSprite(discTex, false);
-    for (BlobShadow* s : q.shadows) {
-        const Vec3 p = s->transform().position();
+    for (size_t n = 0; n < q.shadows.size(); ++n) {
+        const BlobShadow* s = q.shadows[n];
+        const Vec3 p = q.shadowPositions[n];
         const float height = p.y - s->groundHeight;
         if (height < -0.05f) continue;
         const float k = Clamp01(1.0f - height / std::max(0.01f, s->fadeHeight));
@@ -659,15 +662,20 @@ void GLRenderer::Impl::DrawEffects(const RenderQueue& q, const Camera& camera, c
         Strip(pts, eye, t->startWidth, t->endWidth, t->startColor, t->endColor);
     }
 
-    for (TextLabel* label : q.labels) {
+    for (size_t k = 0; k < q.labels.size(); ++k) {
+        const TextLabel* label = q.labels[k];
         if (label->text.empty()) continue;
         const FontPtr font = label->ResolvedFont();
         UseFont(font);
         std::vector<Font::Quad> quads;
         const Vec2 block = font->Layout(label->text, label->characterSize, label->alignment, quads);
-        Mat4 m = label->transform().localToWorldMatrix();
+        Mat4 m = q.labelModels[k];
         const float lineHeight = label->characterSize * label->transform().lossyScale().y;
-        const float pixels = lineHeight * camera.PixelsPerUnitAt(label->transform().position(), height);
+        // As Camera::PixelsPerUnitAt, from the camera as drawn.
+        const float distance = -(q.view * m[3]).z;
+        const float pixels = distance > 0 ? lineHeight * static_cast<float>(height) /
+                                                (2.0f * distance * std::tan(glm::radians(camera.fieldOfView) * 0.5f))
+                                          : 0.0f;
         if (pixels > 0 && pixels < label->minPixelHeight) m = m * glm::scale(Mat4(1), Vec3(label->minPixelHeight / pixels));
         auto at = [&](float x, float y) { return Vec3(m * Vec4(x, block.y * 0.5f - y, 0, 1)); };
         for (const Font::Quad& g : quads)
@@ -771,9 +779,8 @@ GLRenderer::GLRenderer(ProcLoader loader, bool gles, int width, int height, int 
         Log::Error(std::string("GLRenderer: GL function missing: ") + (missing ? missing : "no loader") + "; drawing nothing");
         return;
     }
-    GLint maxSamples = 0;
-    i.gl.GetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-    i.samples = msaaSamples > 1 ? std::min(msaaSamples, static_cast<int>(maxSamples)) : 0;
+    i.gl.GetIntegerv(GL_MAX_SAMPLES, &i.maxSamples);
+    i.samples = i.SamplesFor(msaaSamples);
     i.lit = i.Compile(kLitVS, kLitFS, "lit");
     i.sky = i.Compile(kSkyVS, kSkyFS, "sky");
     i.sprite = i.Compile(kSpriteVS, kSpriteFS, "sprite");
@@ -845,6 +852,14 @@ int GLRenderer::width() const { return impl_->width; }
 int GLRenderer::height() const { return impl_->height; }
 int GLRenderer::msaaSamples() const { return impl_->samples; }
 
+void GLRenderer::SetMsaaSamples(int samples) {
+    Impl& i = *impl_;
+    samples = i.SamplesFor(samples);
+    if (samples == i.samples || !i.gl.GenFramebuffers) return;
+    i.samples = samples;
+    i.CreateTargets();
+}
+
 void GLRenderer::Resize(int width, int height) {
     Impl& i = *impl_;
     width = std::max(1, width);
@@ -871,7 +886,7 @@ void GLRenderer::Draw(const RenderQueue& q, const std::vector<Draw2D::Command>& 
     i.gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (i.ok && q.camera) {
         const Mat4 viewProj = q.camera->ProjectionMatrix(static_cast<float>(i.width) / static_cast<float>(i.height)) *
-                              q.camera->ViewMatrix();
+                              q.view;
         if (q.camera->clearFlags == Camera::Clear::Sky) i.DrawSky(*q.camera, viewProj);
         i.gl.Enable(GL_DEPTH_TEST);
         i.gl.DepthFunc(GL_LEQUAL);
@@ -921,12 +936,14 @@ void GLRenderer::Finish() {
     if (impl_->gl.Finish) impl_->gl.Finish();
 }
 
-void GLRenderer::Present() {
+void GLRenderer::Present(int targetWidth, int targetHeight) {
     Impl& i = *impl_;
     if (!i.gl.BlitFramebuffer) return;
+    const int w = targetWidth > 0 ? targetWidth : i.width, h = targetHeight > 0 ? targetHeight : i.height;
     i.gl.BindFramebuffer(GL_READ_FRAMEBUFFER, i.resolveFbo);
     i.gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    i.gl.BlitFramebuffer(0, 0, i.width, i.height, 0, 0, i.width, i.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    i.gl.BlitFramebuffer(0, 0, i.width, i.height, 0, 0, w, h, GL_COLOR_BUFFER_BIT,
+                         w == i.width && h == i.height ? GL_NEAREST : GL_LINEAR);
     i.gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 

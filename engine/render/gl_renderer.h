@@ -27,11 +27,15 @@ public:
     int width() const;
     int height() const;
     int msaaSamples() const;
+    // Multisampling from the next frame on: 0 or 1 off, more clamped to what the driver offers.
+    void SetMsaaSamples(int samples);
 
     // Waits until the GPU has finished every command issued so far (benchmarks time whole frames).
     void Finish();
-    // Copies the last frame to the window's back buffer (call before swapping).
-    void Present();
+    // Copies the last frame to the window's back buffer (call before swapping), scaled to fill a
+    // back buffer of `targetWidth` x `targetHeight` (0: the renderer's own size) when the frame is
+    // drawn at another size (a render scale).
+    void Present(int targetWidth = 0, int targetHeight = 0);
     // The last frame's pixels, RGBA, rows from the top.
     std::vector<std::uint8_t> ReadPixels() const;
     bool SaveScreenshot(const std::string& path) const;

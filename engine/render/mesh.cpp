@@ -78,7 +78,9 @@ void AddRevolution(MeshData& m, const std::vector<Ring>& rings, int segments) {
         for (int s = 0; s < segments; ++s) {
             const int i0 = base + static_cast<int>(r) * stride + s, i1 = i0 + 1;
             const int j0 = i0 + stride, j1 = j0 + 1;
-            m.triangles.insert(m.triangles.end(), {i0, j0, i1, i1, j0, j1});
+            // A band that closes at a pole is a fan: the other triangle of its quad is a line.
+            if (rings[r].radius != 0) m.triangles.insert(m.triangles.end(), {i0, j0, i1});
+            if (rings[r + 1].radius != 0) m.triangles.insert(m.triangles.end(), {i1, j0, j1});
         }
 }
 
@@ -120,7 +122,24 @@ MeshData BuildSphere(float radius, int segments, int rings) {
     std::vector<Ring> profile;
     for (int r = 0; r <= rings; ++r) {
         const float phi = -0.5f * kPi + kPi * static_cast<float>(r) / static_cast<float>(rings);
-        profile.push_back({radius * std::cos(phi), radius * std::sin(phi), std::cos(phi), std::sin(phi)});
+        // The poles exactly on the axis (cos of a float pi/2 is not quite 0).
+        const float c = r == 0 || r == rings ? 0.0f : std::cos(phi), sn = r == 0 ? -1.0f : r == rings ? 1.0f : std::sin(phi);
+        profile.push_back({radius * c, radius * sn, c, sn});
+    }
+    MeshData m;
+    AddRevolution(m, profile, segments);
+    return m;
+}
+
+// The upper half of a sphere, open below: for things half sunk into the ground.
+MeshData BuildDome(float radius, int segments, int rings) {
+    segments = std::max(3, segments);
+    rings = std::max(1, rings);
+    std::vector<Ring> profile;
+    for (int r = 0; r <= rings; ++r) { // equator to pole
+        const float phi = 0.5f * kPi * static_cast<float>(r) / static_cast<float>(rings);
+        const float c = r == rings ? 0.0f : std::cos(phi), sn = r == rings ? 1.0f : std::sin(phi);
+        profile.push_back({radius * c, radius * sn, c, sn});
     }
     MeshData m;
     AddRevolution(m, profile, segments);
@@ -134,11 +153,13 @@ MeshData BuildCapsule(float radius, float height, int segments, int capRings) {
     std::vector<Ring> profile;
     for (int r = 0; r <= capRings; ++r) { // bottom hemisphere, pole to equator
         const float phi = -0.5f * kPi + 0.5f * kPi * static_cast<float>(r) / static_cast<float>(capRings);
-        profile.push_back({radius * std::cos(phi), -half + radius * std::sin(phi), std::cos(phi), std::sin(phi)});
+        const float c = r == 0 ? 0.0f : std::cos(phi), sn = r == 0 ? -1.0f : std::sin(phi);
+        profile.push_back({radius * c, -half + radius * sn, c, sn});
     }
     for (int r = 0; r <= capRings; ++r) { // top hemisphere, equator to pole
         const float phi = 0.5f * kPi * static_cast<float>(r) / static_cast<float>(capRings);
-        profile.push_back({radius * std::cos(phi), half + radius * std::sin(phi), std::cos(phi), std::sin(phi)});
+        const float c = r == capRings ? 0.0f : std::cos(phi), sn = r == capRings ? 1.0f : std::sin(phi);
+        profile.push_back({radius * c, half + radius * sn, c, sn});
     }
     MeshData m;
     AddRevolution(m, profile, segments);
@@ -184,7 +205,7 @@ MeshData BuildQuad(float width, float height) {
 // Primitives of the same kind and parameters are one mesh: a crowd of fighters shares a handful
 // of meshes (memory, uploads) instead of building thirty of its own each. A mesh stays in the
 // table while anybody holds it.
-enum class Kind { Box, Sphere, Capsule, Cylinder, Cone, Plane, Quad };
+enum class Kind { Box, Sphere, Dome, Capsule, Cylinder, Cone, Plane, Quad };
 // Sizes by their bits, so that any float (a NaN too) is a key of its own.
 using Key = std::tuple<Kind, std::uint32_t, std::uint32_t, std::uint32_t, int, int>;
 // std::memcpy rather than std::bit_cast: the browser build's C++ library (emscripten 3.1.6) lacks it.
@@ -264,6 +285,13 @@ MeshPtr Sphere(float radius, int segments, int rings) {
         [&] { return radius == 0.5f || !Positive(radius) ? Mesh::Form{} : Mesh::Form{Sphere(0.5f, segments, rings), Vec3(2 * radius)}; },
         [&](int s) { return Sphere(radius, s, Scaled(rings, segments, s, 2)); });
 }
+MeshPtr Dome(float radius, int segments, int rings) {
+    MeshPtr m = Shared(KeyOf(Kind::Dome, radius, 0, 0, segments, rings), [&] { return BuildDome(radius, segments, rings); });
+    return Finished(
+        m, segments,
+        [&] { return radius == 0.5f || !Positive(radius) ? Mesh::Form{} : Mesh::Form{Dome(0.5f, segments, rings), Vec3(2 * radius)}; },
+        [&](int s) { return Dome(radius, s, Scaled(rings, segments, s, 1)); });
+}
 MeshPtr Capsule(float radius, float height, int segments, int capRings) {
     MeshPtr m = Shared(KeyOf(Kind::Capsule, radius, height, 0, segments, capRings),
                        [&] { return BuildCapsule(radius, height, segments, capRings); });
@@ -305,6 +333,7 @@ MeshPtr Quad(float width, float height) {
 
 MeshPtr UnitBox() { static MeshPtr m = Box(); return m; }
 MeshPtr UnitSphere() { static MeshPtr m = Sphere(); return m; }
+MeshPtr UnitDome() { static MeshPtr m = Dome(); return m; }
 MeshPtr UnitCapsule() { static MeshPtr m = Capsule(); return m; }
 MeshPtr UnitCylinder() { static MeshPtr m = Cylinder(); return m; }
 MeshPtr UnitCone() { static MeshPtr m = Cone(); return m; }

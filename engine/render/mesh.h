@@ -63,14 +63,19 @@ private:
 
 // Procedural primitives, centred on the origin, with outward normals and uv. A primitive is shared:
 // the same call with the same sizes returns the same mesh while anybody holds it, so never change
-// one with SetData; make a Mesh of its data instead. Every box, sphere, capsule, cylinder and cone
+// one with SetData; make a Mesh of its data instead. Every box, sphere, dome, capsule, cylinder and cone
 // has a base of unit size (see Mesh::Form); the round bases come with their coarser levels of
 // detail (6, 8, 12 and 16 sides, those below the mesh's own).
 namespace Primitives {
 // Box with the given full size.
 MeshPtr Box(const Vec3& size = Vec3(1));
-// Sphere of the given radius (segments around, rings from pole to pole).
-MeshPtr Sphere(float radius = 0.5f, int segments = 24, int rings = 16);
+// Sphere of the given radius (segments around, rings from pole to pole). Half as many rings as
+// segments spaces the vertices alike both ways, so the outline seen from the side is as fine as
+// the one seen from a pole (the one levels of detail are chosen by).
+MeshPtr Sphere(float radius = 0.5f, int segments = 24, int rings = 12);
+// The upper half of a sphere of the given radius (its flat side at y = 0, open): rocks, mounds and
+// hills half sunk into the ground draw no hidden half.
+MeshPtr Dome(float radius = 0.5f, int segments = 24, int rings = 6);
 // Capsule along y: total height includes both caps (height < 2·radius is taken as 2·radius).
 MeshPtr Capsule(float radius = 0.5f, float height = 2.0f, int segments = 20, int capRings = 8);
 // Closed cylinder along y of the given full height.
@@ -85,6 +90,7 @@ MeshPtr Quad(float width = 1.0f, float height = 1.0f);
 // Unit meshes, kept for the whole run: radius 0.5 / size 1 / height 2.
 MeshPtr UnitBox();
 MeshPtr UnitSphere();
+MeshPtr UnitDome();
 MeshPtr UnitCapsule();
 MeshPtr UnitCylinder();
 MeshPtr UnitCone();

@@ -2,6 +2,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "engine/core/time.h"
 #include "engine/ui/joystick.h"
 
 namespace game {
@@ -20,7 +21,6 @@ void InputController::SetUp(engine::Joystick* joystick, bool isAI) {
         if (joystick) joystick->Hide();
     } else if (joystick) {
         joystick->ResetJoystick();
-        joystick->onPointerDown.Add(this, &InputController::HandleJoystickPointerDown);
         joystick->onPointerUp.Add(this, &InputController::HandleJoystickPointerUp);
         m_Listening = true;
         joystick->Show();
@@ -29,10 +29,51 @@ void InputController::SetUp(engine::Joystick* joystick, bool isAI) {
     m_IsInitialized = true;
 }
 
+void InputController::SetInputSource(IMatchInputSource* source, int seat) {
+    m_Source = source;
+    m_Seat = seat;
+}
+
+void InputController::SetInputSink(IMatchInputSink* sink, int seat) {
+    m_Sink = sink;
+    m_Seat = seat;
+}
+
 void InputController::Update() {
-    engine::Joystick* stick = m_Joystick.get();
-    if (!enableJoystickControl || !stick) return;
-    const engine::Vec2 direction = stick->Direction();
+    // Paused (the time scale at 0): no frame of the match; a let-go waits for the next read.
+    if (!enableJoystickControl || engine::Time::timeScale() == 0) return;
+    StickInput input;
+    if (m_Source) {
+        input = m_Source->InputAt(m_Seat, m_Frame).value_or(StickInput{});
+    } else {
+        if (!m_Joystick) return;
+        input = ReadStick();
+    }
+    if (m_Sink) m_Sink->Record(m_Seat, m_Frame, input);
+    ++m_Frame;
+    Act(input);
+}
+
+StickInput InputController::ReadStick() {
+    const engine::Joystick* stick = m_Joystick.get();
+    // A let-go since the last read reads as a frame with the stick free at the direction it was
+    // let go at, even when it was taken again in the same frame; the press shows in the next read.
+    const bool letGo = m_LetGoSinceRead;
+    m_LetGoSinceRead = false;
+    if (letGo) return QuantizeStick(m_LetGoDirection, false);
+    return stick->isHeld() ? QuantizeStick(stick->Direction(), true) : StickInput{};
+}
+
+// A held record's direction is the stick's; a free stick points nowhere, and a free record's
+// direction is where the stick was let go (the frame it was let go in; zero otherwise).
+void InputController::Act(StickInput input) {
+    const engine::Vec2 direction = input.held ? StickDirection(input) : engine::Vec2(0, 0);
+    if (input.held && !m_Last.held) requestRun.Invoke(direction); // taken: run from the touch point at once
+    if (!input.held && m_Last.held) {
+        if (glm::length(StickDirection(input)) > kSpecialAttackThreshold) requestSpecialAttack.Invoke();
+        else requestStand.Invoke();
+    }
+    m_Last = input;
     if (glm::length(direction) != 0.0f)
         requestRun.Invoke(direction);
     else
@@ -40,27 +81,18 @@ void InputController::Update() {
     if (direction.y > kJumpThreshold) requestJump.Invoke();
 }
 
-void InputController::HandleJoystickPointerDown() {
-    engine::Joystick* stick = m_Joystick.get();
-    if (!enableJoystickControl || !m_IsInitialized || !stick) return;
-    requestRun.Invoke(stick->Direction());
-}
-
+// Raised before the stick recentres: it still points where it was let go.
 void InputController::HandleJoystickPointerUp() {
-    engine::Joystick* stick = m_Joystick.get();
+    const engine::Joystick* stick = m_Joystick.get();
     if (!enableJoystickControl || !m_IsInitialized || !stick) return;
-    if (glm::length(stick->Direction()) > kSpecialAttackThreshold)
-        requestSpecialAttack.Invoke();
-    else
-        requestStand.Invoke();
+    m_LetGoSinceRead = true;
+    m_LetGoDirection = stick->Direction();
 }
 
 void InputController::OnDestroy() {
     // The sticks belong to the in-match screen and outlive the fighters.
-    if (engine::Joystick* stick = m_Joystick.get(); stick && m_Listening) {
-        stick->onPointerDown.Remove(this, &InputController::HandleJoystickPointerDown);
+    if (engine::Joystick* stick = m_Joystick.get(); stick && m_Listening)
         stick->onPointerUp.Remove(this, &InputController::HandleJoystickPointerUp);
-    }
     m_Listening = false;
 }
 

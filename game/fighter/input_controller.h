@@ -3,10 +3,17 @@
 // direction (and aims the weapon arm), pushing it up past 0.9 also jumps, a centred stick stands,
 // and lifting the finger while the stick is pushed out past 0.3 fires the weapon's special attack.
 // An AI-driven fighter also carries one; it stays silent and hides the stick it is handed.
+//
+// The stick is read once per frame, in Update, as a StickInput (the direction rounded, whether it
+// is held); the requests come from that record and the one before it, so the same records give
+// the same requests however they arrive: from the stick, or from an input source (a replay). A
+// let-go seen between two reads counts even when the stick was taken again at once (a key that
+// stands for lifting the finger while the keys still push).
 #include "engine/core/component.h"
 #include "engine/core/event.h"
 #include "engine/core/math.h"
 #include "engine/core/object.h"
+#include "game/replay/match_input.h"
 
 namespace engine {
 class Joystick;
@@ -34,16 +41,32 @@ public:
     // fighter's stick is recentred, listened to and shown; an AI fighter's stick is hidden.
     void SetUp(engine::Joystick* joystick, bool isAI);
 
+    // The fighter's seat (0: player 1) and where its frames come from and go to. With a source
+    // the stick is not read; a sink hears every frame acted on. Either may be none; neither is
+    // owned and each must outlive the fighter or be cleared first.
+    void SetInputSource(IMatchInputSource* source, int seat);
+    void SetInputSink(IMatchInputSink* sink, int seat);
+    // Frames read since set-up (the index of the next one).
+    std::uint32_t inputFrame() const { return m_Frame; }
+
     void Update() override;
     void OnDestroy() override;
 
 private:
-    void HandleJoystickPointerDown();
     void HandleJoystickPointerUp();
+    StickInput ReadStick();
+    void Act(StickInput input);
 
     engine::Handle<engine::Joystick> m_Joystick;
     bool m_IsInitialized = false;
     bool m_Listening = false;
+    bool m_LetGoSinceRead = false;
+    engine::Vec2 m_LetGoDirection{0, 0};
+    StickInput m_Last;
+    std::uint32_t m_Frame = 0;
+    IMatchInputSource* m_Source = nullptr;
+    IMatchInputSink* m_Sink = nullptr;
+    int m_Seat = 0;
 };
 
 } // namespace game

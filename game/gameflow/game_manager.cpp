@@ -1,6 +1,7 @@
 #include "game/gameflow/game_manager.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -150,8 +151,14 @@ void GameManager::ShowMainMenu() {
 }
 
 void GameManager::StartGame() {
+    const bool here = startMatchHere;
+    startMatchHere = false;
+    if (!here && matchHost && matchHost(*this)) return;
     Log::Info("SStartGame...");
     onMatchStarting.Invoke();
+    m_MatchSeed = nextMatchSeed ? *nextMatchSeed : static_cast<std::uint32_t>(engine::Random::Range(1, INT32_MAX));
+    nextMatchSeed.reset();
+    engine::Random::InitState(m_MatchSeed);
     // Whatever an earlier match left behind does not belong to this one.
     StopZombieWaves();
     DestroyZombies();
@@ -172,6 +179,7 @@ void GameManager::StartGame() {
     const char* music = Utils::RandomBolean() ? "FightingMusic_1" : "FightingMusic_2";
     if (AudioManager* audio = AudioManager::Instance()) audio->PlayMusic(music, kFightingMusicVolume);
     gameState = GameState::PLAYING;
+    onMatchStarted.Invoke();
 }
 
 void GameManager::EndGame() {

@@ -7,6 +7,7 @@
 // Start order matters: the weapon and skin catalogs read the record in their own start step, so
 // the game manager must be created before them (its start step loads the record).
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -61,6 +62,22 @@ public:
     engine::Event<> onGameDataChanged;     // the record or the survival score changed
     engine::Event<> onRewardAmountChanged; // for the end-of-match screen; not raised here
     engine::Event<> onMatchStarting;       // first thing in StartGame: what only the menu shows goes
+    engine::Event<> onMatchStarted;        // last thing in StartGame: the map and the fighters stand
+
+    // The seed of the next match (headless matches, replays, --seed); none: one drawn from the
+    // game's random sequence. StartGame restarts the random sequence from the match's seed, so a
+    // match depends on its seed, never on what the menus drew before it.
+    std::optional<std::uint32_t> nextMatchSeed;
+    std::uint32_t matchSeed() const { return m_MatchSeed; }
+
+    // Where a match asked for from the screens (FIGHT!, REPLAY) is played, when the program
+    // sets it: in a fresh game scene of the program's making. Bullet keeps the history of every
+    // body a world ever held, so only a match in a world that held nothing before plays as its
+    // replay does. It is asked first thing in StartGame and returns true when it takes the
+    // match over (StartGame then does nothing); the fresh scene's own start sets
+    // startMatchHere, which keeps that one start here.
+    static inline std::function<bool(GameManager&)> matchHost;
+    bool startMatchHere = false;
 
     bool testing = false; // authored: true skips the main menu at start
     GameState gameState = GameState::MENU;
@@ -235,6 +252,7 @@ private:
     bool m_InterstitialDue = false;
     std::optional<PlayerId> m_Winner;
     std::optional<int> m_EndGameRewardPaid;
+    std::uint32_t m_MatchSeed = 0;
     engine::EventToken m_SavedToken{}, m_LoadedToken{};
     bool m_Subscribed = false;
 };

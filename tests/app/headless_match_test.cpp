@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "game/replay/replay_file.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -25,9 +26,9 @@ struct AppRun {
     std::string out;
 };
 
-AppRun RunApp(const std::string& args) {
+AppRun RunApp(const std::string& args, const char* redirect = " 2>/dev/null") {
     AppRun r;
-    const std::string cmd = std::string(BRAWLORA_APP) + " " + args + " 2>/dev/null";
+    const std::string cmd = std::string(BRAWLORA_APP) + " " + args + redirect;
     FILE* pipe = popen(cmd.c_str(), "r");
     if (!pipe) return r;
     std::array<char, 4096> buf;
@@ -53,9 +54,13 @@ TEST(HeadlessMatch, PrintsOneJsonLineTheSameForTheSameSeedAndKeepsItsFilesInTheD
     const AppRun a = RunApp("--headless --mode one-player --seed 5 --seconds 15 --data-dir " + dirA);
     const AppRun b = RunApp("--headless --mode one-player --seed 5 --seconds 15 --data-dir " + dirB);
     ASSERT_EQ(a.status, 0);
-    EXPECT_EQ(a.out, b.out);
     ASSERT_EQ(std::count(a.out.begin(), a.out.end(), '\n'), 1) << a.out;
     const auto line = nlohmann::json::parse(a.out);
+    // The same but for the replay each wrote into its own folder.
+    auto lineB = nlohmann::json::parse(b.out);
+    EXPECT_EQ(line["replay"], dirA + "/replays/replay-000001.brawlreplay");
+    lineB["replay"] = line["replay"];
+    EXPECT_EQ(line, lineB);
     for (const char* key : {"mode", "seed", "winner", "duration_s", "end_reason", "survival_score", "waves",
                             "coins_paid", "hits", "nan", "saved"})
         EXPECT_TRUE(line.contains(key)) << key;
@@ -88,6 +93,8 @@ TEST(HeadlessMatch, ARunThatFindsItsDataFolderHeldSavesNothingAndExitsOneAfterIt
     const AppRun held = RunApp("--headless --mode one-player --seed 3 --seconds 5 --data-dir " + dir);
     EXPECT_EQ(held.status, 1);
     EXPECT_EQ(nlohmann::json::parse(held.out)["saved"], false);
+    EXPECT_TRUE(nlohmann::json::parse(held.out)["replay"].is_null());
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(dir) / "replays"));
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(dir) / "saves" / "SAVE_DATA_KEY"));
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(dir) / "settings.json"));
     ::close(otherCopy);
@@ -176,4 +183,116 @@ TEST(HeadlessMatch, DriversTakeTheSeatsAnIdleFighterDoesNothingAndTheHardOneBeat
         nlohmann::json::parse(RunApp("--headless --mode survival --seed 1 --seconds 5 --driver-1 hard --data-dir " + dir).out);
     EXPECT_EQ(survival["difficulty"], nlohmann::json::array({"hard"}));
     std::filesystem::remove_all(dir);
+}
+
+namespace {
+
+// The run's standard error in place of its output.
+AppRun RunAppWithErrors(const std::string& args) { return RunApp(args, " 2>&1 >/dev/null"); }
+
+void WriteFile(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+} // namespace
+
+TEST(HeadlessMatch, EveryMatchWritesAReplayThatPlaysBackToTheSameLine) {
+    for (const char* mode : {"one-player", "survival"}) {
+        const std::string dir = TempDir();
+        const AppRun played = RunApp(std::string("--headless --mode ") + mode + " --seed 2 --seconds 20 --data-dir " + dir);
+        ASSERT_EQ(played.status, 0) << mode;
+        const auto line = nlohmann::json::parse(played.out);
+        ASSERT_TRUE(line["replay"].is_string()) << played.out;
+        const std::string file = line["replay"];
+        EXPECT_EQ(file, dir + "/replays/replay-000001.brawlreplay");
+
+        const AppRun again = RunApp("--headless --replay " + file);
+        ASSERT_EQ(again.status, 0) << again.out;
+        auto replayed = nlohmann::json::parse(again.out);
+        EXPECT_EQ(replayed["replay_check"], "same");
+        // Everything the match did is the same; only the replay's own members are added.
+        replayed.erase("replay_check");
+        replayed.erase("replay_input_runs");
+        EXPECT_EQ(replayed, line) << mode;
+        std::filesystem::remove_all(dir);
+    }
+}
+
+TEST(HeadlessMatch, AReplayThatPlaysDifferentlyNamesTheFirstCheckpointAndExitsOne) {
+    const std::string dir = TempDir();
+    const auto line = nlohmann::json::parse(RunApp("--headless --mode one-player --seed 4 --seconds 5 --data-dir " + dir).out);
+    std::string bytes = ReadFile(line["replay"].get<std::string>());
+    // The file ends: checkpoints (8 bytes each), the end hash, the checksum. Change the second
+    // checkpoint and seal the file again, as a build with another simulation would have written it.
+    const std::size_t checkpoints = 5;  // 300 frames, one every 60
+    bytes[bytes.size() - 16 - 8 * (checkpoints - 1)] ^= 1;
+    const std::uint64_t sum = game::ReplayChecksum(std::string_view(bytes).substr(0, bytes.size() - 8));
+    for (int i = 0; i < 8; ++i) bytes[bytes.size() - 8 + i] = static_cast<char>((sum >> (8 * i)) & 0xff);
+    const std::string changed = dir + "/changed.brawlreplay";
+    WriteFile(changed, bytes);
+
+    const AppRun played = RunApp("--headless --replay " + changed);
+    EXPECT_EQ(played.status, 1);
+    const auto replayed = nlohmann::json::parse(played.out);
+    EXPECT_EQ(replayed["replay_check"], "differs");
+    EXPECT_EQ(replayed["first_difference"]["frame"], 119);
+    EXPECT_EQ(replayed["first_difference"]["at_end"], false);
+    EXPECT_EQ(replayed["state_hash"], line["state_hash"]);  // the match itself played the same
+    EXPECT_NE(RunAppWithErrors("--headless --replay " + changed).out.find("the checkpoint after frame 119"), std::string::npos);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(HeadlessMatch, ABadReplayIsRefusedWithExitCodeTwoAndTouchesNothing) {
+    const std::string dir = TempDir();
+    const std::string file = dir + "/cut.brawlreplay";
+    WriteFile(file, "BRAWLRPL\x01");
+    struct Case {
+        std::string args;
+        const char* says;
+    };
+    for (const Case& c : {Case{"--headless --replay " + file + " --data-dir " + dir + "/data", "cut short"},
+                          Case{"--headless --replay " + dir + "/none.brawlreplay", "no replay file"},
+                          Case{"--headless --replay " + file + " --mode survival", "takes no --mode"}}) {
+        const AppRun r = RunAppWithErrors(c.args);
+        EXPECT_EQ(r.status, 2) << c.args;
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir + "/data"));
+    std::filesystem::remove_all(dir);
+}
+
+// Islands solved on four threads play the very match one thread plays: the state after every
+// physics step hashes the same (the survival crowd makes many islands, the duel few).
+TEST(HeadlessMatch, EveryPhysicsStepIsTheSameOnOneAndOnFourThreads) {
+    for (const char* mode : {"one-player", "survival"}) {
+        for (int seed = 1; seed <= 10; ++seed) {
+            nlohmann::json lines[2];
+            for (int k = 0; k < 2; ++k) {
+                const std::string dir = TempDir();
+                const AppRun run = RunApp(std::string("--headless --step-hashes --seconds 25 --mode ") + mode + " --seed " +
+                                          std::to_string(seed) + " --physics-threads " + (k == 0 ? "1" : "4") + " --data-dir " + dir);
+                std::filesystem::remove_all(dir);
+                ASSERT_EQ(run.status, 0) << mode << " seed " << seed;
+                lines[k] = nlohmann::json::parse(run.out);
+                lines[k].erase("replay");  // each run writes its replay into its own folder
+            }
+            ASSERT_GT(lines[0]["steps"].get<int>(), 1000) << lines[0];
+            EXPECT_EQ(lines[1], lines[0]) << mode << " seed " << seed;
+        }
+    }
+}
+
+// A headless run opens no window and makes no sound, so it loads no display or sound library
+// (SDL and OpenAL are opened on first use, and so are what they depend on).
+TEST(HeadlessMatch, AHeadlessStartLoadsNoDisplayOrSoundLibrary) {
+    const std::string dir = TempDir();
+    const std::string cmd = "LD_DEBUG=libs " + std::string(BRAWLORA_APP) + " --headless --seconds 0 --data-dir " + dir + " 2>&1 >/dev/null";
+    FILE* pipe = popen(cmd.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string loaded;
+    std::array<char, 4096> buf;
+    while (size_t n = fread(buf.data(), 1, buf.size(), pipe)) loaded.append(buf.data(), n);
+    pclose(pipe);
+    std::filesystem::remove_all(dir);
+    ASSERT_NE(loaded.find("calling init"), std::string::npos) << "LD_DEBUG printed nothing";
+    for (const char* library : {"libSDL2", "libopenal", "libX11", "libwayland", "libpulse", "libasound", "libGL", "libEGL"})
+        EXPECT_EQ(loaded.find(library), std::string::npos) << library;
 }

@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine/core/files.h"
@@ -53,6 +54,45 @@ TEST_F(SettingsTest, ValuesSurviveARestart) {
     again.Save();
     SettingsStore empty(file);
     EXPECT_FALSE(empty.HasKey("JoystickPosition"));
+}
+
+// Each write replaces the file by a new one (a rename), so the inode tells whether a save wrote.
+ino_t InodeOf(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+TEST_F(SettingsTest, ASaveWritesTheFileOnlyWhenSomethingChanged) {
+    SettingsStore s(file);
+    s.SetInt("JoystickPosition", 1);
+    s.SetFloat("SfxVolume", 0.5f);
+    s.SetString("userAge", "21");
+    ASSERT_TRUE(s.Save());
+    struct Case {
+        const char* what;
+        void (*change)(SettingsStore&);
+        bool writes;
+    };
+    const Case cases[] = {
+        {"nothing", [](SettingsStore&) {}, false},
+        {"the same int", [](SettingsStore& t) { t.SetInt("JoystickPosition", 1); }, false},
+        {"the same float", [](SettingsStore& t) { t.SetFloat("SfxVolume", 0.5f); }, false},
+        {"the same string", [](SettingsStore& t) { t.SetString("userAge", "21"); }, false},
+        {"a missing key deleted", [](SettingsStore& t) { t.DeleteKey("none"); }, false},
+        {"an int where a float was", [](SettingsStore& t) { t.SetInt("SfxVolume", 0); }, true},
+        {"another string", [](SettingsStore& t) { t.SetString("userAge", "22"); }, true},
+        {"a change undone before the save", [](SettingsStore& t) { t.SetInt("JoystickPosition", 2); t.SetInt("JoystickPosition", 1); }, true},
+        {"a key deleted", [](SettingsStore& t) { t.DeleteKey("userAge"); }, true},
+        {"everything deleted", [](SettingsStore& t) { t.DeleteAll(); }, true},
+        {"everything deleted again", [](SettingsStore& t) { t.DeleteAll(); }, false},
+    };
+    for (const Case& c : cases) {
+        const ino_t before = InodeOf(file);
+        c.change(s);
+        EXPECT_TRUE(s.Save()) << c.what;
+        EXPECT_EQ(InodeOf(file) != before, c.writes) << c.what;
+    }
+    EXPECT_FALSE(SettingsStore(file).HasKey("JoystickPosition"));
 }
 
 TEST_F(SettingsTest, UnsavedChangesAreLostOnReloadButNotOnDestruction) {
@@ -240,6 +280,27 @@ TEST_F(SettingsTest, ACopyThatFindsTheDataFolderHeldWritesNothingThere) {
     EXPECT_TRUE(Paths::MayWrite(file));
     Paths::ReleaseUserDataDir();
     Paths::SetUserDataDir("");
+}
+
+// Without an override the folder is the one SDL names on Linux, found without loading SDL.
+TEST_F(SettingsTest, TheDefaultUserDataFolderIsTheDesktopsDataFolder) {
+    const std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    const char* oldXdg = std::getenv("XDG_DATA_HOME");
+    const std::string savedXdg = oldXdg ? oldXdg : "";
+    const char* oldData = std::getenv("BRAWLORA_DATA_DIR");
+    const std::string savedData = oldData ? oldData : "";
+    ::unsetenv("BRAWLORA_DATA_DIR");
+    Paths::SetUserDataDir("");
+    ::setenv("HOME", dir.c_str(), 1);
+    ::unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(Paths::UserDataDir(), (dir / ".local/share/Brawlora/Brawlora").string());
+    ::setenv("XDG_DATA_HOME", (dir / "xdg/").c_str(), 1);
+    EXPECT_EQ(Paths::UserDataDir(), (dir / "xdg/Brawlora/Brawlora").string());
+    EXPECT_TRUE(fs::is_directory(dir / "xdg/Brawlora/Brawlora"));
+    ::setenv("HOME", oldHome.c_str(), 1);
+    if (oldXdg) ::setenv("XDG_DATA_HOME", savedXdg.c_str(), 1);
+    else ::unsetenv("XDG_DATA_HOME");
+    if (oldData) ::setenv("BRAWLORA_DATA_DIR", savedData.c_str(), 1);
 }
 
 TEST_F(SettingsTest, TheUserDataFolderFollowsTheOverride) {

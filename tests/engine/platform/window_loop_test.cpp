@@ -1,12 +1,18 @@
-// The windowed loop: application pause, resume and quit reach the components, and a paused
-// game stops ticking.
+// The windowed loop: application pause, resume and quit reach the components, a paused game stops
+// ticking, and the window draws as the render quality says.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
+#include <stdlib.h>
 
+#include <filesystem>
+
+#include "engine/core/paths.h"
+#include "engine/core/render_quality.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
 #include "engine/platform/window.h"
+#include "engine/render/gl_renderer.h"
 #include "tests/support/hidden_window.h"
 
 using namespace engine;
@@ -108,4 +114,60 @@ TEST_F(WindowLoop, AQuitRequestEndsTheLoopAfterThatFrame) {
     EXPECT_EQ(scene.time().frameCount, 4u); // no game frame after the one that asked to quit
     EXPECT_LE(frames, 3);
     EXPECT_EQ(probe->heard, std::vector<std::string>{"quit"});
+}
+
+// The window draws as the player's render quality says, and follows a change made while it runs
+// (the settings' button) from the next frame on.
+TEST(WindowQuality, TheWindowFollowsTheRenderQualityWhileItRuns) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY: window tests need a display (scripts/test.sh starts Xvfb)";
+    char pattern[] = "/tmp/brawlora-quality-XXXXXX";
+    const std::string dir = mkdtemp(pattern);
+    Paths::SetUserDataDir(dir);
+    SetRenderQuality(RenderQuality::Auto);
+    struct Case {
+        int width, height;
+        RenderQuality quality;
+        int samples;
+    };
+    for (const Case& c : {Case{640, 360, RenderQuality::Auto, 4}, Case{2340, 1080, RenderQuality::Auto, 0},
+                          Case{2340, 1080, RenderQuality::High, 4}, Case{640, 360, RenderQuality::Low, 0}}) {
+        SCOPED_TRACE(std::to_string(c.width) + " " + RenderQualityName(c.quality));
+        WindowOptions o;
+        o.width = c.width;
+        o.height = c.height;
+        o.hidden = true;
+        o.vsync = false;
+        std::unique_ptr<Window> window = Window::Open(o);
+        ASSERT_TRUE(window);
+        Scene scene;
+        // The choice is made during the second frame, as the settings' button makes it.
+        struct Chooser : Component {
+            RenderQuality quality = RenderQuality::Auto;
+            int frames = 0;
+            void Update() override {
+                if (++frames == 2) SetRenderQuality(quality);
+            }
+        };
+        scene.CreateGameObject("Chooser")->AddComponent<Chooser>()->quality = c.quality;
+        WindowLoopOptions loop;
+        loop.maxFrames = 3;
+        loop.fixedFrameSeconds = 1.0 / 60;
+        RunWindowed(scene, *window, loop);
+        EXPECT_EQ(window->renderer().msaaSamples(), c.samples);
+        EXPECT_EQ(window->width(), c.width); // an ordinary screen: every drawable pixel is drawn
+        SetRenderQuality(RenderQuality::Auto);
+    }
+    // A window that does not follow the setting (screenshots) keeps its own multisampling.
+    SetRenderQuality(RenderQuality::Low);
+    WindowOptions o;
+    o.width = 320;
+    o.height = 180;
+    o.hidden = true;
+    o.followQuality = false;
+    std::unique_ptr<Window> fixed = Window::Open(o);
+    ASSERT_TRUE(fixed);
+    EXPECT_EQ(fixed->renderer().msaaSamples(), 4);
+    fixed.reset();
+    Paths::SetUserDataDir("");
+    std::filesystem::remove_all(dir);
 }

@@ -32,6 +32,8 @@ TEST(Primitives, AreConsistentClosedShapesOfTheRequestedSize) {
     const Case cases[] = {
         {"box", Primitives::Box(Vec3(2, 1, 4)), Vec3(-1, -0.5f, -2), Vec3(1, 0.5f, 2)},
         {"sphere", Primitives::Sphere(0.5f), Vec3(-0.5f), Vec3(0.5f)},
+        {"coarse sphere", Primitives::Sphere(0.5f, 6, 4), Vec3(-0.5f, -0.5f, -0.433f), Vec3(0.5f, 0.5f, 0.433f)},
+        {"dome", Primitives::Dome(0.5f), Vec3(-0.5f, 0, -0.5f), Vec3(0.5f, 0.5f, 0.5f)},
         {"capsule", Primitives::Capsule(0.25f, 2.0f), Vec3(-0.25f, -1, -0.25f), Vec3(0.25f, 1, 0.25f)},
         {"short capsule", Primitives::Capsule(0.5f, 0.2f), Vec3(-0.5f), Vec3(0.5f)},
         {"cylinder", Primitives::Cylinder(0.5f, 2.0f), Vec3(-0.5f, -1, -0.5f), Vec3(0.5f, 1, 0.5f)},
@@ -44,6 +46,12 @@ TEST(Primitives, AreConsistentClosedShapesOfTheRequestedSize) {
         ASSERT_TRUE(d.IsConsistent());
         EXPECT_GT(d.triangles.size(), 0u);
         EXPECT_EQ(d.normals.size(), d.vertices.size());
+        // No triangle is a line (the bands that close at a pole are fans); a capsule no longer than
+        // it is wide keeps its middle band, of no height, as every capsule has one.
+        for (size_t t = 0; t + 2 < d.triangles.size() && std::string(c.name) != "short capsule"; t += 3) {
+            const Vec3 a = d.vertices[d.triangles[t]], b = d.vertices[d.triangles[t + 1]], c = d.vertices[d.triangles[t + 2]];
+            EXPECT_GT(glm::length(glm::cross(b - a, c - a)), 1e-6f) << "triangle " << t / 3;
+        }
         for (int k = 0; k < 3; ++k) {
             EXPECT_NEAR(c.mesh->boundsMin()[k], c.min[k], 1e-3f);
             EXPECT_NEAR(c.mesh->boundsMax()[k], c.max[k], 1e-3f);
@@ -77,7 +85,7 @@ TEST(Primitives, DrawnAsTheirBaseTheyAreThemselves) {
     const MeshPtr cases[] = {Primitives::Box(Vec3(2, 0.5f, 3)),       Primitives::Sphere(0.17f),
                              Primitives::Capsule(0.045f, 0.4f),       Primitives::Capsule(0.5f, 0.2f),
                              Primitives::Capsule(0.5f, 2.0f, 12, 4), Primitives::Cylinder(0.3f, 0.6f),
-                             Primitives::Cone(0.4f, 1.8f)};
+                             Primitives::Cone(0.4f, 1.8f),           Primitives::Dome(0.8f)};
     for (const MeshPtr& m : cases) {
         const Mesh::Form& form = m->form();
         ASSERT_TRUE(form.base);
@@ -475,6 +483,92 @@ TEST(Renderer, GathersFromTheDrawListsWhatIsEnabledActiveAndAlive) {
     EXPECT_EQ(renderer->labels, 0u);
     scene.Tick(1.0f / 60);
     EXPECT_EQ(renderer->meshes, 1u);
+}
+
+namespace {
+// Keeps the poses the last frame drew.
+struct PoseRenderer final : Renderer {
+    std::vector<Mat4> meshModels;
+    std::vector<Vec3> shadows;
+    Vec3 eye{0};
+    void Draw(const RenderQueue& q, const std::vector<Draw2D::Command>&, RenderStats&) override {
+        meshModels = q.meshModels;
+        shadows = q.shadowPositions;
+        eye = q.eye;
+    }
+};
+// Moves its object from `from` to `to` (and turns it a quarter about y) when its frame comes.
+struct Mover : Component {
+    Vec3 to{0};
+    bool turn = false;
+    void Update() override {
+        transform().SetPosition(to);
+        if (turn) transform().SetRotation(Euler(0, 90, 0));
+    }
+};
+} // namespace
+
+// Drawn between game frames, a pose lies between the state the last game frame left and the one
+// this frame makes, as far along as the renderer is told; only the frame after the poses were
+// kept draws that way, a jump is drawn where it lands, and what the game runs is the same.
+TEST(Renderer, DrawsEachPoseBetweenTheGameFrameBeforeAndItsOwn) {
+    Scene scene;
+    auto* renderer = scene.AddOwnedSystem<PoseRenderer>();
+    GameObject* a = scene.CreateGameObject("A");
+    a->AddComponent<MeshRenderer>(Primitives::UnitBox());
+    a->AddComponent<BlobShadow>();
+    auto* mover = a->AddComponent<Mover>();
+    GameObject* cam = scene.CreateGameObject("Camera");
+    cam->AddComponent<Camera>();
+    auto* camMover = cam->AddComponent<Mover>();
+    camMover->to = Vec3(0, 0, -10);
+    scene.Tick(1.0f / 60); // both where they start: A at the origin, the camera at z = -10
+
+    mover->to = Vec3(0.8f, 0, 0);
+    mover->turn = true;
+    camMover->to = Vec3(0.4f, 0, -10);
+    renderer->KeepPoses(scene, 0.25f);
+    scene.Tick(1.0f / 60);
+    ASSERT_EQ(renderer->meshModels.size(), 1u);
+    const Mat4& m = renderer->meshModels[0];
+    EXPECT_NEAR(m[3].x, 0.2f, 1e-5f); // a quarter of the way from 0 to 0.8
+    EXPECT_NEAR(renderer->shadows[0].x, 0.2f, 1e-5f);
+    EXPECT_NEAR(renderer->eye.x, 0.1f, 1e-5f);
+    // A quarter of the quarter turn: +x turned 22.5 degrees about y.
+    const Vec3 xAxis = Normalized(Vec3(m[0]));
+    EXPECT_NEAR(xAxis.x, std::cos(glm::radians(22.5f)), 1e-4f);
+    EXPECT_NEAR(xAxis.z, -std::sin(glm::radians(22.5f)), 1e-4f);
+    // The game itself is where the frame put it.
+    EXPECT_EQ(a->transform().position(), Vec3(0.8f, 0, 0));
+
+    // The next frame, with no poses kept for it, draws the state as it stands.
+    mover->to = Vec3(1.2f, 0, 0);
+    scene.Tick(1.0f / 60);
+    EXPECT_NEAR(renderer->meshModels[0][3].x, 1.2f, 1e-5f);
+
+    // A jump further than a game frame's motion is drawn where it lands; something that was not
+    // drawn when the poses were kept is drawn where it is; 1 draws the frame's own poses.
+    for (const float alpha : {0.5f, 1.0f}) {
+        mover->to = Vec3(1.2f + 5 * alpha, 0, 0);
+        renderer->KeepPoses(scene, alpha);
+        GameObject* b = scene.CreateGameObject("B");
+        b->transform().SetPosition(Vec3(0, 3, 0));
+        b->AddComponent<MeshRenderer>(Primitives::UnitBox());
+        scene.Tick(1.0f / 60);
+        ASSERT_EQ(renderer->meshModels.size(), 2u);
+        EXPECT_NEAR(renderer->meshModels[0][3].x, 1.2f + 5 * alpha, 1e-5f);
+        EXPECT_NEAR(renderer->meshModels[1][3].y, 3.0f, 1e-5f);
+        scene.Destroy(b);
+        scene.Tick(1.0f / 60);
+    }
+
+    // A renderer that draws nothing keeps nothing (headless runs pay nothing for it).
+    Scene headless;
+    auto* null = headless.AddOwnedSystem<NullRenderer>();
+    headless.CreateGameObject("C")->AddComponent<MeshRenderer>(Primitives::UnitBox());
+    null->KeepPoses(headless, 0.5f);
+    headless.Tick(1.0f / 60);
+    EXPECT_EQ(null->lastFrame().meshes, 1);
 }
 
 namespace {

@@ -83,9 +83,11 @@ protected:
         Click({r.x + r.width / 2, r.y + r.height / 2});
     }
     // From the end of a match to its end screen: the knock-out's slow motion (at half speed) and
-    // the banner naming the winner, at 30 frames a second.
+    // the banner naming the winner, at 30 frames a second; the knock-out waits up to a second
+    // more for a shake or slow motion of the last blow.
     void UntilTheEndScreen() {
         Frames(static_cast<int>((gm->knockOutSlowMotionSeconds * 2 + gm->matchResultBannerSeconds) * 30) + 15);
+        for (int i = 0; i < 60 && !gm->endGameRewardPaid(); ++i) Frames(1);
     }
     int SavedCoins() {
         return game::SaveSystem::Load<game::StoredGameData>(GameManager::GAME_DATA_KEY).coinAmount;

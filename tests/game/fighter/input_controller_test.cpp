@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,14 +81,15 @@ TEST(InputController, LettingGoPushedOutFiresTheSpecialAttackElseStands) {
         Vec2 point;
         const char* onRelease;
     };
-    // Lengths 0.32 and 0.28 either side of the 0.3 threshold.
+    // Lengths 0.32 and 0.28 either side of the 0.3 threshold. The let-go counts in the next frame
+    // the stick is read, from where it was held in the frame before.
     for (const Case& c : {Case{{25, 20}, "special"}, Case{{20, 20}, "stand"}}) {
         Rig r;
         r.stick->PointerDown(c.point);
         r.Frame();
-        r.stick->PointerUp();  // the handler still sees the direction the stick was let go at
-        EXPECT_EQ(r.requests, Rig::V{c.onRelease}) << c.onRelease;
-        r.requests.clear();
+        r.stick->PointerUp();
+        EXPECT_TRUE(r.requests.empty()) << c.onRelease;
+        EXPECT_EQ(r.Frame(), (Rig::V{c.onRelease, "stand"})) << c.onRelease;
         EXPECT_EQ(r.Frame(), Rig::V{"stand"});
     }
 }
@@ -101,6 +104,14 @@ TEST(InputController, KeyboardDrivesTheSameRules) {
     r.Frame();
     r.stick->ReleasePushedOut();
     EXPECT_EQ(r.Frame(), (Rig::V{"special", "stand"}));
+    // Let go and taken again by the still-pushed keys before the next read: the special fires,
+    // and the press follows a frame later.
+    r.stick->SetAxis({1, 0});
+    r.Frame();
+    r.stick->ReleasePushedOut();
+    r.stick->SetAxis({1, 0});
+    EXPECT_EQ(r.Frame(), (Rig::V{"special", "stand"}));
+    EXPECT_EQ(r.Frame(), (Rig::V{"run (1.00, 0.00)", "run (1.00, 0.00)"}));
 }
 
 TEST(InputController, AnAIFighterHidesItsStickAndNeverListens) {
@@ -129,12 +140,10 @@ TEST(InputController, SetUpOnceAndLeavesTheStickWhenDestroyed) {
     auto* other = scene.CreateGameObject("RightJoystick")->AddComponent<Joystick>();
     r.input->SetUp(other, false);  // ignored
     EXPECT_EQ(r.input->joystick(), r.stick);
-    EXPECT_EQ(other->onPointerDown.Count(), 0u);
-    EXPECT_EQ(r.stick->onPointerDown.Count(), 1u);
+    EXPECT_EQ(other->onPointerUp.Count(), 0u);
     EXPECT_EQ(r.stick->onPointerUp.Count(), 1u);
     scene.Destroy(&r.input->gameObject());
     scene.Tick(0.016f);
-    EXPECT_EQ(r.stick->onPointerDown.Count(), 0u);
     EXPECT_EQ(r.stick->onPointerUp.Count(), 0u);
     r.stick->PointerDown({0, 50});  // the stick outlives the fighter
     r.stick->PointerUp();
@@ -145,4 +154,57 @@ TEST(InputController, AHumanWithoutAStickRaisesNothing) {
     EXPECT_TRUE(r.input->isInitialized());
     EXPECT_FALSE(r.input->enableJoystickControl);
     EXPECT_TRUE(r.Frame().empty());
+}
+
+namespace {
+// Keeps every frame it hears, and gives them back by index.
+struct Tape : IMatchInputSource, IMatchInputSink {
+    std::vector<StickInput> frames;
+    void Record(int seat, std::uint32_t frame, StickInput input) override {
+        EXPECT_EQ(seat, 1);
+        EXPECT_EQ(frame, frames.size());
+        frames.push_back(input);
+    }
+    std::optional<StickInput> InputAt(int, std::uint32_t frame) override {
+        if (frame >= frames.size()) return std::nullopt;
+        return frames[frame];
+    }
+};
+} // namespace
+
+TEST(InputController, FramesRecordedFromTheStickReplayToTheSameRequests) {
+    Tape tape;
+    Rig live;
+    live.input->SetInputSink(&tape, 1);
+    std::vector<Rig::V> heard;
+    const auto frame = [&] { heard.push_back(live.Frame()); };
+    frame();
+    live.stick->PointerDown({30, 95});  // rounded: 0.95 * 127 = 120.65 -> 121 -> 0.953
+    frame();
+    frame();
+    live.stick->Drag({-60, 10});
+    frame();
+    live.stick->PointerUp();
+    frame();
+    frame();
+    ASSERT_EQ(tape.frames.size(), 6u);
+    EXPECT_EQ(tape.frames[1], (StickInput{38, 121, true}));
+    EXPECT_EQ(heard[1], (Rig::V{"run (0.30, 0.95)", "run (0.30, 0.95)", "jump"}));
+    EXPECT_EQ(tape.frames[4], (StickInput{-76, 13, false}));  // let go there: the special
+    EXPECT_EQ(heard[4], (Rig::V{"special", "stand"}));
+
+    Rig replayed;
+    replayed.input->SetInputSource(&tape, 1);
+    replayed.stick->PointerDown({90, 0});  // the stick is not read while a source feeds the fighter
+    for (size_t i = 0; i < heard.size(); ++i) EXPECT_EQ(replayed.Frame(), heard[i]) << "frame " << i;
+    // Beyond the source's frames the stick is free.
+    EXPECT_EQ(replayed.Frame(), Rig::V{"stand"});
+}
+
+TEST(InputController, StickRoundingIsSymmetricAndClamped) {
+    EXPECT_EQ(QuantizeStick({1, -1}, true), (StickInput{127, -127, true}));
+    EXPECT_EQ(QuantizeStick({2, -3}, false), (StickInput{127, -127, false}));
+    EXPECT_EQ(QuantizeStick({0.5f, -0.5f}, true), (StickInput{64, -64, true}));
+    EXPECT_EQ(QuantizeStick({std::nanf(""), 0}, true), (StickInput{0, 0, true}));
+    EXPECT_EQ(StickDirection({127, -127, true}), Vec2(1, -1));
 }

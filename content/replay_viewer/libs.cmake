@@ -1,0 +1,1 @@
+target_link_libraries(content PUBLIC game_gameflow game_ui game_fighter game_ai engine_render engine_physics)
