@@ -635,8 +635,13 @@ async function testTheQualitySetting(browser, base) {
   await page.waitForTimeout(600);
   const seen = [];
   const read = async () => {
-    const p = await probe(page);
-    const c = await page.evaluate(() => document.getElementById('canvas').width);
+    // A few animation frames first, so the frame that took the tap and the one that applies it
+    // have run on a busy machine too; then the probe and the canvas in one go (a frame between
+    // two reads would change what the second one sees).
+    const { p, c } = await page.evaluate(async () => {
+      for (let i = 0; i < 3; ++i) await new Promise((r) => requestAnimationFrame(r));
+      return { p: JSON.parse(Module.ccall('brawlora_probe', 'string', [], [])), c: document.getElementById('canvas').width };
+    });
     seen.push(`${p.quality} ${c}px MSAA ${p.msaa}`);
     return { quality: p.quality, width: c, msaa: p.msaa };
   };
