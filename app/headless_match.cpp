@@ -9,8 +9,8 @@
 
 #include "content/game_scene/game_scene.h"
 #include "content/game_scene/match_replay.h"
-#include "content/replay_viewer/replay_viewer.h"
 #include "content/game_scene/match_watcher.h"
+#include "content/replay_viewer/replay_viewer.h"
 #include "content/weapons/weapon_templates.h"
 #include "engine/core/paths.h"
 #include "engine/core/scene.h"
@@ -24,8 +24,8 @@
 #include "game/fighter/player.h"
 #include "game/gameflow/game_manager.h"
 #include "game/progress/game_data.h"
-#include "game/savestorage/save_system.h"
 #include "game/replay/replay_file.h"
+#include "game/savestorage/save_system.h"
 #include "game/ui/hud.h"
 
 namespace app {
