@@ -8,6 +8,8 @@ PACKAGES=(
   g++ cmake make ninja-build pkg-config ccache libgtest-dev libgmock-dev libbenchmark-dev
   # the fuzz targets: clang with libFuzzer and the sanitizer runtimes; readable sanitizer reports
   clang libclang-rt-14-dev llvm
+  # the format check of the changed lines (scripts/check-format.sh)
+  clang-format
   # window, GL context, input; GL ES headers and Mesa's software renderer
   libsdl2-dev libgles-dev libegl-dev libgl1-mesa-dri
   # virtual display for the window tests

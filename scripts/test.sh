@@ -11,6 +11,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 SECONDS=0
 bash scripts/install-deps.sh
+# The C++ lines the change touches follow .clang-format (untouched lines are not judged).
+bash scripts/check-format.sh
 bash scripts/build.sh
 echo "test.sh: install and build took $SECONDS s"
 

@@ -12,8 +12,8 @@
 
 namespace engine::testing {
 
-inline GameObject* MakeBox(Scene& scene, const std::string& name, const Vec3& position, const Vec3& size,
-                           float mass, Transform* parent = nullptr) {
+inline GameObject* MakeBox(Scene& scene, const std::string& name, const Vec3& position, const Vec3& size, float mass,
+                           Transform* parent = nullptr) {
     GameObject* go = scene.CreateGameObject(name, parent);
     go->transform().SetPosition(position);
     go->AddComponent<BoxCollider>()->SetSize(size);
@@ -45,8 +45,8 @@ inline StickFigure BuildStickFigure(Scene& scene, const Vec3& origin) {
     StickFigure f;
     struct Part {
         const char* name;
-        int parent;  // index into the parts, -1 for the hip
-        Vec3 center; // relative to origin
+        int parent;   // index into the parts, -1 for the hip
+        Vec3 center;  // relative to origin
         Vec3 size;
         float mass;
         Vec3 joint;  // the joint's point relative to origin
@@ -78,18 +78,17 @@ inline StickFigure BuildStickFigure(Scene& scene, const Vec3& origin) {
         objects[static_cast<size_t>(i)] = go;
         f.bodies[static_cast<size_t>(i)] = go->GetComponent<Rigidbody>();
         if (p.parent < 0) continue;
-        const engine::ConfigurableJointSettings joint{
-            .connectedBody = f.bodies[static_cast<size_t>(p.parent)],
-            .anchor = go->transform().InverseTransformPoint(origin + p.joint),
-            .angularXMotion = JointMotion::Limited,
-            .angularYMotion = JointMotion::Limited,
-            .angularZMotion = JointMotion::Limited,
-            .lowAngularXLimit = -60,
-            .highAngularXLimit = 60,
-            .angularYLimit = 45,
-            .angularZLimit = 45,
-            .angularXDrive = {5000, 10, INFINITY},
-            .angularYZDrive = {5000, 10, INFINITY}};
+        const engine::ConfigurableJointSettings joint{.connectedBody = f.bodies[static_cast<size_t>(p.parent)],
+                                                      .anchor = go->transform().InverseTransformPoint(origin + p.joint),
+                                                      .angularXMotion = JointMotion::Limited,
+                                                      .angularYMotion = JointMotion::Limited,
+                                                      .angularZMotion = JointMotion::Limited,
+                                                      .lowAngularXLimit = -60,
+                                                      .highAngularXLimit = 60,
+                                                      .angularYLimit = 45,
+                                                      .angularZLimit = 45,
+                                                      .angularXDrive = {5000, 10, INFINITY},
+                                                      .angularYZDrive = {5000, 10, INFINITY}};
         f.joints[static_cast<size_t>(i)] = &joint.Create(*go);
     }
     f.hip = objects[0];
@@ -108,4 +107,4 @@ inline float LargestJointGap(const StickFigure& f) {
     return worst;
 }
 
-} // namespace engine::testing
+}  // namespace engine::testing

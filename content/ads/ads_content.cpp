@@ -14,13 +14,13 @@
 #include "game/ads/ad_promotion.h"
 #include "game/ads/ads_manager.h"
 #include "game/ads/local_ads_service.h"
-#include "game/fighter/movement_controller.h"
+#include "game/base/item_definitions.h"
 #include "game/combat/combatable_character.h"
+#include "game/fighter/movement_controller.h"
 #include "game/fighter/skin_controller.h"
+#include "game/gameflow/game_manager.h"
 #include "game/progress/catalogs.h"
 #include "game/progress/game_data.h"
-#include "game/gameflow/game_manager.h"
-#include "game/base/item_definitions.h"
 
 namespace content {
 

@@ -5,8 +5,8 @@
 #include "content/maps/map_templates.h"
 #include "engine/core/scene.h"
 #include "engine/render/mesh_renderer.h"
-#include "game/progress/catalogs.h"
 #include "game/gameflow/game_manager.h"
+#include "game/progress/catalogs.h"
 
 namespace content {
 

@@ -49,18 +49,18 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
-#include "game/combat/tag_controller.h"
 #include "engine/physics/configurable_joint.h"
 #include "engine/physics/physics.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/text_label.h"
 #include "engine/ui/animator.h"
 #include "game/ai/ai_controller.h"
-#include "game/fighter/fall_detector.h"
 #include "game/combat/health_bar_ui.h"
 #include "game/combat/stats.h"
+#include "game/combat/tag_controller.h"
 #include "game/fighter/body_part.h"
 #include "game/fighter/emotion_controller.h"
+#include "game/fighter/fall_detector.h"
 #include "game/fighter/input_controller.h"
 #include "game/fighter/match_rotation.h"
 #include "game/fighter/movement_controller.h"
@@ -124,28 +124,30 @@ constexpr float kLimbRollingFriction = 0.1f;  // m
 
 // A joint that only bends about its primary axis, within [low, high] degrees.
 JointSpec Hinge(int connected, Vec3 anchor, float low, float high, JointDrive x) {
-    return {connected, {.anchor = anchor,
-                        .angularXMotion = JointMotion::Limited,
-                        .angularYMotion = JointMotion::Locked,
-                        .angularZMotion = JointMotion::Locked,
-                        .lowAngularXLimit = low,
-                        .highAngularXLimit = high,
-                        .angularXDrive = x,
-                        .angularYZDrive = x}};
+    return {connected,
+            {.anchor = anchor,
+             .angularXMotion = JointMotion::Limited,
+             .angularYMotion = JointMotion::Locked,
+             .angularZMotion = JointMotion::Locked,
+             .lowAngularXLimit = low,
+             .highAngularXLimit = high,
+             .angularXDrive = x,
+             .angularYZDrive = x}};
 }
 
 // A ball joint limited on every axis: twist within [low, high], swing within ±swing degrees.
 JointSpec BallLimited(int connected, Vec3 anchor, float low, float high, float swing, JointDrive x, JointDrive yz) {
-    return {connected, {.anchor = anchor,
-                        .angularXMotion = JointMotion::Limited,
-                        .angularYMotion = JointMotion::Limited,
-                        .angularZMotion = JointMotion::Limited,
-                        .lowAngularXLimit = low,
-                        .highAngularXLimit = high,
-                        .angularYLimit = swing,
-                        .angularZLimit = swing,
-                        .angularXDrive = x,
-                        .angularYZDrive = yz}};
+    return {connected,
+            {.anchor = anchor,
+             .angularXMotion = JointMotion::Limited,
+             .angularYMotion = JointMotion::Limited,
+             .angularZMotion = JointMotion::Limited,
+             .lowAngularXLimit = low,
+             .highAngularXLimit = high,
+             .angularYLimit = swing,
+             .angularZLimit = swing,
+             .angularXDrive = x,
+             .angularYZDrive = yz}};
 }
 
 std::vector<SegmentSpec> SkeletonSpecs() {
@@ -153,63 +155,124 @@ std::vector<SegmentSpec> SkeletonSpecs() {
     std::vector<SegmentSpec> s(S::SEGMENT_COUNT);
     // The hip hangs from the world: free to move in the fight plane (x, the lateral axis, stays
     // locked), its rotation held by the balance drives (5000/10 while standing).
-    const JointSpec hipJoint{kWorld, {.yMotion = JointMotion::Free,
-                                      .zMotion = JointMotion::Free,
-                                      .angularXDrive = Drive(5000, 10),
-                                      .angularYZDrive = Drive(5000, 10)}};
-    s[S::HIP] = {.name = "Hip", .position = {0, 1.05f, 0}, .mass = 10.0f, .capsuleAxis = 0, .radius = 0.1f,
-                 .height = 0.3f, .joint = hipJoint};
+    const JointSpec hipJoint{kWorld,
+                             {.yMotion = JointMotion::Free,
+                              .zMotion = JointMotion::Free,
+                              .angularXDrive = Drive(5000, 10),
+                              .angularYZDrive = Drive(5000, 10)}};
+    s[S::HIP] = {.name = "Hip",
+                 .position = {0, 1.05f, 0},
+                 .mass = 10.0f,
+                 .capsuleAxis = 0,
+                 .radius = 0.1f,
+                 .height = 0.3f,
+                 .joint = hipJoint};
 
     // The trunk bends at the belly and the chest. Soft enough (800/8) that a heavy blow folds it
     // and knocks the fighter down; the 5000/10 hip drive alone would hold a stiff trunk upright
     // through any hit.
     const float trunkSpring = 800, trunkLimitDegrees = 45;
     const JointDrive trunk = Drive(trunkSpring, trunkSpring / 100);
-    s[S::BELLY] = {.name = "Belly", .position = {0, 1.27f, 0}, .mass = 7.0f, .capsuleAxis = 1, .radius = 0.1f,
-                   .height = 0.3f,
-                   .joint = BallLimited(S::HIP, {0, -0.15f, 0}, -trunkLimitDegrees, trunkLimitDegrees, 20, trunk, trunk)};
+    s[S::BELLY] = {
+        .name = "Belly",
+        .position = {0, 1.27f, 0},
+        .mass = 7.0f,
+        .capsuleAxis = 1,
+        .radius = 0.1f,
+        .height = 0.3f,
+        .joint = BallLimited(S::HIP, {0, -0.15f, 0}, -trunkLimitDegrees, trunkLimitDegrees, 20, trunk, trunk)};
     JointSpec chestJoint =
         BallLimited(S::BELLY, {0, -0.18f, 0}, -trunkLimitDegrees - 5, trunkLimitDegrees + 5, 20, trunk, trunk);
     chestJoint.settings.axis = {-1, 0, 0};
-    s[S::CHEST] = {.name = "Chest", .position = {0, 1.58f, 0}, .mass = 10.0f, .capsuleAxis = 1, .radius = 0.13f,
-                   .height = 0.36f, .joint = chestJoint};
+    s[S::CHEST] = {.name = "Chest",
+                   .position = {0, 1.58f, 0},
+                   .mass = 10.0f,
+                   .capsuleAxis = 1,
+                   .radius = 0.13f,
+                   .height = 0.36f,
+                   .joint = chestJoint};
 
     // The weapon arm turns all the way round when aiming; the movement controller owns its drives.
-    const JointSpec rightArm{S::CHEST, {.anchor = {0, 0.15f, 0}, .angularXDrive = Drive(0, 0), .angularYZDrive = Drive(150, 0)}};
-    s[S::RIGHT_ARM] = {.name = "RightArm", .position = {-kArmX, 1.55f, 0}, .mass = 2.5f, .capsuleAxis = 1,
-                       .radius = 0.055f, .height = 0.34f, .joint = rightArm};
+    const JointSpec rightArm{S::CHEST,
+                             {.anchor = {0, 0.15f, 0}, .angularXDrive = Drive(0, 0), .angularYZDrive = Drive(150, 0)}};
+    s[S::RIGHT_ARM] = {.name = "RightArm",
+                       .position = {-kArmX, 1.55f, 0},
+                       .mass = 2.5f,
+                       .capsuleAxis = 1,
+                       .radius = 0.055f,
+                       .height = 0.34f,
+                       .joint = rightArm};
     JointSpec leftArm = rightArm;
     leftArm.settings.angularXDrive = leftArm.settings.angularYZDrive = Drive(800, 10);
-    s[S::LEFT_ARM] = {.name = "LeftArm", .position = {kArmX, 1.55f, 0}, .mass = 2.5f, .capsuleAxis = 1,
-                      .radius = 0.055f, .height = 0.34f, .joint = leftArm};
+    s[S::LEFT_ARM] = {.name = "LeftArm",
+                      .position = {kArmX, 1.55f, 0},
+                      .mass = 2.5f,
+                      .capsuleAxis = 1,
+                      .radius = 0.055f,
+                      .height = 0.34f,
+                      .joint = leftArm};
 
     // Elbows bend forward only.
-    s[S::RIGHT_FOREARM] = {.name = "RightForeArm", .position = {-kArmX, 1.23f, 0}, .mass = 1.5f, .capsuleAxis = 1,
-                           .radius = 0.05f, .height = 0.32f,
+    s[S::RIGHT_FOREARM] = {.name = "RightForeArm",
+                           .position = {-kArmX, 1.23f, 0},
+                           .mass = 1.5f,
+                           .capsuleAxis = 1,
+                           .radius = 0.05f,
+                           .height = 0.32f,
                            .joint = Hinge(S::RIGHT_ARM, {0, 0.155f, 0}, -140, 5, Drive(300, 5))};
-    s[S::LEFT_FOREARM] = {.name = "LeftForeArm", .position = {kArmX, 1.23f, 0}, .mass = 1.5f, .capsuleAxis = 1,
-                          .radius = 0.05f, .height = 0.32f,
+    s[S::LEFT_FOREARM] = {.name = "LeftForeArm",
+                          .position = {kArmX, 1.23f, 0},
+                          .mass = 1.5f,
+                          .capsuleAxis = 1,
+                          .radius = 0.05f,
+                          .height = 0.32f,
                           .joint = Hinge(S::LEFT_ARM, {0, 0.155f, 0}, -140, 5, Drive(300, 5))};
 
     // Thighs swing forward (negative twist) far and back a little; knees bend back only.
-    s[S::RIGHT_THIGH] = {.name = "RightThigh", .position = {-kLegX, 0.78f, 0}, .mass = 6.0f, .capsuleAxis = 1,
-                         .radius = 0.075f, .height = 0.5f,
+    s[S::RIGHT_THIGH] = {.name = "RightThigh",
+                         .position = {-kLegX, 0.78f, 0},
+                         .mass = 6.0f,
+                         .capsuleAxis = 1,
+                         .radius = 0.075f,
+                         .height = 0.5f,
                          .joint = BallLimited(S::HIP, {0, 0.24f, 0}, -110, 60, 15, Drive(1500, 15), Drive(2000, 20))};
-    s[S::LEFT_THIGH] = {.name = "LeftThigh", .position = {kLegX, 0.78f, 0}, .mass = 6.0f, .capsuleAxis = 1,
-                        .radius = 0.075f, .height = 0.5f,
+    s[S::LEFT_THIGH] = {.name = "LeftThigh",
+                        .position = {kLegX, 0.78f, 0},
+                        .mass = 6.0f,
+                        .capsuleAxis = 1,
+                        .radius = 0.075f,
+                        .height = 0.5f,
                         .joint = BallLimited(S::HIP, {0, 0.24f, 0}, -110, 60, 15, Drive(1500, 15), Drive(2000, 20))};
-    s[S::RIGHT_SHIN] = {.name = "RightShin", .position = {-kLegX, 0.33f, 0}, .mass = 3.5f, .capsuleAxis = 1,
-                        .radius = 0.065f, .height = 0.46f,
+    s[S::RIGHT_SHIN] = {.name = "RightShin",
+                        .position = {-kLegX, 0.33f, 0},
+                        .mass = 3.5f,
+                        .capsuleAxis = 1,
+                        .radius = 0.065f,
+                        .height = 0.46f,
                         .joint = Hinge(S::RIGHT_THIGH, {0, 0.225f, 0}, -2, 140, Drive(1500, 15))};
-    s[S::LEFT_SHIN] = {.name = "LeftShin", .position = {kLegX, 0.33f, 0}, .mass = 3.5f, .capsuleAxis = 1,
-                       .radius = 0.065f, .height = 0.46f,
+    s[S::LEFT_SHIN] = {.name = "LeftShin",
+                       .position = {kLegX, 0.33f, 0},
+                       .mass = 3.5f,
+                       .capsuleAxis = 1,
+                       .radius = 0.065f,
+                       .height = 0.46f,
                        .joint = Hinge(S::LEFT_THIGH, {0, 0.225f, 0}, -2, 140, Drive(1500, 15))};
     // Feet: the object sits at the ankle, the sole touches the ground.
-    s[S::RIGHT_FOOT] = {.name = "RightFoot", .position = {-kLegX, 0.1f, 0}, .mass = 1.2f, .capsuleAxis = 2,
-                        .radius = 0.055f, .height = 0.3f, .colliderCenter = {0, -0.045f, 0.06f},
+    s[S::RIGHT_FOOT] = {.name = "RightFoot",
+                        .position = {-kLegX, 0.1f, 0},
+                        .mass = 1.2f,
+                        .capsuleAxis = 2,
+                        .radius = 0.055f,
+                        .height = 0.3f,
+                        .colliderCenter = {0, -0.045f, 0.06f},
                         .joint = Hinge(S::RIGHT_SHIN, {0, 0, 0}, -40, 40, Drive(600, 10))};
-    s[S::LEFT_FOOT] = {.name = "LeftFoot", .position = {kLegX, 0.1f, 0}, .mass = 1.2f, .capsuleAxis = 2,
-                       .radius = 0.055f, .height = 0.3f, .colliderCenter = {0, -0.045f, 0.06f},
+    s[S::LEFT_FOOT] = {.name = "LeftFoot",
+                       .position = {kLegX, 0.1f, 0},
+                       .mass = 1.2f,
+                       .capsuleAxis = 2,
+                       .radius = 0.055f,
+                       .height = 0.3f,
+                       .colliderCenter = {0, -0.045f, 0.06f},
                        .joint = Hinge(S::LEFT_SHIN, {0, 0, 0}, -40, 40, Drive(600, 10))};
     return s;
 }
@@ -374,7 +437,8 @@ GroundMarkers AddGroundMarkers(Scene& scene, const Skeleton& sk) {
 
 void AddMovementController(GameObject& root, const Skeleton& sk, const PoseRig& pose, const GroundMarkers& m) {
     auto* mc = root.AddComponent<MovementController>();
-    for (int i = 0; i < MovementController::SEGMENT_COUNT; ++i) mc->bodyParts[i] = sk[i]->GetComponent<game::BodyPart>();
+    for (int i = 0; i < MovementController::SEGMENT_COUNT; ++i)
+        mc->bodyParts[i] = sk[i]->GetComponent<game::BodyPart>();
     mc->hip_Motion = pose.hipMotion;
     mc->rightArm_Motion = pose.rightArmMotion;
     mc->rightForceArm_Motion = pose.rightForceArmMotion;
@@ -388,7 +452,8 @@ void AddMovementController(GameObject& root, const Skeleton& sk, const PoseRig& 
     mc->LegsHeight_Control = 1.25f;
     mc->positionDamper_Control = 25;
     sk[MovementController::HIP]->GetComponent<game::MatchRotation>()->SetTarget(&pose.hipMotion->transform());
-    sk[MovementController::RIGHT_ARM]->GetComponent<game::MatchRotation>()->SetTarget(&pose.rightArmMotion->transform());
+    sk[MovementController::RIGHT_ARM]->GetComponent<game::MatchRotation>()->SetTarget(
+        &pose.rightArmMotion->transform());
 }
 
 // The seventeen visible parts of the stick figure (thin limbs, a slim trunk, a round head), the
@@ -492,10 +557,12 @@ void AddStickFigureLook(GameObject& root, const Skeleton& sk, const FigureMeshes
     auto jointIn = [&](int space, int child) {
         return StickFigureLook::PointIn(*sk[space], *sk[child], specs[child].joint.settings.anchor);
     };
-    auto span = [&](GameObject* mesh, int from, Vec3 fromPoint, int to, Vec3 toPoint, float radius, float height, float side) {
+    auto span = [&](GameObject* mesh, int from, Vec3 fromPoint, int to, Vec3 toPoint, float radius, float height,
+                    float side) {
         figure->spans.push_back({mesh, sk[from], sk[to], fromPoint, toPoint, radius, height, side});
     };
-    span(f.belly, MC::HIP, jointIn(MC::HIP, MC::BELLY), MC::CHEST, specs[MC::CHEST].joint.settings.anchor, 0.055f, 0.34f, 0);
+    span(f.belly, MC::HIP, jointIn(MC::HIP, MC::BELLY), MC::CHEST, specs[MC::CHEST].joint.settings.anchor, 0.055f,
+         0.34f, 0);
     // The body's +x is the fighter's left.
     for (auto [arm, fore, armMesh, foreMesh, side] :
          {std::tuple{MC::RIGHT_ARM, MC::RIGHT_FOREARM, f.rightArm, f.rightForeArm, -1.0f},
@@ -509,11 +576,10 @@ void AddStickFigureLook(GameObject& root, const Skeleton& sk, const FigureMeshes
         span(thighMesh, MC::HIP, jointIn(MC::HIP, thigh), thigh, jointIn(thigh, shin), kLimb, 0.52f, side);
         span(shinMesh, thigh, jointIn(thigh, shin), foot, specs[foot].joint.settings.anchor, kLimb, 0.5f, side);
     }
-    for (auto [side, parts] :
-         {std::pair{-1.0f, std::vector<GameObject*>{f.rightArm, f.rightForeArm, f.rightHand, f.rightThigh, f.rightShin,
-                                                    f.rightFoot}},
-          std::pair{1.0f, std::vector<GameObject*>{f.leftArm, f.leftForeArm, f.leftHand, f.leftThigh, f.leftShin,
-                                                   f.leftFoot}}})
+    for (auto [side, parts] : {std::pair{-1.0f, std::vector<GameObject*>{f.rightArm, f.rightForeArm, f.rightHand,
+                                                                         f.rightThigh, f.rightShin, f.rightFoot}},
+                               std::pair{1.0f, std::vector<GameObject*>{f.leftArm, f.leftForeArm, f.leftHand,
+                                                                        f.leftThigh, f.leftShin, f.leftFoot}}})
         for (GameObject* p : parts) figure->sideParts.push_back({p->GetComponent<engine::MeshRenderer>(), side});
     auto renderersOf = [](std::initializer_list<GameObject*> objects) {
         std::vector<engine::Handle<engine::MeshRenderer>> out;
@@ -535,7 +601,8 @@ void AddStickFigureLook(GameObject& root, const Skeleton& sk, const FigureMeshes
         {MC::LEFT_SHIN, renderersOf({f.leftShin})},
         {MC::LEFT_FOOT, renderersOf({f.leftFoot})},
     };
-    for (const auto& [i, renderers] : flashing) figure->flashParts.push_back({sk[i]->GetComponent<game::BodyPart>(), renderers});
+    for (const auto& [i, renderers] : flashing)
+        figure->flashParts.push_back({sk[i]->GetComponent<game::BodyPart>(), renderers});
 }
 
 // The skin controller recolours these parts and swaps the hair.

@@ -14,10 +14,10 @@
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
 #include "game/fighter/fall_detector.h"
+#include "game/gameflow/panel.h"
+#include "game/presentation/camera_controller.h"
 #include "game/progress/catalogs.h"
 #include "game/replay/replay_store.h"
-#include "game/presentation/camera_controller.h"
-#include "game/gameflow/panel.h"
 
 namespace content {
 

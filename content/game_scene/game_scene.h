@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "game/gameflow/game_manager.h"
 #include "game/base/item_definitions.h"
+#include "game/gameflow/game_manager.h"
 
 namespace engine {
 class Scene;

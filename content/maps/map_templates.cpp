@@ -8,10 +8,10 @@
 #include <string>
 
 #include "engine/core/scene.h"
-#include "game/combat/tag_controller.h"
 #include "engine/physics/physics.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
+#include "game/combat/tag_controller.h"
 #include "game/fighter/fall_detector.h"
 #include "game/gameflow/map.h"
 

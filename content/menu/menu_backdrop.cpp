@@ -16,10 +16,10 @@
 #include "game/fighter/body_part.h"
 #include "game/fighter/movement_controller.h"
 #include "game/fighter/player.h"
-#include "game/progress/catalogs.h"
 #include "game/gameflow/game_manager.h"
 #include "game/gameflow/map.h"
 #include "game/gameflow/panel.h"
+#include "game/progress/catalogs.h"
 
 namespace content {
 

@@ -5,9 +5,9 @@
 #include "engine/core/transform.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/text_label.h"
+#include "game/gameflow/hit_feedback.h"
 #include "game/presentation/damage_number.h"
 #include "game/presentation/face_camera.h"
-#include "game/gameflow/hit_feedback.h"
 #include "game/presentation/vfx_manager.h"
 
 namespace content {
@@ -34,9 +34,18 @@ engine::GameObject* BuildBlood(engine::Scene& scene) {
                                      .bursts = {{0.0f, 28}, {0.05f, 12}}, .startColor = {0.82f, 0.03f, 0.03f, 1},
                                      .endColor = {0.4f, 0.0f, 0.0f, 0}, .endSize = 0.7f, .maxParticles = 60});
     Effect(scene, "Spray",
-           {.duration = 0.1f, .startLifetime = 0.35f, .startSpeed = 1.2f, .startSize = 0.3f, .randomness = 0.5f,
-            .spreadAngle = 180, .drag = 3.0f, .bursts = {{0.0f, 8}}, .startColor = {0.72f, 0.0f, 0.02f, 1},
-            .endColor = {0.5f, 0.0f, 0.0f, 0}, .endSize = 1.1f, .maxParticles = 8},
+           {.duration = 0.1f,
+            .startLifetime = 0.35f,
+            .startSpeed = 1.2f,
+            .startSize = 0.3f,
+            .randomness = 0.5f,
+            .spreadAngle = 180,
+            .drag = 3.0f,
+            .bursts = {{0.0f, 8}},
+            .startColor = {0.72f, 0.0f, 0.02f, 1},
+            .endColor = {0.5f, 0.0f, 0.0f, 0},
+            .endSize = 1.1f,
+            .maxParticles = 8},
            go);
     return go;
 }
@@ -45,13 +54,30 @@ engine::GameObject* BuildBlood(engine::Scene& scene) {
 // by a few quick sparks.
 engine::GameObject* BuildHitFlash(engine::Scene& scene) {
     engine::GameObject* go = Effect(scene, "VfxHitFlash",
-                                    {.duration = 0.05f, .startLifetime = 0.16f, .startSpeed = 0, .startSize = 0.75f,
-                                     .randomness = 0.2f, .spreadAngle = 180, .bursts = {{0.0f, 2}}, .startColor = {1.0f, 1.0f, 0.95f, 0.95f},
-                                     .endColor = {1.0f, 0.85f, 0.5f, 0}, .endSize = 1.6f, .maxParticles = 2});
+                                    {.duration = 0.05f,
+                                     .startLifetime = 0.16f,
+                                     .startSpeed = 0,
+                                     .startSize = 0.75f,
+                                     .randomness = 0.2f,
+                                     .spreadAngle = 180,
+                                     .bursts = {{0.0f, 2}},
+                                     .startColor = {1.0f, 1.0f, 0.95f, 0.95f},
+                                     .endColor = {1.0f, 0.85f, 0.5f, 0},
+                                     .endSize = 1.6f,
+                                     .maxParticles = 2});
     Effect(scene, "Sparks",
-           {.duration = 0.05f, .startLifetime = 0.22f, .startSpeed = 9.0f, .startSize = 0.11f, .randomness = 0.6f,
-            .spreadAngle = 180, .drag = 4.0f, .bursts = {{0.0f, 14}}, .startColor = {1.0f, 0.97f, 0.7f, 1},
-            .endColor = {1.0f, 0.5f, 0.1f, 0}, .endSize = 0.4f, .maxParticles = 14},
+           {.duration = 0.05f,
+            .startLifetime = 0.22f,
+            .startSpeed = 9.0f,
+            .startSize = 0.11f,
+            .randomness = 0.6f,
+            .spreadAngle = 180,
+            .drag = 4.0f,
+            .bursts = {{0.0f, 14}},
+            .startColor = {1.0f, 0.97f, 0.7f, 1},
+            .endColor = {1.0f, 0.5f, 0.1f, 0},
+            .endSize = 0.4f,
+            .maxParticles = 14},
            go);
     return go;
 }
@@ -59,9 +85,18 @@ engine::GameObject* BuildHitFlash(engine::Scene& scene) {
 // Hot sparks flying every way, quick and bright, cooling from white-yellow to orange.
 engine::GameObject* BuildWeaponHit(engine::Scene& scene) {
     return Effect(scene, "VfxWeaponHit",
-                  {.duration = 0.1f, .startLifetime = 0.45f, .startSpeed = 8.0f, .startSize = 0.12f, .randomness = 0.7f,
-                   .spreadAngle = 180, .gravityModifier = 0.4f, .drag = 2.0f, .bursts = {{0.0f, 32}},
-                   .startColor = {1.0f, 0.97f, 0.65f, 1}, .endColor = {1.0f, 0.45f, 0.05f, 0}, .endSize = 0.35f,
+                  {.duration = 0.1f,
+                   .startLifetime = 0.45f,
+                   .startSpeed = 8.0f,
+                   .startSize = 0.12f,
+                   .randomness = 0.7f,
+                   .spreadAngle = 180,
+                   .gravityModifier = 0.4f,
+                   .drag = 2.0f,
+                   .bursts = {{0.0f, 32}},
+                   .startColor = {1.0f, 0.97f, 0.65f, 1},
+                   .endColor = {1.0f, 0.45f, 0.05f, 0},
+                   .endSize = 0.35f,
                    .maxParticles = 40});
 }
 

@@ -77,14 +77,32 @@ GameObject* TorchModel(Scene& scene, GameObject* parent) {
 }
 
 // A fireball that swells and rises, then the smoke it leaves.
-const engine::ParticleSettings kExplosionFire{
-    .duration = 0.4f, .startLifetime = 0.9f, .startSpeed = 6, .startSize = 0.9f, .randomness = 0.5f,
-    .spreadAngle = 180, .gravityModifier = -0.15f, .drag = 2.5f, .bursts = {{0, 90}, {0.08f, 40}},
-    .startColor = {1, 0.9f, 0.45f, 1}, .endColor = {0.85f, 0.2f, 0.02f, 0}, .endSize = 2.0f, .maxParticles = 140};
-const engine::ParticleSettings kExplosionSmoke{
-    .duration = 0.5f, .startLifetime = 1.6f, .startSpeed = 2.5f, .startSize = 0.7f, .randomness = 0.5f,
-    .spreadAngle = 180, .gravityModifier = -0.1f, .drag = 1.5f, .bursts = {{0.1f, 30}},
-    .startColor = {0.3f, 0.28f, 0.26f, 0.8f}, .endColor = {0.5f, 0.5f, 0.5f, 0}, .endSize = 2.2f, .maxParticles = 40};
+const engine::ParticleSettings kExplosionFire{.duration = 0.4f,
+                                              .startLifetime = 0.9f,
+                                              .startSpeed = 6,
+                                              .startSize = 0.9f,
+                                              .randomness = 0.5f,
+                                              .spreadAngle = 180,
+                                              .gravityModifier = -0.15f,
+                                              .drag = 2.5f,
+                                              .bursts = {{0, 90}, {0.08f, 40}},
+                                              .startColor = {1, 0.9f, 0.45f, 1},
+                                              .endColor = {0.85f, 0.2f, 0.02f, 0},
+                                              .endSize = 2.0f,
+                                              .maxParticles = 140};
+const engine::ParticleSettings kExplosionSmoke{.duration = 0.5f,
+                                               .startLifetime = 1.6f,
+                                               .startSpeed = 2.5f,
+                                               .startSize = 0.7f,
+                                               .randomness = 0.5f,
+                                               .spreadAngle = 180,
+                                               .gravityModifier = -0.1f,
+                                               .drag = 1.5f,
+                                               .bursts = {{0.1f, 30}},
+                                               .startColor = {0.3f, 0.28f, 0.26f, 0.8f},
+                                               .endColor = {0.5f, 0.5f, 0.5f, 0},
+                                               .endSize = 2.2f,
+                                               .maxParticles = 40};
 
 GameObject* BuildExplosion(Scene& scene) {
     GameObject* root = scene.CreateGameObject("VfxExplosion");

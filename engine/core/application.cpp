@@ -11,7 +11,7 @@ int g_targetFrameRate = -1;
 bool g_quit = false;
 bool g_fileAccess = true;
 Application::UrlOpener g_urlOpener = nullptr;
-} // namespace
+}  // namespace
 
 int Application::targetFrameRate() { return g_targetFrameRate; }
 void Application::SetTargetFrameRate(int fps) { g_targetFrameRate = fps; }
@@ -35,4 +35,4 @@ bool Application::OpenURL(const char* url) {
 bool Application::fileAccessSupported() { return g_fileAccess; }
 void Application::SetFileAccessSupported(bool s) { g_fileAccess = s; }
 
-} // namespace engine
+}  // namespace engine

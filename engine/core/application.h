@@ -22,4 +22,4 @@ public:
     static void SetFileAccessSupported(bool supported);
 };
 
-} // namespace engine
+}  // namespace engine

@@ -68,6 +68,6 @@ void BeginWait(RoutineState& s, RoutineState::Wait wait, double seconds, std::fu
     s.startFrame = t.frameCount;
     s.resumeAt = (wait == RoutineState::Wait::RealSeconds ? t.unscaledTime : t.time) + seconds;
 }
-} // namespace detail
+}  // namespace detail
 
-} // namespace engine
+}  // namespace engine

@@ -22,4 +22,4 @@ void GameObject::SetActive(bool active) {
     scene_->PropagateActive(*this, p ? p->gameObject().activeInHierarchy() : true);
 }
 
-} // namespace engine
+}  // namespace engine

@@ -17,7 +17,7 @@ static std::vector<Scene*>& LiveScenes() {
     return scenes;
 }
 
-} // namespace
+}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Scene

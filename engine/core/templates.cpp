@@ -10,9 +10,11 @@ std::map<std::string, TemplateBuilder>& TemplateTable() {
     static std::map<std::string, TemplateBuilder> table;
     return table;
 }
-} // namespace
+}  // namespace
 
-void Templates::Register(const std::string& name, TemplateBuilder builder) { TemplateTable()[name] = std::move(builder); }
+void Templates::Register(const std::string& name, TemplateBuilder builder) {
+    TemplateTable()[name] = std::move(builder);
+}
 bool Templates::Has(const std::string& name) { return TemplateTable().count(name) != 0; }
 const TemplateBuilder* Templates::Find(const std::string& name) {
     auto it = TemplateTable().find(name);
@@ -24,4 +26,4 @@ std::vector<std::string> Templates::Names() {
     return out;
 }
 
-} // namespace engine
+}  // namespace engine

@@ -15,7 +15,7 @@ TimeState& T() {
     Scene* current = Scene::Current();
     return current ? current->time() : fallback;
 }
-} // namespace
+}  // namespace
 
 float Time::deltaTime() { return T().inFixedStep ? T().fixedDeltaTime : T().deltaTime; }
 float Time::unscaledDeltaTime() { return T().unscaledDeltaTime; }
@@ -42,4 +42,4 @@ float Time::heldSeconds() { return T().holdSeconds; }
 unsigned long long Time::frameCount() { return T().frameCount; }
 bool Time::inFixedStep() { return T().inFixedStep; }
 
-} // namespace engine
+}  // namespace engine

@@ -1,7 +1,7 @@
 #pragma once
 // Game time of the current scene. Scaled values follow `timeScale`; unscaled ones do not.
 // Inside fixed steps `deltaTime` is `fixedDeltaTime`.
-#include "engine/core/application.h" // the platform loop's settings, long declared beside the clock
+#include "engine/core/application.h"  // the platform loop's settings, long declared beside the clock
 
 namespace engine {
 

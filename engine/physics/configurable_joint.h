@@ -55,9 +55,9 @@ struct ConfigurableJointSettings {
     // anchors coincide; without it, `connectedAnchor` (m, in the other body's space or the world).
     bool autoConfigureConnectedAnchor = true;
     Vec3 connectedAnchor{0};
-    Vec3 axis{1, 0, 0};                  // primary (twist) axis, this body's local space
+    Vec3 axis{1, 0, 0};  // primary (twist) axis, this body's local space
     Vec3 secondaryAxis{0, 1, 0};
-    bool configuredInWorldSpace = false; // the axes in world space instead
+    bool configuredInWorldSpace = false;  // the axes in world space instead
     JointMotion xMotion = JointMotion::Locked, yMotion = JointMotion::Locked, zMotion = JointMotion::Locked;
     JointMotion angularXMotion = JointMotion::Free, angularYMotion = JointMotion::Free,
                 angularZMotion = JointMotion::Free;

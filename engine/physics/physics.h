@@ -48,15 +48,15 @@ struct Collision {
     Rigidbody* rigidbody = nullptr;   // the other collider's body, if any
     GameObject* gameObject = nullptr; // the other collider's object
     Transform* transform = nullptr;
-    Vec3 relativeVelocity{0};         // m/s, other minus this at first contact (or current, for stay)
-    Vec3 impulse{0};                  // N·s
+    Vec3 relativeVelocity{0};  // m/s, other minus this at first contact (or current, for stay)
+    Vec3 impulse{0};           // N·s
     std::vector<ContactPoint> contacts;
 };
 
 struct RaycastHit {
     Collider* collider = nullptr;
     Rigidbody* rigidbody = nullptr;
-    Vec3 point{0};       // world, m
+    Vec3 point{0};  // world, m
     Vec3 normal{0};
     float distance = 0;  // m from the ray's origin
     Transform* transform = nullptr;
@@ -132,11 +132,11 @@ public:
     ~Rigidbody() override;
 
     float mass() const { return mass_; }
-    void SetMass(float mass);                  // kg, > 0
+    void SetMass(float mass);  // kg, > 0
     float drag() const { return drag_; }
-    void SetDrag(float drag);                  // 1/s: linear damping per second, >= 0
+    void SetDrag(float drag);  // 1/s: linear damping per second, >= 0
     float angularDrag() const { return angularDrag_; }
-    void SetAngularDrag(float drag);           // 1/s: angular damping per second, default 0.05
+    void SetAngularDrag(float drag);  // 1/s: angular damping per second, default 0.05
     bool useGravity() const { return useGravity_; }
     void SetUseGravity(bool on);
     bool isKinematic() const { return isKinematic_; }

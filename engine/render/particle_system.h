@@ -23,7 +23,7 @@ struct ParticleSettings {
         int count = 10;
     };
 
-    float duration = 1.0f;       // s: length of one emission cycle
+    float duration = 1.0f;  // s: length of one emission cycle
     bool looping = false;
     bool playOnAwake = true;
     float startLifetime = 1.0f;  // s
@@ -32,7 +32,7 @@ struct ParticleSettings {
     float randomness = 0.3f;     // 0..1: how far lifetime, speed and size vary below their start value
     float spreadAngle = 30.0f;   // degrees from the up direction
     float gravityModifier = 0.0f; // 1 = full gravity (9.81 m/s² down)
-    float drag = 0.0f;           // 1/s: fraction of speed lost per second
+    float drag = 0.0f;            // 1/s: fraction of speed lost per second
     float rateOverTime = 0.0f;   // particles per second while emitting
     std::vector<Burst> bursts;
     Color startColor = Color::White(); // colour over life: start to end

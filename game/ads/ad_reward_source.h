@@ -15,4 +15,4 @@ protected:
     ~AdRewardSource() = default;
 };
 
-} // namespace game
+}  // namespace game

@@ -6,9 +6,9 @@
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/core/settings.h"
+#include "game/base/utils.h"
 #include "game/progress/game_data.h"
 #include "game/progress/progress_host.h"
-#include "game/base/utils.h"
 
 namespace game {
 namespace {

@@ -17,11 +17,11 @@ enum class PriceType : std::int32_t { Coin = 0, Gem = 1 };
 
 class GenericItemDefinition {
 public:
-    std::int32_t ID = 0;                   // the id the progress record stores
+    std::int32_t ID = 0;  // the id the progress record stores
     std::string itemName = "Item";
-    std::shared_ptr<engine::Texture> icon; // may be none: screens then draw the name
+    std::shared_ptr<engine::Texture> icon;  // may be none: screens then draw the name
     PriceType priceType = PriceType::Coin;
-    std::int32_t price = 100;              // in coins or gems, as priceType says
+    std::int32_t price = 100;  // in coins or gems, as priceType says
 };
 
 class WeaponDefinition : public GenericItemDefinition {
@@ -29,8 +29,8 @@ public:
     // Weapon id for "no choice yet": a fighter given it takes a random owned weapon.
     static constexpr std::int32_t kRandomWeaponId = -9999;
 
-    std::string prefab;              // template of the weapon; its root carries the weapon component
-    std::string weaponPreviewPrefab; // template shown on the customization screen's preview fighters
+    std::string prefab;               // template of the weapon; its root carries the weapon component
+    std::string weaponPreviewPrefab;  // template shown on the customization screen's preview fighters
 };
 
 class HairStyleDefinition : public GenericItemDefinition {
@@ -38,12 +38,12 @@ public:
     // Hair id of the bald look; owned by default so it can always be chosen.
     static constexpr std::int32_t kNoHairId = -9999;
 
-    std::string prefab; // template of the hair model; empty for no hair
+    std::string prefab;  // template of the hair model; empty for no hair
 };
 
 class SkinDefinition : public GenericItemDefinition {
 public:
-    engine::Color color; // colour of the body
+    engine::Color color;  // colour of the body
 };
 
 // A map is not an item: it has no price, and the owned ones are the map catalog's default ids.
@@ -52,7 +52,7 @@ public:
     std::string ID;
     std::string mapName;
     std::shared_ptr<engine::Texture> icon;
-    std::string prefab; // template of the map; its root carries a Map component
+    std::string prefab;  // template of the map; its root carries a Map component
 };
 
 using WeaponDefinitionPtr = std::shared_ptr<const WeaponDefinition>;
@@ -63,4 +63,4 @@ using MapDefinitionPtr = std::shared_ptr<const MapDefinition>;
 // Whether a template name is set and registered.
 bool HasTemplate(const std::string& templateName);
 
-} // namespace game
+}  // namespace game

@@ -30,4 +30,4 @@ private:
     static inline I* current_ = nullptr;
 };
 
-} // namespace game
+}  // namespace game

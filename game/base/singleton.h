@@ -32,4 +32,4 @@ private:
     static inline engine::Handle<T> instance_;
 };
 
-} // namespace game
+}  // namespace game

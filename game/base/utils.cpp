@@ -16,7 +16,7 @@ engine::Routine DoDelayedCall(float delay, std::function<void()> onComplete) {
     }
     co_await engine::NextFrame{};
 }
-} // namespace
+}  // namespace
 
 void Utils::DelayedCall(engine::Component* behaviour, float delay, std::function<void()> onComplete) {
     if (!behaviour) {
@@ -28,4 +28,4 @@ void Utils::DelayedCall(engine::Component* behaviour, float delay, std::function
 
 bool Utils::RandomBolean() { return engine::Random::Range(0, 2) != 0; }
 
-} // namespace game
+}  // namespace game

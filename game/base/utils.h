@@ -18,4 +18,4 @@ public:
     static bool RandomBolean();
 };
 
-} // namespace game
+}  // namespace game

@@ -3,8 +3,8 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
-#include "game/combat/stats.h"
 #include "game/base/utils.h"
+#include "game/combat/stats.h"
 #if BRAWLORA_HAS_AUDIO_MANAGER
 #include "game/presentation/audio_manager.h"
 #endif

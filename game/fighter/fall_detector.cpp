@@ -14,4 +14,4 @@ void FallDetector::OnTriggerEnter(engine::Collider& other) {
     if (Player* fighter = part->player()) fighter->FallIntoTheAbyss();
 }
 
-} // namespace game
+}  // namespace game

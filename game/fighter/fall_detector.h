@@ -11,4 +11,4 @@ public:
     void OnTriggerEnter(engine::Collider& other) override;
 };
 
-} // namespace game
+}  // namespace game

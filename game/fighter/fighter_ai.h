@@ -23,4 +23,4 @@ public:
     virtual void SetUp(bool isAI) = 0;
 };
 
-} // namespace game
+}  // namespace game

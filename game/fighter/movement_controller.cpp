@@ -6,19 +6,18 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/random.h"
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
 #include "engine/physics/physics.h"
 #include "engine/ui/animator.h"
+#include "game/base/utils.h"
 #include "game/fighter/body_part.h"
 #include "game/fighter/fighter_ai.h"
 #include "game/fighter/fighter_sounds.h"
 #include "game/fighter/input_controller.h"
 #include "game/fighter/match_rotation.h"
 #include "game/fighter/player.h"
-#include "game/base/utils.h"
-#include "engine/core/random.h"
-
 
 namespace game {
 

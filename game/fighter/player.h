@@ -15,9 +15,9 @@
 #include "engine/core/event.h"
 #include "engine/core/math.h"
 #include "engine/core/object.h"
+#include "game/base/item_definitions.h"
 #include "game/combat/combatable_character.h"
 #include "game/combat/iweapon.h"
-#include "game/base/item_definitions.h"
 
 namespace engine {
 class GameObject;

@@ -14,18 +14,18 @@
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "game/ads/ads_manager.h"
+#include "game/ai/ai_controller.h"
+#include "game/base/utils.h"
 #include "game/fighter/body_part.h"
 #include "game/fighter/movement_controller.h"
 #include "game/fighter/player.h"
-#include "game/progress/catalogs.h"
 #include "game/gameflow/map.h"
-#include "game/base/utils.h"
-#include "game/presentation/audio_manager.h"
-#include "game/savestorage/save_system.h"
 #include "game/gameflow/match_panels.h"
 #include "game/gameflow/panel.h"
-#include "game/ai/ai_controller.h"
+#include "game/presentation/audio_manager.h"
 #include "game/presentation/camera_controller.h"
+#include "game/progress/catalogs.h"
+#include "game/savestorage/save_system.h"
 
 namespace game {
 

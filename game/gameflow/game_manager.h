@@ -18,12 +18,12 @@
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
 #include "engine/render/material.h"
-#include "game/combat/combatable_character.h"
-#include "game/progress/game_data.h"
-#include "game/base/item_definitions.h"
 #include "game/ads/ad_reward_source.h"
+#include "game/base/item_definitions.h"
 #include "game/base/singleton.h"
+#include "game/combat/combatable_character.h"
 #include "game/presentation/match_stage.h"
+#include "game/progress/game_data.h"
 #include "game/progress/progress_host.h"
 
 namespace engine {

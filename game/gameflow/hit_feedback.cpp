@@ -32,14 +32,15 @@ CameraController* CameraRig(const engine::Scene& scene) {
     return CameraController::Of(scene);
 }
 
-} // namespace
+}  // namespace
 
 void HitFeedback::Start() {
     numbers_ = std::make_unique<EffectPool>(*this, "damage number", damageNumberPrefab, kNumbersKept, true);
     flashes_ = std::make_unique<EffectPool>(*this, "hit flash", hitFlashPrefab, kFlashesKept, true);
     if (VfxManager* vfx = GetComponent<VfxManager>()) {
         vfx_ = vfx;
-        vfxToken_ = vfx->effectSpawned.Add([this](const std::string& name, const engine::Vec3& at) { OnEffectSpawned(name, at); });
+        vfxToken_ = vfx->effectSpawned.Add(
+            [this](const std::string& name, const engine::Vec3& at) { OnEffectSpawned(name, at); });
     }
 }
 
@@ -63,7 +64,8 @@ void HitFeedback::Update() {
     for (const auto* list : lists)
         for (const engine::Handle<Player>& h : *list)
             if (Player* p = h.get())
-                if (std::none_of(watched_.begin(), watched_.end(), [p](const Watched& w) { return w.fighter.get() == p; }))
+                if (std::none_of(watched_.begin(), watched_.end(),
+                                 [p](const Watched& w) { return w.fighter.get() == p; }))
                     Watch(*p);
 }
 
@@ -129,7 +131,8 @@ void HitFeedback::ShowBlow(Player& fighter, std::int32_t damage) {
     lastBlowDamage_ = damage;
     const engine::Vec3 struck = StruckPoint(fighter);
     lastBlowPoint_ = struck;
-    const float weight = heavyDamage > 0 ? engine::Clamp01(static_cast<float>(damage) / static_cast<float>(heavyDamage)) : 1.0f;
+    const float weight =
+        heavyDamage > 0 ? engine::Clamp01(static_cast<float>(damage) / static_cast<float>(heavyDamage)) : 1.0f;
     const bool heavy = damage >= hitStopMinDamage;
 
     if (flashes_) flashes_->Spawn(struck);
@@ -167,7 +170,8 @@ void HitFeedback::ShowBlow(Player& fighter, std::int32_t damage) {
     engine::Time::Hold(hitStopSeconds + (heavyHitStopSeconds - hitStopSeconds) * t);
     if (!hitSound.empty())
         if (AudioManager* audio = AudioManager::Instance())
-            audio->PlaySound(hitSound, kPitchLow + (kPitchHigh - kPitchLow) * NextRandom(), hitSoundVolume * audio->sfxVolume());
+            audio->PlaySound(hitSound, kPitchLow + (kPitchHigh - kPitchLow) * NextRandom(),
+                             hitSoundVolume * audio->sfxVolume());
 }
 
 float HitFeedback::NextRandom() {
@@ -177,4 +181,4 @@ float HitFeedback::NextRandom() {
     return static_cast<float>(random_ >> 8) / static_cast<float>(1u << 24);
 }
 
-} // namespace game
+}  // namespace game

@@ -35,17 +35,17 @@ public:
     std::string damageNumberPrefab;  // a DamageNumber
     std::string hitFlashPrefab;      // the flash over the struck part
 
-    std::int32_t hitStopMinDamage = 10;  // a blow of at least this stops time and thumps
-    std::int32_t heavyDamage = 30;       // at this the shake, hit-stop and number are at their full
-    float hitStopSeconds = 0.05f;        // real s of hit-stop at hitStopMinDamage ...
-    float heavyHitStopSeconds = 0.1f;    // ... growing to this at heavyDamage
-    float leastShake = 0.25f;            // shake strength (0..1) of the lightest blow
-    float headAboveChest = 0.5f;         // world units from the chest's centre up to the head
-    float numberAside = 0.75f;           // world units from the head's middle out to the number
-    float heavyNumberScale = 1.5f;       // size of a heavy blow's number relative to a light one's
+    std::int32_t hitStopMinDamage = 10;                  // a blow of at least this stops time and thumps
+    std::int32_t heavyDamage = 30;                       // at this the shake, hit-stop and number are at their full
+    float hitStopSeconds = 0.05f;                        // real s of hit-stop at hitStopMinDamage ...
+    float heavyHitStopSeconds = 0.1f;                    // ... growing to this at heavyDamage
+    float leastShake = 0.25f;                            // shake strength (0..1) of the lightest blow
+    float headAboveChest = 0.5f;                         // world units from the chest's centre up to the head
+    float numberAside = 0.75f;                           // world units from the head's middle out to the number
+    float heavyNumberScale = 1.5f;                       // size of a heavy blow's number relative to a light one's
     engine::Color numberColor{1.0f, 0.93f, 0.35f};       // a light blow
     engine::Color heavyNumberColor{1.0f, 0.32f, 0.12f};  // a heavy one
-    std::string hitSound = "HitImpact";  // played on blows that stop time (empty: none)
+    std::string hitSound = "HitImpact";                  // played on blows that stop time (empty: none)
     float hitSoundVolume = 1.2f;
     // How far from its part a spawned blood splash may be and still mark it as the one struck.
     float woundReach = 0.6f;
@@ -87,4 +87,4 @@ private:
     engine::Vec3 lastBlowPoint_{0};
 };
 
-} // namespace game
+}  // namespace game

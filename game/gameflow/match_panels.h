@@ -20,4 +20,4 @@ public:
     virtual void HideAllJoysticks() = 0;
 };
 
-} // namespace game
+}  // namespace game

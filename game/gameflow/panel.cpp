@@ -29,4 +29,4 @@ void GenericPanel::Hide(std::function<void()> onCompleted) {
     _IsShown = false;
 }
 
-} // namespace game
+}  // namespace game

@@ -11,7 +11,7 @@
 namespace engine {
 class Button;
 class GameObject;
-}
+}  // namespace engine
 
 namespace game {
 
@@ -25,9 +25,9 @@ public:
 
 class GenericPanel : public engine::Component, public IPanel {
 public:
-    std::string _Id;                               // authored; nothing reads it
-    engine::Handle<engine::GameObject> content;    // root of what the panel shows
-    engine::Handle<engine::Button> closeButton;    // optional: hides the panel when clicked
+    std::string _Id;                             // authored; nothing reads it
+    engine::Handle<engine::GameObject> content;  // root of what the panel shows
+    engine::Handle<engine::Button> closeButton;  // optional: hides the panel when clicked
 
     const std::string& ID() const { return _Id; }
     bool isShown() const { return _IsShown; }
@@ -46,4 +46,4 @@ protected:
     bool _IsShown = false;
 };
 
-} // namespace game
+}  // namespace game

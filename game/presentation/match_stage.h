@@ -19,4 +19,4 @@ protected:
     ~MatchStage() = default;
 };
 
-} // namespace game
+}  // namespace game

@@ -39,16 +39,19 @@ GameData* RecordFor(const std::string& owner) {
         return nullptr;
     }
     if (!gm->gameData()) {
-        engine::Log::Error(owner + " => GameManager.Instance._GameData == null =>  GameManager.Instance.isLoadedGameData = " +
+        engine::Log::Error(owner +
+                           " => GameManager.Instance._GameData == null =>  GameManager.Instance.isLoadedGameData = " +
                            (gm->isLoadedGameData() ? "True" : "False"));
         return nullptr;
     }
     return gm->gameData();
 }
 
-} // namespace
+}  // namespace
 
-bool HasTemplate(const std::string& templateName) { return !templateName.empty() && engine::Templates::Has(templateName); }
+bool HasTemplate(const std::string& templateName) {
+    return !templateName.empty() && engine::Templates::Has(templateName);
+}
 
 // ---- WeaponManager ----
 
@@ -157,7 +160,7 @@ std::optional<int> SelectedId(const std::string& owner, PlayerId playerId, Selec
     return playerId == PlayerId::PLAYER_1 ? record->*selection.one : record->*selection.two;
 }
 
-} // namespace
+}  // namespace
 
 void SkinManager::StoreSelectedHairStyle(PlayerId playerId, const HairStyleDefinitionPtr& hairStyleDefinition) {
     if (hairStyleDefinition) StoreSelection(name(), playerId, hairStyleDefinition->ID, kHairSelection);
@@ -194,7 +197,9 @@ engine::Color SkinManager::SetApart(const engine::Color& c) {
     return engine::Color::Lerp(c, engine::Color(1, 1, 1, c.a), kLighter);
 }
 
-HairStyleDefinitionPtr SkinManager::GetHairStyleDefinitionById(int id) const { return FirstWithId(_HairStyleDefinitions, id); }
+HairStyleDefinitionPtr SkinManager::GetHairStyleDefinitionById(int id) const {
+    return FirstWithId(_HairStyleDefinitions, id);
+}
 
 SkinDefinitionPtr SkinManager::GetSkinDefinitionById(int id) const { return FirstWithId(_SkinDefinitions, id); }
 
@@ -222,4 +227,4 @@ MapDefinitionPtr MapManager::GetRandomWeaponDefinition() const {
     return RandomOf(unlockedMapDefinitions, name(), "owned map");
 }
 
-} // namespace game
+}  // namespace game

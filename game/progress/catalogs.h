@@ -8,19 +8,19 @@
 #include <vector>
 
 #include "engine/core/event.h"
-#include "game/combat/combatable_character.h"
 #include "game/base/item_definitions.h"
 #include "game/base/singleton.h"
+#include "game/combat/combatable_character.h"
 
 namespace game {
 
 class WeaponManager : public SingletonMonobehaviour<WeaponManager> {
 public:
-    engine::Event<> onInitialized;    // raised once at start
-    engine::Event<> onWeaponUnlocked; // after every unlock
+    engine::Event<> onInitialized;     // raised once at start
+    engine::Event<> onWeaponUnlocked;  // after every unlock
 
-    std::vector<WeaponDefinitionPtr> _WeaponDefinitions;       // authored, in display order
-    std::vector<WeaponDefinitionPtr> _ZombieWeaponDefinitions; // authored
+    std::vector<WeaponDefinitionPtr> _WeaponDefinitions;        // authored, in display order
+    std::vector<WeaponDefinitionPtr> _ZombieWeaponDefinitions;  // authored
     // Owned weapons that have a template: the pool of random weapons. Built at start.
     std::vector<WeaponDefinitionPtr> unlockedWpDefinitions;
     // Chosen for the two players during this run only (not in the progress record).
@@ -58,8 +58,8 @@ public:
     engine::Event<> onHairStyleUnlocked;
     engine::Event<> onSkinUnlocked;
 
-    std::vector<HairStyleDefinitionPtr> _HairStyleDefinitions; // authored
-    std::vector<SkinDefinitionPtr> _SkinDefinitions;           // authored
+    std::vector<HairStyleDefinitionPtr> _HairStyleDefinitions;  // authored
+    std::vector<SkinDefinitionPtr> _SkinDefinitions;            // authored
 
     bool isInitialized() const { return _IsInitialized; }
     const std::vector<HairStyleDefinitionPtr>& hairStyleDefinitions() const { return _HairStyleDefinitions; }
@@ -95,8 +95,8 @@ class MapManager : public SingletonMonobehaviour<MapManager> {
 public:
     engine::Event<> onInitialized;
 
-    std::vector<std::string> defaultUnlockedMapIds; // authored
-    std::vector<MapDefinitionPtr> _MapDefinitions;  // authored, every map a player can page through
+    std::vector<std::string> defaultUnlockedMapIds;  // authored
+    std::vector<MapDefinitionPtr> _MapDefinitions;   // authored, every map a player can page through
     std::vector<std::string> unlockedMapIds;
     // Owned maps that have a template: the pool of random maps. Built at start.
     std::vector<MapDefinitionPtr> unlockedMapDefinitions;
@@ -118,4 +118,4 @@ private:
     bool _IsInitialized = false;
 };
 
-} // namespace game
+}  // namespace game

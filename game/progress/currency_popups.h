@@ -11,4 +11,4 @@ public:
     virtual void ShowSpentCoinPopup(int amount) = 0;
 };
 
-} // namespace game
+}  // namespace game

@@ -51,7 +51,7 @@ void Popup(F show) {
         if (ICurrencyPopups* popups = host->currencyPopups()) show(*popups);
 }
 
-} // namespace
+}  // namespace
 
 void GameData::AddCoin(int amount) {
     coinAmount = SaturatingAdd(coinAmount, amount);
@@ -68,7 +68,8 @@ void GameData::AddGem(int amount) {
 }
 
 void GameData::ConsumeCoins(int amount) {
-    coinAmount = SaturatingAdd(coinAmount, amount == std::numeric_limits<int>::min() ? std::numeric_limits<int>::max() : -amount);
+    coinAmount = SaturatingAdd(coinAmount,
+                               amount == std::numeric_limits<int>::min() ? std::numeric_limits<int>::max() : -amount);
     RaiseChanged();
     Popup([&](ICurrencyPopups& p) { p.ShowSpentCoinPopup(amount); });
     if (AudioManager* audio = AudioManager::Instance()) audio->PlaySound("ConsumeCoin");
@@ -81,7 +82,8 @@ void GameData::AddUnlockedSkin(int id) { AddOnce(unlockedSkinIds, id); }
 
 bool GameData::MakeSound() {
     bool changed = false;
-    for (std::vector<int>* ids : {&unlockedWeaponIds, &unlockedHairIds, &unlockedSkinIds}) changed |= DropDuplicates(*ids);
+    for (std::vector<int>* ids : {&unlockedWeaponIds, &unlockedHairIds, &unlockedSkinIds})
+        changed |= DropDuplicates(*ids);
     for (int* value : {&coinAmount, &gemAmount, &bestSurvivalScore}) changed |= NotNegative(*value);
     if (aiDifficulty < AIDifficulty::EASY || aiDifficulty > AIDifficulty::HARD) {
         aiDifficulty = AIDifficulty::NORMAL;
@@ -98,9 +100,10 @@ void GameData::AddMissingDefaults(const std::vector<int>& weaponIds, const std::
 }
 
 StoredGameData StoredGameData::From(const GameData& r) {
-    return StoredGameData{r.coinAmount,       r.gemAmount,        r.level,            r.playerName_1,
-                          r.playerName_2,     r.unlockedWeaponIds, r.unlockedHairIds, r.unlockedSkinIds,
-                          r.selectedHairId_1, r.selectedHairId_2, r.selectedSkinId_1, r.selectedSkinId_2,
+    return StoredGameData{r.coinAmount,        r.gemAmount,        r.level,
+                          r.playerName_1,      r.playerName_2,     r.unlockedWeaponIds,
+                          r.unlockedHairIds,   r.unlockedSkinIds,  r.selectedHairId_1,
+                          r.selectedHairId_2,  r.selectedSkinId_1, r.selectedSkinId_2,
                           r.bestSurvivalScore, r.aiDifficulty};
 }
 
@@ -121,4 +124,4 @@ GameData StoredGameData::ToRecord() const {
                     aiDifficulty};
 }
 
-} // namespace game
+}  // namespace game

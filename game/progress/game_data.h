@@ -21,8 +21,8 @@ class GameData {
 public:
     int coinAmount = 0;
     int gemAmount = 0;
-    int level = 0;                             // stored, not otherwise used
-    std::optional<std::string> playerName_1;   // stored, not otherwise used
+    int level = 0;                            // stored, not otherwise used
+    std::optional<std::string> playerName_1;  // stored, not otherwise used
     std::optional<std::string> playerName_2;
     std::vector<int> unlockedWeaponIds;
     std::vector<int> unlockedHairIds;
@@ -87,4 +87,4 @@ public:
     GameData ToRecord() const;
 };
 
-} // namespace game
+}  // namespace game

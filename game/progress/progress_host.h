@@ -25,4 +25,4 @@ protected:
     ~ProgressHost() = default;
 };
 
-} // namespace game
+}  // namespace game

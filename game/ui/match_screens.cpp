@@ -8,8 +8,8 @@
 #include "engine/ui/joystick.h"
 #include "engine/ui/text.h"
 #include "game/ads/ads_manager.h"
-#include "game/gameflow/game_manager.h"
 #include "game/base/utils.h"
+#include "game/gameflow/game_manager.h"
 #include "game/presentation/audio_manager.h"
 #include "game/ui/menu_panels.h"
 

@@ -10,8 +10,8 @@
 
 #include "engine/core/event.h"
 #include "engine/core/object.h"
-#include "game/combat/combatable_character.h"
 #include "game/base/item_definitions.h"
+#include "game/combat/combatable_character.h"
 #include "game/gameflow/panel.h"
 
 namespace engine {

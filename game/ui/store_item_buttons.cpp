@@ -7,9 +7,9 @@
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
-#include "game/progress/catalogs.h"
 #include "game/gameflow/game_manager.h"
 #include "game/presentation/audio_manager.h"
+#include "game/progress/catalogs.h"
 #include "game/ui/item_icons.h"
 #include "game/ui/player_customization_panel.h"
 

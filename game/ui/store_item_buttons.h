@@ -3,11 +3,11 @@
 // name, icon and price, a lock while it is not owned, a tap on the entry to choose it and a buy
 // button to pay for it in coins. Each item has two entries, one in each player's list; owning is
 // shared, so a purchase from either unlocks both.
-#include "engine/core/event.h"
 #include "engine/core/component.h"
+#include "engine/core/event.h"
 #include "engine/core/object.h"
-#include "game/combat/combatable_character.h"
 #include "game/base/item_definitions.h"
+#include "game/combat/combatable_character.h"
 
 namespace engine {
 class Button;

@@ -1,8 +1,8 @@
 #pragma once
 // The consent screen shown over the main menu until its accept button is clicked once, and the
 // text-link opener it (and the menu) use.
-#include "engine/core/math.h"
 #include "engine/core/component.h"
+#include "engine/core/math.h"
 #include "engine/core/object.h"
 #include "game/gameflow/panel.h"
 

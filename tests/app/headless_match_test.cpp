@@ -38,9 +38,7 @@ AppRun RunApp(const std::string& args, const char* redirect = " 2>/dev/null") {
     return r;
 }
 
-std::string TempDir() {
-    return brawlora_testing::MakeTempDir("brawlora-headless");
-}
+std::string TempDir() { return brawlora_testing::MakeTempDir("brawlora-headless"); }
 
 std::string ReadFile(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);

@@ -16,16 +16,16 @@
 #include "engine/core/scene.h"
 #include "engine/core/settings.h"
 #include "engine/render/material.h"
+#include "engine/ui/joystick.h"
 #include "game/ai/ai_controller.h"
 #include "game/combat/stats.h"
 #include "game/fighter/player.h"
-#include "game/progress/catalogs.h"
 #include "game/gameflow/game_manager.h"
 #include "game/gameflow/map.h"
-#include "game/savestorage/save_system.h"
-#include "engine/ui/joystick.h"
 #include "game/gameflow/match_panels.h"
 #include "game/gameflow/panel.h"
+#include "game/progress/catalogs.h"
+#include "game/savestorage/save_system.h"
 #include "tests/support/temp_dir.h"
 
 namespace flowtest {
@@ -134,7 +134,8 @@ protected:
         maps = scene->CreateGameObject("MapManager")->AddComponent<game::MapManager>();
         maps->_MapDefinitions = {MapDef("a", "flow/MapA"), MapDef("b", "flow/MapB"), MapDef("locked", "flow/MapB")};
         maps->defaultUnlockedMapIds = {"a", "b"};
-        gm->coinRewardPanel = engine::Handle<game::GenericPanel>(scene->CreateGameObject("CoinRewardPanel")->AddComponent<PopupPanel>());
+        gm->coinRewardPanel =
+            engine::Handle<game::GenericPanel>(scene->CreateGameObject("CoinRewardPanel")->AddComponent<PopupPanel>());
         auto* sticks = scene->CreateGameObject("PlayingGamePanel")->AddComponent<SticksPanel>();
         sticks->left = scene->CreateGameObject("LeftJoystick")->AddComponent<engine::Joystick>();
         sticks->right = scene->CreateGameObject("RightJoystick")->AddComponent<engine::Joystick>();
@@ -155,8 +156,12 @@ protected:
     }
     // From the final blow to the end screen: the slow motion and the banner naming the winner.
     float KnockOutSeconds() const { return gm->knockOutSlowMotionSeconds + gm->matchResultBannerSeconds; }
-    CountingPanel& Panel(const engine::Handle<game::GenericPanel>& field) { return *static_cast<CountingPanel*>(field.get()); }
-    std::string SavePath() const { return game::SaveSystem::ResolvePath(game::GameManager::GAME_DATA_KEY, game::SaveGamePath::PersistentDataPath); }
+    CountingPanel& Panel(const engine::Handle<game::GenericPanel>& field) {
+        return *static_cast<CountingPanel*>(field.get());
+    }
+    std::string SavePath() const {
+        return game::SaveSystem::ResolvePath(game::GameManager::GAME_DATA_KEY, game::SaveGamePath::PersistentDataPath);
+    }
     bool SaveExists() const { return std::filesystem::exists(SavePath()); }
     // The record as the save file holds it.
     game::GameData Saved() const {
@@ -169,4 +174,4 @@ protected:
     game::MapManager* maps = nullptr;
 };
 
-} // namespace flowtest
+}  // namespace flowtest

@@ -29,4 +29,4 @@ inline void RemoveUserData(const std::string& dir) {
     std::filesystem::remove_all(dir);
 }
 
-} // namespace brawlora_testing
+}  // namespace brawlora_testing

@@ -9,11 +9,11 @@
 #include "engine/physics/physics.h"
 #include "engine/platform/input.h"
 #include "engine/render/mesh_renderer.h"
+#include "game/base/utils.h"
 #include "game/combat/stats.h"
 #include "game/combat/weapons/weapon_feedback.h"
 #include "game/fighter/body_part.h"
 #include "game/fighter/player.h"
-#include "game/base/utils.h"
 
 namespace game {
 

@@ -4,11 +4,11 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/physics/physics.h"
+#include "game/base/utils.h"
 #include "game/combat/stats.h"
 #include "game/combat/weapons/weapon_feedback.h"
 #include "game/fighter/body_part.h"
 #include "game/fighter/player.h"
-#include "game/base/utils.h"
 
 namespace game {
 

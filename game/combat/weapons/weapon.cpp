@@ -3,9 +3,9 @@
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
 #include "engine/physics/physics.h"
+#include "game/fighter/fighter_ai.h"
 #include "game/fighter/input_controller.h"
 #include "game/fighter/player.h"
-#include "game/fighter/fighter_ai.h"
 
 namespace game {
 

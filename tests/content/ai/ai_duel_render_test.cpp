@@ -26,7 +26,8 @@ namespace {
 class DuelWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY: window tests need a display (scripts/test.sh starts Xvfb)";
+        if (!std::getenv("DISPLAY"))
+            GTEST_SKIP() << "no DISPLAY: window tests need a display (scripts/test.sh starts Xvfb)";
         window = testsupport::OpenHiddenWindow(960, 540);
         ASSERT_TRUE(window) << "no GL window on this display";
         content::RegisterAiContent();
@@ -53,8 +54,8 @@ protected:
         Camera* camera = Camera::Active(scene);
         ASSERT_NE(camera, nullptr);
         for (game::Player* p : fighters) {
-            const Vec3 s = camera->WorldToScreenPoint(p->movementController->hip()->transform().position(), window->width(),
-                                                      window->height());
+            const Vec3 s = camera->WorldToScreenPoint(p->movementController->hip()->transform().position(),
+                                                      window->width(), window->height());
             ASSERT_TRUE(s.z > 0 && s.x >= 1 && s.x < window->width() - 1 && s.y >= 1 && s.y < window->height() - 1)
                 << s.x << "," << s.y;
             EXPECT_TRUE(DarkNear(s)) << s.x << "," << s.y;
@@ -64,7 +65,7 @@ protected:
     std::vector<std::uint8_t> pixels;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(DuelWindow, TheRigFramesBothFightersAndSwitchesViewsForSlowMotion) {
     Scene scene;

@@ -11,9 +11,9 @@
 #include "engine/physics/physics.h"
 #include "engine/render/mesh_renderer.h"
 #include "game/fighter/fall_detector.h"
-#include "game/progress/catalogs.h"
 #include "game/gameflow/game_manager.h"
 #include "game/gameflow/map.h"
+#include "game/progress/catalogs.h"
 
 using namespace engine;
 using namespace game;
@@ -40,7 +40,7 @@ protected:
     MapManager* maps = nullptr;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(CatalogContent, TheWeaponTableLinesUpWithTheWeaponTemplates) {
     struct Row {
@@ -49,11 +49,16 @@ TEST_F(CatalogContent, TheWeaponTableLinesUpWithTheWeaponTemplates) {
         const char* prefab;
         int price;
     };
-    const Row table[] = {{-9999, "Random", "", 0},          {1, "Baseball Bat", "BaseballBat", 0},
-                         {2, "Hammer", "Hammer", 150},      {3, "Sword", "Sword", 200},
-                         {4, "Axe", "Axe", 250},            {5, "Dagger", "Dagger", 0},
-                         {6, "Boomerang", "Boomerang", 300}, {7, "Arbalest", "Arbalest", 400},
-                         {8, "Shotgun", "ShotGun", 450},    {9, "Bomb", "Bomb", 350},
+    const Row table[] = {{-9999, "Random", "", 0},
+                         {1, "Baseball Bat", "BaseballBat", 0},
+                         {2, "Hammer", "Hammer", 150},
+                         {3, "Sword", "Sword", 200},
+                         {4, "Axe", "Axe", 250},
+                         {5, "Dagger", "Dagger", 0},
+                         {6, "Boomerang", "Boomerang", 300},
+                         {7, "Arbalest", "Arbalest", 400},
+                         {8, "Shotgun", "ShotGun", 450},
+                         {9, "Bomb", "Bomb", 350},
                          {10, "Torch", "Torch", 300}};
     ASSERT_EQ(weapons->weaponDefinitions().size(), std::size(table));
     for (size_t i = 0; i < std::size(table); ++i) {
@@ -91,7 +96,7 @@ TEST_F(CatalogContent, HairStylesAreBuiltFromPrimitivesAndNoHairIsOwnedByDefault
         EXPECT_FALSE(model->GetComponentsInChildren<MeshRenderer>().empty()) << hair[i]->prefab;
     }
     EXPECT_EQ(ids.size(), hair.size() - 1);
-    EXPECT_TRUE(ids.count(0)); // a fresh record selects hair 0 for both players
+    EXPECT_TRUE(ids.count(0));  // a fresh record selects hair 0 for both players
 }
 
 TEST_F(CatalogContent, SkinsAreToldApartAtAGlance) {
@@ -101,7 +106,8 @@ TEST_F(CatalogContent, SkinsAreToldApartAtAGlance) {
         for (size_t j = i + 1; j < list.size(); ++j) {
             const Color& a = list[i]->color;
             const Color& b = list[j]->color;
-            const float distance = std::sqrt((a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b));
+            const float distance =
+                std::sqrt((a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b));
             EXPECT_GT(distance, 0.3f) << list[i]->itemName << " / " << list[j]->itemName;
         }
     // A fresh record dresses the players in skins 1 and 2, both owned.
@@ -141,5 +147,5 @@ TEST_F(CatalogContent, EveryMapHasItsSkyGroundTreesBackdropAndFallVolume) {
         EXPECT_TRUE(falls[0]->gameObject().GetComponent<BoxCollider>()->isTrigger());
         EXPECT_LT(falls[0]->transform().position().y, content::kMapGroundTop - 10);
     }
-    EXPECT_EQ(skyTops.size(), maps->mapDefinitions().size()); // each map its own sky
+    EXPECT_EQ(skyTops.size(), maps->mapDefinitions().size());  // each map its own sky
 }

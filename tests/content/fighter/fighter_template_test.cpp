@@ -6,10 +6,10 @@
 #include "engine/physics/configurable_joint.h"
 #include "engine/physics/physics.h"
 #include "engine/ui/joystick.h"
-#include "game/fighter/fall_detector.h"
 #include "game/combat/stats.h"
 #include "game/fighter/body_part.h"
 #include "game/fighter/emotion_controller.h"
+#include "game/fighter/fall_detector.h"
 #include "game/fighter/input_controller.h"
 #include "game/fighter/movement_controller.h"
 #include "game/fighter/player.h"
@@ -44,7 +44,7 @@ struct Arena {
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST(FighterTemplate, StartsWithFullHealthAndEveryBodyPartBound) {
     Arena a;

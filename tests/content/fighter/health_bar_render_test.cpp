@@ -23,7 +23,8 @@
 using namespace engine;
 
 TEST(ClinchWindow, BothHealthTextsAreReadableAndTheBarsApartAtEitherSize) {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY: window tests need a display (scripts/test.sh starts Xvfb)";
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no DISPLAY: window tests need a display (scripts/test.sh starts Xvfb)";
     content::RegisterFighterTemplates();
     for (auto [w, h] : {std::pair{1280, 720}, std::pair{854, 480}}) {
         SCOPED_TRACE(h);
@@ -69,8 +70,8 @@ TEST(ClinchWindow, BothHealthTextsAreReadableAndTheBarsApartAtEitherSize) {
             EXPECT_GE(pixels, 14.0f - 1e-3f) << "bar " << i;
         }
         // Apart on screen: one bar with its text above the other.
-        const float barAndText = bars[0]->footprint.y * bars[0]->screenScale() *
-                                 camera->PixelsPerUnitAt(bars[0]->transform().position(), h);
+        const float barAndText =
+            bars[0]->footprint.y * bars[0]->screenScale() * camera->PixelsPerUnitAt(bars[0]->transform().position(), h);
         EXPECT_GE(std::abs(at[0].y - at[1].y), barAndText - 1);
     }
 }

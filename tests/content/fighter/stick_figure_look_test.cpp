@@ -49,10 +49,13 @@ protected:
 
     GameObject* Fighter(Vec3 at, float yaw = 0) {
         GameObject* root = scene->Instantiate(content::kFighterTemplate, at);
-        root->GetComponent<game::Player>()->SetUp(game::PlayerId::PLAYER_1, game::TeamId::TEAM_1, nullptr, Vec3(0, yaw, 0), false);
+        root->GetComponent<game::Player>()->SetUp(game::PlayerId::PLAYER_1, game::TeamId::TEAM_1, nullptr,
+                                                  Vec3(0, yaw, 0), false);
         return root;
     }
-    void Frames(int n) { for (int i = 0; i < n; ++i) scene->Tick(1.0f / 60.0f); }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) scene->Tick(1.0f / 60.0f);
+    }
 };
 
 GameObject* Find(GameObject* root, const std::string& name) {
@@ -79,29 +82,45 @@ float DrawnMiss(GameObject* mesh, const Vec3& point) {
     return std::min(glm::length(point - (top - axis * radius)), glm::length(point - (bottom + axis * radius)));
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(LookTest, LimbsAndTrunkStayJoinedWhileAHardHitStretchesTheJoints) {
     GameObject* root = Fighter(Vec3(0));
     MC* mc = root->GetComponent<MC>();
     Frames(60);
-    struct Drawn { const char* mesh; std::function<Vec3()> a, b; };
+    struct Drawn {
+        const char* mesh;
+        std::function<Vec3()> a, b;
+    };
     const Drawn drawn[] = {
         {"BellyMesh", [&] { return OnParent(mc, MC::HIP, MC::BELLY); }, [&] { return OnSelf(mc, MC::CHEST); }},
-        {"RightThighMesh", [&] { return OnParent(mc, MC::HIP, MC::RIGHT_THIGH); }, [&] { return OnParent(mc, MC::RIGHT_THIGH, MC::RIGHT_SHIN); }},
-        {"RightShinMesh", [&] { return OnParent(mc, MC::RIGHT_THIGH, MC::RIGHT_SHIN); }, [&] { return OnSelf(mc, MC::RIGHT_FOOT); }},
-        {"LeftThighMesh", [&] { return OnParent(mc, MC::HIP, MC::LEFT_THIGH); }, [&] { return OnParent(mc, MC::LEFT_THIGH, MC::LEFT_SHIN); }},
-        {"LeftShinMesh", [&] { return OnParent(mc, MC::LEFT_THIGH, MC::LEFT_SHIN); }, [&] { return OnSelf(mc, MC::LEFT_FOOT); }},
-        {"RightArmMesh", [&] { return OnParent(mc, MC::CHEST, MC::RIGHT_ARM); }, [&] { return OnParent(mc, MC::RIGHT_ARM, MC::RIGHT_FOREARM); }},
-        {"RightForeArmMesh", [&] { return OnParent(mc, MC::RIGHT_ARM, MC::RIGHT_FOREARM); }, [&] { return Find(root, "Hand.R")->transform().position(); }},
-        {"LeftArmMesh", [&] { return OnParent(mc, MC::CHEST, MC::LEFT_ARM); }, [&] { return OnParent(mc, MC::LEFT_ARM, MC::LEFT_FOREARM); }},
-        {"LeftForeArmMesh", [&] { return OnParent(mc, MC::LEFT_ARM, MC::LEFT_FOREARM); }, [&] { return Find(root, "Hand.L")->transform().position(); }},
+        {"RightThighMesh", [&] { return OnParent(mc, MC::HIP, MC::RIGHT_THIGH); },
+         [&] { return OnParent(mc, MC::RIGHT_THIGH, MC::RIGHT_SHIN); }},
+        {"RightShinMesh", [&] { return OnParent(mc, MC::RIGHT_THIGH, MC::RIGHT_SHIN); },
+         [&] { return OnSelf(mc, MC::RIGHT_FOOT); }},
+        {"LeftThighMesh", [&] { return OnParent(mc, MC::HIP, MC::LEFT_THIGH); },
+         [&] { return OnParent(mc, MC::LEFT_THIGH, MC::LEFT_SHIN); }},
+        {"LeftShinMesh", [&] { return OnParent(mc, MC::LEFT_THIGH, MC::LEFT_SHIN); },
+         [&] { return OnSelf(mc, MC::LEFT_FOOT); }},
+        {"RightArmMesh", [&] { return OnParent(mc, MC::CHEST, MC::RIGHT_ARM); },
+         [&] { return OnParent(mc, MC::RIGHT_ARM, MC::RIGHT_FOREARM); }},
+        {"RightForeArmMesh", [&] { return OnParent(mc, MC::RIGHT_ARM, MC::RIGHT_FOREARM); },
+         [&] { return Find(root, "Hand.R")->transform().position(); }},
+        {"LeftArmMesh", [&] { return OnParent(mc, MC::CHEST, MC::LEFT_ARM); },
+         [&] { return OnParent(mc, MC::LEFT_ARM, MC::LEFT_FOREARM); }},
+        {"LeftForeArmMesh", [&] { return OnParent(mc, MC::LEFT_ARM, MC::LEFT_FOREARM); },
+         [&] { return Find(root, "Hand.L")->transform().position(); }},
     };
     // The physical gaps: each segment's own anchor against where its parent holds it.
-    const std::pair<int, int> joints[] = {{MC::HIP, MC::BELLY}, {MC::BELLY, MC::CHEST}, {MC::CHEST, MC::RIGHT_ARM},
-                                          {MC::RIGHT_ARM, MC::RIGHT_FOREARM}, {MC::HIP, MC::RIGHT_THIGH},
-                                          {MC::RIGHT_THIGH, MC::RIGHT_SHIN}, {MC::RIGHT_SHIN, MC::RIGHT_FOOT},
-                                          {MC::HIP, MC::LEFT_THIGH}, {MC::LEFT_THIGH, MC::LEFT_SHIN},
+    const std::pair<int, int> joints[] = {{MC::HIP, MC::BELLY},
+                                          {MC::BELLY, MC::CHEST},
+                                          {MC::CHEST, MC::RIGHT_ARM},
+                                          {MC::RIGHT_ARM, MC::RIGHT_FOREARM},
+                                          {MC::HIP, MC::RIGHT_THIGH},
+                                          {MC::RIGHT_THIGH, MC::RIGHT_SHIN},
+                                          {MC::RIGHT_SHIN, MC::RIGHT_FOOT},
+                                          {MC::HIP, MC::LEFT_THIGH},
+                                          {MC::LEFT_THIGH, MC::LEFT_SHIN},
                                           {MC::LEFT_SHIN, MC::LEFT_FOOT}};
 
     mc->hip()->rb()->AddForce(Vec3(600, 0, 0), ForceMode::Impulse);
@@ -117,13 +136,17 @@ TEST_F(LookTest, LimbsAndTrunkStayJoinedWhileAHardHitStretchesTheJoints) {
         }
     }
     std::printf("widest joint gap %.4f, widest drawn miss %.5f\n", widestGap, widestMiss);
-    EXPECT_GT(widestGap, 0.01f);   // the hit did pull joints apart...
-    EXPECT_LT(widestMiss, 0.002f); // ...and the drawn figure stayed on its joints throughout
+    EXPECT_GT(widestGap, 0.01f);    // the hit did pull joints apart...
+    EXPECT_LT(widestMiss, 0.002f);  // ...and the drawn figure stayed on its joints throughout
 }
 
 TEST_F(LookTest, TheSideAwayFromTheCameraIsThinnerAndHazedWhicheverWayTheFighterFaces) {
     // Facing right (+x) the fighter's right side is away from a camera at −z; facing left, its left.
-    struct Case { float yaw; const char* far; const char* near; };
+    struct Case {
+        float yaw;
+        const char* far;
+        const char* near;
+    };
     for (const Case& c : {Case{0, "RightThighMesh", "LeftThighMesh"}, Case{180, "LeftThighMesh", "RightThighMesh"}}) {
         SCOPED_TRACE(c.yaw);
         GameObject* root = Fighter(Vec3(0), c.yaw);
@@ -144,7 +167,9 @@ TEST_F(LookTest, APushedSegmentFlashesBrieflyAndAloneAmongTheTrunk) {
     Frames(30);
     mc->chest()->Push(Vec3(30, 0, 0), ForceMode::Impulse);
     Frames(1);
-    auto overlay = [&](const char* name) { return Find(root, name)->GetComponent<MeshRenderer>()->material().overlay.a; };
+    auto overlay = [&](const char* name) {
+        return Find(root, name)->GetComponent<MeshRenderer>()->material().overlay.a;
+    };
     EXPECT_GT(overlay("ChestMesh"), 0.3f);
     EXPECT_GT(overlay("HeadMesh"), 0.3f);
     EXPECT_EQ(overlay("HipMesh"), 0.0f);
@@ -166,7 +191,9 @@ TEST_F(LookTest, HealthBarsOfFightersCloseTogetherStackAndTheirTextStaysReadable
         Camera* camera = Camera::Active(*scene);
         const Vec3 up = camera->transform().rotation() * Vec3(0, 1, 0);
         const float apart = std::abs(glm::dot(bars[0]->transform().position() - bars[1]->transform().position(), up));
-        EXPECT_GE(apart, 0.5f * (bars[0]->footprint.y * bars[0]->screenScale() + bars[1]->footprint.y * bars[1]->screenScale()) - 1e-3f);
+        EXPECT_GE(apart, 0.5f * (bars[0]->footprint.y * bars[0]->screenScale() +
+                                 bars[1]->footprint.y * bars[1]->screenScale()) -
+                             1e-3f);
         for (game::HealthBarUI* bar : bars) {
             const float pixels = bar->healthTextLabel->characterSize * bar->screenScale() *
                                  camera->PixelsPerUnitAt(bar->transform().position(), h);

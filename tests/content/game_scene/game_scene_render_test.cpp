@@ -24,8 +24,8 @@
 #include "game/fighter/movement_controller.h"
 #include "game/fighter/player.h"
 #include "game/gameflow/game_manager.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/hidden_window.h"
+#include "tests/support/temp_dir.h"
 
 using namespace engine;
 
@@ -34,7 +34,8 @@ namespace {
 class MatchWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY: window tests need a display (scripts/test.sh starts Xvfb)";
+        if (!std::getenv("DISPLAY"))
+            GTEST_SKIP() << "no DISPLAY: window tests need a display (scripts/test.sh starts Xvfb)";
         window = testsupport::OpenHiddenWindow(960, 540);
         ASSERT_TRUE(window) << "no GL window on this display";
         dataDir = brawlora_testing::MakeTempDir("brawlora-match-window");
@@ -45,7 +46,9 @@ protected:
         Paths::SetUserDataDir("");
         if (!dataDir.empty()) brawlora_testing::RemoveUserData(dataDir);
     }
-    const std::uint8_t* Pixel(int x, int y) const { return &pixels[(static_cast<size_t>(y) * window->width() + x) * 4]; }
+    const std::uint8_t* Pixel(int x, int y) const {
+        return &pixels[(static_cast<size_t>(y) * window->width() + x) * 4];
+    }
     // A pixel within a few pixels of `screen` whose strongest channel is `channel` by a wide margin
     // (red for the crimson skin, blue for the ocean one).
     bool ColourNear(const Vec3& screen, int channel) const {
@@ -65,7 +68,7 @@ protected:
     std::string dataDir;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(MatchWindow, EveryMapShowsItsOwnSkyAndBothFightersInTheirSkins) {
     std::set<std::tuple<int, int, int>> skies;
@@ -84,17 +87,17 @@ TEST_F(MatchWindow, EveryMapShowsItsOwnSkyAndBothFightersInTheirSkins) {
 
         const std::uint8_t* sky = Pixel(window->width() / 2, 2);
         skies.insert({sky[0] / 8, sky[1] / 8, sky[2] / 8});
-        EXPECT_GT(sky[2], 120) << map; // a daylight sky at the top
+        EXPECT_GT(sky[2], 120) << map;  // a daylight sky at the top
 
         game::GameManager* gm = game::GameManager::Instance();
         ASSERT_EQ(gm->players().size(), 2u);
         Camera* camera = Camera::Active(scene);
         ASSERT_NE(camera, nullptr);
-        const int skinChannel[2] = {0, 2}; // player 1 crimson, player 2 ocean (a fresh record)
+        const int skinChannel[2] = {0, 2};  // player 1 crimson, player 2 ocean (a fresh record)
         for (int i = 0; i < 2; ++i) {
             game::Player* p = gm->players()[static_cast<size_t>(i)].get();
-            const Vec3 s = camera->WorldToScreenPoint(p->movementController->hip()->transform().position(), window->width(),
-                                                      window->height());
+            const Vec3 s = camera->WorldToScreenPoint(p->movementController->hip()->transform().position(),
+                                                      window->width(), window->height());
             ASSERT_TRUE(s.z > 0 && s.x >= 1 && s.x < window->width() - 1 && s.y >= 1 && s.y < window->height() - 1)
                 << map << " player " << i + 1 << " at " << s.x << "," << s.y;
             EXPECT_TRUE(ColourNear(s, skinChannel[i])) << map << " player " << i + 1;

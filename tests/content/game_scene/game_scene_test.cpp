@@ -15,15 +15,15 @@
 #include "engine/core/paths.h"
 #include "engine/core/random.h"
 #include "engine/core/scene.h"
+#include "engine/core/transform.h"
 #include "engine/platform/input.h"
 #include "engine/render/renderer.h"
 #include "engine/render/screen.h"
 #include "engine/ui/text.h"
+#include "game/ai/ai_controller.h"
 #include "game/fighter/body_part.h"
 #include "game/fighter/movement_controller.h"
 #include "game/fighter/player.h"
-#include "engine/core/transform.h"
-#include "game/ai/ai_controller.h"
 #include "game/fighter/skin_controller.h"
 #include "game/gameflow/game_manager.h"
 #include "game/presentation/camera_controller.h"
@@ -47,7 +47,7 @@ protected:
         Input::Reset();
         p1 = p2 = nullptr;
         scene.reset();
-        Random::InitState(1); // the same map, look and landing in every match
+        Random::InitState(1);  // the same map, look and landing in every match
         scene = std::make_unique<Scene>();
         scene->AddOwnedSystem<NullRenderer>();
         ASSERT_NE(scene->Instantiate(content::kGameScene), nullptr);
@@ -92,12 +92,12 @@ protected:
     game::Player* p2 = nullptr;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(GameSceneTest, TheKeysOfEachPlayerRunTheirOwnFighter) {
     const float p1Start = HipX(p1), p2Start = HipX(p2);
-    Input::KeyChange(Key::D, true);    // player 1 runs right
-    Input::KeyChange(Key::Left, true); // player 2 runs left
+    Input::KeyChange(Key::D, true);     // player 1 runs right
+    Input::KeyChange(Key::Left, true);  // player 2 runs left
     Frames(90);
     Input::KeyChange(Key::D, false);
     Input::KeyChange(Key::Left, false);
@@ -129,11 +129,11 @@ TEST_F(GameSceneTest, ARunnerTurnsRoundAtFullSpeedAndRunsBack) {
     Input::KeyChange(Key::A, false);
     const float turnX = HipX(p1);
     Input::KeyChange(Key::D, true);
-    Frames(180); // the run's momentum carries it on for a moment, then it runs back
+    Frames(180);  // the run's momentum carries it on for a moment, then it runs back
     Input::KeyChange(Key::D, false);
     EXPECT_GT(HipX(p1), turnX + 2.0f);
     const float hipY = p1->movementController->hip()->transform().position().y;
-    EXPECT_GT(hipY, 0.7f * content::kFighterHipRestHeight); // still on its feet
+    EXPECT_GT(hipY, 0.7f * content::kFighterHipRestHeight);  // still on its feet
 }
 
 namespace {
@@ -146,7 +146,7 @@ protected:
         return false;
     }
 };
-} // namespace
+}  // namespace
 
 TEST_F(OnePlayerSceneTest, TheComputerDrivesPlayerTwoBothAreArmedDressedApartAndFramed) {
     game::GameManager* gm = game::GameManager::Instance();
@@ -183,7 +183,7 @@ TEST_F(OnePlayerSceneTest, TheFirstDefeatEndsTheMatchStopsTheCameraAndTheCompute
 
 TEST_F(OnePlayerSceneTest, EitherKeySetDrivesTheOnlyHumanFighter) {
     const float start = HipX(p1);
-    Input::KeyChange(Key::Right, true); // the second player's keys, while the computer holds that seat
+    Input::KeyChange(Key::Right, true);  // the second player's keys, while the computer holds that seat
     Frames(90);
     Input::KeyChange(Key::Right, false);
     EXPECT_GT(HipX(p1) - start, 1.5f);
@@ -197,8 +197,10 @@ struct KeyRun {
     float direction;
     const char* name;
 };
-const KeyRun kRuns[] = {{1, Key::A, -1, "Player1Left"}, {1, Key::D, 1, "Player1Right"},
-                        {2, Key::Left, -1, "Player2Left"}, {2, Key::Right, 1, "Player2Right"}};
+const KeyRun kRuns[] = {{1, Key::A, -1, "Player1Left"},
+                        {1, Key::D, 1, "Player1Right"},
+                        {2, Key::Left, -1, "Player2Left"},
+                        {2, Key::Right, 1, "Player2Right"}};
 // Player 1 starts facing right, player 2 left: these two runs turn round first.
 constexpr int kTurningRuns[] = {0, 3};
 
@@ -224,13 +226,14 @@ std::vector<RunCase> RunCases(bool turningOnly) {
     std::vector<RunCase> cases;
     for (int weapon : {0, 1, 5})
         for (int run = 0; run < 4; ++run)
-            if (!turningOnly || std::find(std::begin(kTurningRuns), std::end(kTurningRuns), run) != std::end(kTurningRuns))
+            if (!turningOnly ||
+                std::find(std::begin(kTurningRuns), std::end(kTurningRuns), run) != std::end(kTurningRuns))
                 cases.push_back({weapon, run});
     return cases;
 }
 
 class TurnsRoundTest : public RunsTheWayAskedTest {};
-} // namespace
+}  // namespace
 
 // Holding a key for two seconds runs the fighter that way on its feet, turning round first where
 // it faces the other way, whatever it holds and however long it stood after landing (which is
@@ -293,7 +296,8 @@ TEST(GameSceneMenu, TheMainMenuSaysSoWhileAnotherCopyOfTheGameHoldsTheDataFolder
         scene.AddOwnedSystem<NullRenderer>();
         EXPECT_NE(scene.Instantiate(content::kGameScene), nullptr);
         int found = 0;
-        for (const Text* t : scene.FindObjectsOfType<Text>(true)) found += t->text.find("OPEN ELSEWHERE") != std::string::npos;
+        for (const Text* t : scene.FindObjectsOfType<Text>(true))
+            found += t->text.find("OPEN ELSEWHERE") != std::string::npos;
         return found;
     };
     {
@@ -316,7 +320,7 @@ protected:
     int Weapon() const override { return GetParam(); }
 };
 
-} // namespace
+}  // namespace
 
 TEST_P(ArmedFromTheStartTest, NoWeaponFlingsTheFighterWhoHoldsIt) {
     for (game::Player* p : {p1, p2}) {

@@ -12,9 +12,9 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -43,28 +43,28 @@
 #include "game/fighter/body_part.h"
 #include "game/fighter/movement_controller.h"
 #include "game/fighter/player.h"
-#include "game/progress/catalogs.h"
 #include "game/gameflow/game_manager.h"
 #include "game/presentation/audio_manager.h"
 #include "game/presentation/camera_controller.h"
+#include "game/progress/catalogs.h"
 #include "game/savestorage/save_system.h"
 #include "game/ui/match_screens.h"
 #include "game/ui/menu_panels.h"
 #include "game/ui/player_customization_panel.h"
 #include "game/ui/store_item_buttons.h"
 #include "game/ui/welcome_panel.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/hidden_window.h"
+#include "tests/support/temp_dir.h"
 
 using namespace engine;
 using namespace game;
 
 namespace {
 
-constexpr int kLime = 3;   // a skin of 100 coins: what a first start's 100 coins buy
-constexpr int kDagger = 5; // an owned weapon
-constexpr int kLandingFrames = 150; // fighters start above the ground and are on their feet by then
-constexpr int kPopFrames = 20;      // a dialog's pop-in animation has ended by then
+constexpr int kLime = 3;             // a skin of 100 coins: what a first start's 100 coins buy
+constexpr int kDagger = 5;           // an owned weapon
+constexpr int kLandingFrames = 150;  // fighters start above the ground and are on their feet by then
+constexpr int kPopFrames = 20;       // a dialog's pop-in animation has ended by then
 // After the final blow: its slow motion (0.75 s of game time at half speed) and the 2.5 s banner
 // naming the winner come before the end screen.
 constexpr int kKnockOutFrames = 90, kResultBannerFrames = 150;
@@ -105,7 +105,8 @@ private:
 class ScreensWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY: window tests need a display (scripts/test.sh starts Xvfb)";
+        if (!std::getenv("DISPLAY"))
+            GTEST_SKIP() << "no DISPLAY: window tests need a display (scripts/test.sh starts Xvfb)";
         dataDir = brawlora_testing::MakeTempDir("brawlora-screens");
         Paths::SetUserDataDir(dataDir);
         SaveSystem::ResetSettings();
@@ -264,7 +265,8 @@ protected:
                 // column that does not line up is still left.
                 const bool horizontal = (std::abs(d.x) > std::abs(d.y)) != (*tries % 3 == 2);
                 key = horizontal ? (d.x > 0 ? SDLK_RIGHT : SDLK_LEFT) : (d.y > 0 ? SDLK_DOWN : SDLK_UP);
-                if (horizontal ? d.x == 0 : d.y == 0) key = d.x != 0 ? (d.x > 0 ? SDLK_RIGHT : SDLK_LEFT) : (d.y > 0 ? SDLK_DOWN : SDLK_UP);
+                if (horizontal ? d.x == 0 : d.y == 0)
+                    key = d.x != 0 ? (d.x > 0 ? SDLK_RIGHT : SDLK_LEFT) : (d.y > 0 ? SDLK_DOWN : SDLK_UP);
             }
             s.Next(1, *step);
             s.Next(1, [key] { KeyEvent(key, false); });
@@ -293,7 +295,8 @@ protected:
             ASSERT_TRUE(Shown(gm->endGamePanel)) << "the end screen after the banner";
             EXPECT_FALSE(Shown(gm->matchResultPanel));
             const int paid = gm->gameData()->coinAmount - coinsBeforeEnd_;
-            EXPECT_EQ(PanelOf<EndGamePanel>(gm->endGamePanel)->endGameRewardAmounText->text, "+" + std::to_string(paid));
+            EXPECT_EQ(PanelOf<EndGamePanel>(gm->endGamePanel)->endGameRewardAmounText->text,
+                      "+" + std::to_string(paid));
             if (shots) Shot("end");
         });
     }
@@ -326,7 +329,7 @@ struct Kept {
     int coins = -1;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(ScreensWindow, ByTapsFromTheFirstStartToAMatchAndBackAndTheNextStartKeepsItAll) {
     Open();
@@ -340,79 +343,99 @@ TEST_F(ScreensWindow, ByTapsFromTheFirstStartToAMatchAndBackAndTheNextStartKeeps
         EXPECT_TRUE(Shown(gm->mainMenuPanel));
         Shot("consent");
     });
-    TapSlider(s, [&] { return Consent()->yearOldSlider.get(); }, 0.25f);
-    s.Then(1, [&] { EXPECT_EQ(Consent()->yearOldText->text, std::to_string(static_cast<int>(Consent()->yearOldSlider->value()))); });
-    Tap(s, [&] { return Consent()->acceptButton.get(); }, "accept");
+    TapSlider(
+        s, [&] { return Consent()->yearOldSlider.get(); }, 0.25f);
+    s.Then(1, [&] {
+        EXPECT_EQ(Consent()->yearOldText->text, std::to_string(static_cast<int>(Consent()->yearOldSlider->value())));
+    });
+    Tap(
+        s, [&] { return Consent()->acceptButton.get(); }, "accept");
     s.Then(2, [&] {
         EXPECT_FALSE(Consent()->content->activeSelf());
         EXPECT_EQ(PlayerPrefs::GetInt(WelcomePanel::TOS_KEY, 0), 1);
-        EXPECT_EQ(PlayerPrefs::GetInt(WelcomePanel::USER_AGE_KEY, 0), static_cast<int>(Consent()->yearOldSlider->value()));
+        EXPECT_EQ(PlayerPrefs::GetInt(WelcomePanel::USER_AGE_KEY, 0),
+                  static_cast<int>(Consent()->yearOldSlider->value()));
         Shot("menu");
     });
-    Tap(s, [&] { return menu()->onePlayerModeButton.get(); }, "one player");
+    Tap(
+        s, [&] { return menu()->onePlayerModeButton.get(); }, "one player");
     s.Then(10, [&] {
         ASSERT_TRUE(Shown(gm->playerCustomizationPanel));
         EXPECT_EQ(gm->gameMode, GameMode::ONE_PLAYER);
         Shot("customization");
     });
-    Tap(s, [&] { return custom()->left.openWeaponListButton.get(); }, "weapon list");
+    Tap(
+        s, [&] { return custom()->left.openWeaponListButton.get(); }, "weapon list");
     s.Then(3, [&] { Shot("weapon-list"); });
-    Tap(s, [&] { return Entry<WeaponSelectionButton>(PlayerId::PLAYER_1, kDagger)->selectButton.get(); }, "dagger");
+    Tap(
+        s, [&] { return Entry<WeaponSelectionButton>(PlayerId::PLAYER_1, kDagger)->selectButton.get(); }, "dagger");
     s.Then(2, [&] {
         EXPECT_EQ(WeaponManager::Instance()->selectedWeapon_1, kDagger);
         EXPECT_FALSE(custom()->left.weaponList->activeSelf()) << "choosing closes the list";
     });
-    Tap(s, [&] { return custom()->left.openSkinListButton.get(); }, "skin list");
+    Tap(
+        s, [&] { return custom()->left.openSkinListButton.get(); }, "skin list");
     s.Then(3, [&] {
         EXPECT_EQ(gm->gameData()->coinAmount, 100);
         Shot("skin-list");
     });
-    Tap(s, [&] { return Entry<SkinSelectionButton>(PlayerId::PLAYER_1, kLime)->buyButton.get(); }, "buy lime");
+    Tap(
+        s, [&] { return Entry<SkinSelectionButton>(PlayerId::PLAYER_1, kLime)->buyButton.get(); }, "buy lime");
     s.Then(2, [&] {
         EXPECT_EQ(gm->gameData()->coinAmount, 0);
         EXPECT_TRUE(SkinManager::Instance()->IsSkinUnlocked(kLime));
         Shot("purchase");
     });
-    Tap(s, [&] { return Entry<SkinSelectionButton>(PlayerId::PLAYER_1, kLime)->selectButton.get(); }, "choose lime");
+    Tap(
+        s, [&] { return Entry<SkinSelectionButton>(PlayerId::PLAYER_1, kLime)->selectButton.get(); }, "choose lime");
     s.Then(2, [&] { EXPECT_EQ(gm->gameData()->selectedSkinId_1, kLime); });
-    Tap(s, [&] { return custom()->fightButton.get(); }, "fight");
+    Tap(
+        s, [&] { return custom()->fightButton.get(); }, "fight");
     s.Then(90, [&] {
         ASSERT_TRUE(Shown(gm->playingGamePanel));
         EXPECT_EQ(gm->gameState, GameManager::GameState::PLAYING);
         Shot("match");
     });
-    Tap(s, [&] { return PanelOf<PlayingGamePanel>(gm->playingGamePanel)->pauseButton.get(); }, "pause");
+    Tap(
+        s, [&] { return PanelOf<PlayingGamePanel>(gm->playingGamePanel)->pauseButton.get(); }, "pause");
     s.Then(kPopFrames, [&] {
         EXPECT_TRUE(Shown(gm->pausePanel));
         EXPECT_EQ(Time::timeScale(), 0.0f);
         Shot("pause");
     });
-    Tap(s, [&] { return PanelOf<PausePanel>(gm->pausePanel)->resumeButton.get(); }, "resume");
+    Tap(
+        s, [&] { return PanelOf<PausePanel>(gm->pausePanel)->resumeButton.get(); }, "resume");
     s.Then(2, [&] {
         EXPECT_FALSE(Shown(gm->pausePanel));
         EXPECT_EQ(Time::timeScale(), 1.0f);
     });
     KnockOutToTheEndScreen(s, "YOU WIN", true);
-    Tap(s, [&] { return PanelOf<EndGamePanel>(gm->endGamePanel)->replayGameButton.get(); }, "replay");
-    s.Then(1, [&] { Shot("replay"); }); // the new fighters dropping in, nothing of the last match
+    Tap(
+        s, [&] { return PanelOf<EndGamePanel>(gm->endGamePanel)->replayGameButton.get(); }, "replay");
+    s.Then(1, [&] { Shot("replay"); });  // the new fighters dropping in, nothing of the last match
     s.Then(29, [&] { EXPECT_TRUE(Shown(gm->playingGamePanel)); });
     KnockOutToTheEndScreen(s, "YOU WIN", false);
-    Tap(s, [&] { return PanelOf<EndGamePanel>(gm->endGamePanel)->homeGameButton.get(); }, "home");
+    Tap(
+        s, [&] { return PanelOf<EndGamePanel>(gm->endGamePanel)->homeGameButton.get(); }, "home");
     s.Then(3, [&] { EXPECT_TRUE(Shown(gm->mainMenuPanel)); });
-    Tap(s, [&] { return menu()->settingButton.get(); }, "settings");
+    Tap(
+        s, [&] { return menu()->settingButton.get(); }, "settings");
     s.Then(kPopFrames, [&] {
         EXPECT_TRUE(Shown(gm->settingPanel));
         Shot("settings");
     });
-    TapSlider(s, [&] { return PanelOf<SettingPanel>(gm->settingPanel)->sfxVolumeSlider.get(); }, 0.3f);
-    TapSlider(s, [&] { return PanelOf<SettingPanel>(gm->settingPanel)->musicVolumeSlider.get(); }, 0.7f);
+    TapSlider(
+        s, [&] { return PanelOf<SettingPanel>(gm->settingPanel)->sfxVolumeSlider.get(); }, 0.3f);
+    TapSlider(
+        s, [&] { return PanelOf<SettingPanel>(gm->settingPanel)->musicVolumeSlider.get(); }, 0.7f);
     s.Then(2, [&] {
         kept.sfx = AudioManager::Instance()->sfxVolume();
         kept.music = AudioManager::Instance()->musicVolume();
         EXPECT_NEAR(kept.sfx, 0.3f, 0.02f);
         EXPECT_NEAR(kept.music, 0.7f, 0.02f);
     });
-    Tap(s, [&] { return gm->settingPanel->closeButton.get(); }, "close settings");
+    Tap(
+        s, [&] { return gm->settingPanel->closeButton.get(); }, "close settings");
     s.Then(2, [&] {
         EXPECT_FALSE(Shown(gm->settingPanel));
         kept.coins = gm->gameData()->coinAmount;
@@ -445,28 +468,37 @@ TEST_F(ScreensWindow, ByKeysOnlyEveryScreenIsReachedAndTheNextStartKeepsItAll) {
     auto menu = [this] { return PanelOf<MainMenuPanel>(gm->mainMenuPanel); };
     auto custom = [this] { return PanelOf<PlayerCustomizationPanel>(gm->playerCustomizationPanel); };
     s.Then(5, [&] { EXPECT_TRUE(Consent()->content->activeSelf()); });
-    Choose(s, [&] { return Consent()->yearOldSlider.get(); }, "age slider", false);
+    Choose(
+        s, [&] { return Consent()->yearOldSlider.get(); }, "age slider", false);
     Key(s, SDLK_RIGHT, 3);
     s.Then(1, [&] { EXPECT_EQ(Consent()->yearOldText->text, "21"); });
-    Choose(s, [&] { return Consent()->acceptButton.get(); }, "accept");
+    Choose(
+        s, [&] { return Consent()->acceptButton.get(); }, "accept");
     s.Then(2, [&] {
         EXPECT_FALSE(Consent()->content->activeSelf());
         EXPECT_EQ(PlayerPrefs::GetInt(WelcomePanel::USER_AGE_KEY, 0), 21);
     });
-    Choose(s, [&] { return menu()->onePlayerModeButton.get(); }, "one player");
+    Choose(
+        s, [&] { return menu()->onePlayerModeButton.get(); }, "one player");
     s.Then(5, [&] { ASSERT_TRUE(Shown(gm->playerCustomizationPanel)); });
-    Choose(s, [&] { return custom()->left.openWeaponListButton.get(); }, "weapon list");
-    Choose(s, [&] { return Entry<WeaponSelectionButton>(PlayerId::PLAYER_1, kDagger)->selectButton.get(); }, "dagger");
+    Choose(
+        s, [&] { return custom()->left.openWeaponListButton.get(); }, "weapon list");
+    Choose(
+        s, [&] { return Entry<WeaponSelectionButton>(PlayerId::PLAYER_1, kDagger)->selectButton.get(); }, "dagger");
     s.Then(2, [&] { EXPECT_EQ(WeaponManager::Instance()->selectedWeapon_1, kDagger); });
-    Choose(s, [&] { return custom()->left.openSkinListButton.get(); }, "skin list");
-    Choose(s, [&] { return Entry<SkinSelectionButton>(PlayerId::PLAYER_1, kLime)->buyButton.get(); }, "buy lime");
+    Choose(
+        s, [&] { return custom()->left.openSkinListButton.get(); }, "skin list");
+    Choose(
+        s, [&] { return Entry<SkinSelectionButton>(PlayerId::PLAYER_1, kLime)->buyButton.get(); }, "buy lime");
     s.Then(2, [&] { EXPECT_TRUE(SkinManager::Instance()->IsSkinUnlocked(kLime)); });
-    Choose(s, [&] { return Entry<SkinSelectionButton>(PlayerId::PLAYER_1, kLime)->selectButton.get(); }, "choose lime");
-    Choose(s, [&] { return custom()->fightButton.get(); }, "fight");
+    Choose(
+        s, [&] { return Entry<SkinSelectionButton>(PlayerId::PLAYER_1, kLime)->selectButton.get(); }, "choose lime");
+    Choose(
+        s, [&] { return custom()->fightButton.get(); }, "fight");
     s.Then(kLandingFrames, [&] {
         ASSERT_TRUE(Shown(gm->playingGamePanel));
         hipStart_ = HipX(0);
-        KeyEvent(SDLK_d, true); // player 1 runs right on the keys
+        KeyEvent(SDLK_d, true);  // player 1 runs right on the keys
     });
     s.Then(90, [&] {
         KeyEvent(SDLK_d, false);
@@ -483,15 +515,20 @@ TEST_F(ScreensWindow, ByKeysOnlyEveryScreenIsReachedAndTheNextStartKeepsItAll) {
         EXPECT_EQ(Time::timeScale(), 1.0f);
     });
     KnockOutToTheEndScreen(s, "YOU WIN", false);
-    Choose(s, [&] { return PanelOf<EndGamePanel>(gm->endGamePanel)->replayGameButton.get(); }, "replay");
+    Choose(
+        s, [&] { return PanelOf<EndGamePanel>(gm->endGamePanel)->replayGameButton.get(); }, "replay");
     s.Then(30, [&] { EXPECT_TRUE(Shown(gm->playingGamePanel)); });
     KnockOutToTheEndScreen(s, "YOU WIN", false);
-    Choose(s, [&] { return PanelOf<EndGamePanel>(gm->endGamePanel)->homeGameButton.get(); }, "home");
+    Choose(
+        s, [&] { return PanelOf<EndGamePanel>(gm->endGamePanel)->homeGameButton.get(); }, "home");
     s.Then(2, [&] { EXPECT_TRUE(Shown(gm->mainMenuPanel)); });
-    Choose(s, [&] { return menu()->settingButton.get(); }, "settings");
-    Choose(s, [&] { return PanelOf<SettingPanel>(gm->settingPanel)->sfxVolumeSlider.get(); }, "sfx", false);
+    Choose(
+        s, [&] { return menu()->settingButton.get(); }, "settings");
+    Choose(
+        s, [&] { return PanelOf<SettingPanel>(gm->settingPanel)->sfxVolumeSlider.get(); }, "sfx", false);
     Key(s, SDLK_LEFT, 4);
-    Choose(s, [&] { return PanelOf<SettingPanel>(gm->settingPanel)->musicVolumeSlider.get(); }, "music", false);
+    Choose(
+        s, [&] { return PanelOf<SettingPanel>(gm->settingPanel)->musicVolumeSlider.get(); }, "music", false);
     Key(s, SDLK_LEFT, 2);
     s.Then(1, [&] {
         kept.sfx = AudioManager::Instance()->sfxVolume();
@@ -630,7 +667,7 @@ TEST_F(ScreensWindow, EveryScreenAtTheLongPhoneSize) {
     });
     auto waited = std::make_shared<int>(0);
     auto untilLoaded = std::make_shared<std::function<void()>>();
-    *untilLoaded = [&, waited, untilLoaded] { // the shop again once a video has loaded
+    *untilLoaded = [&, waited, untilLoaded] {  // the shop again once a video has loaded
         if (!AdsManager::Instance()->IsRewardedAdsLoaded() && ++*waited < 3000) return s.Next(1, *untilLoaded);
         *untilLoaded = nullptr;
         gm->ShowShopPanel();
@@ -662,9 +699,10 @@ TEST_F(ScreensWindow, AVolumeLetGoOfIsKeptWhenTheGameIsKilledRightAfter) {
             Consent()->Accept();
             gm->ShowSettingPanel();
         });
-        TapSlider(s, [&] { return PanelOf<SettingPanel>(gm->settingPanel)->sfxVolumeSlider.get(); }, 0.25f);
+        TapSlider(
+            s, [&] { return PanelOf<SettingPanel>(gm->settingPanel)->sfxVolumeSlider.get(); }, 0.25f);
         s.Then(2, [&] { std::ofstream(dataDir + "/released") << AudioManager::Instance()->sfxVolume(); });
-        s.Then(100000, [] {}); // runs on until killed
+        s.Then(100000, [] {});  // runs on until killed
         Play(s, 1000000);
         _exit(0);
     }
@@ -673,14 +711,15 @@ TEST_F(ScreensWindow, AVolumeLetGoOfIsKeptWhenTheGameIsKilledRightAfter) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         setenv(kFirstRunDir, dataDir.c_str(), 1);
-        execl("/proc/self/exe", "/proc/self/exe", "--gtest_filter=ScreensWindow.AVolumeLetGoOfIsKeptWhenTheGameIsKilledRightAfter",
+        execl("/proc/self/exe", "/proc/self/exe",
+              "--gtest_filter=ScreensWindow.AVolumeLetGoOfIsKeptWhenTheGameIsKilledRightAfter",
               static_cast<char*>(nullptr));
         _exit(127);
     }
     float set = -1;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
     while (std::chrono::steady_clock::now() < deadline && !(std::ifstream(released) >> set)) usleep(100000);
-    usleep(300000); // the first run goes on drawing frames a moment
+    usleep(300000);  // the first run goes on drawing frames a moment
     kill(child, SIGKILL);
     int status = 0;
     waitpid(child, &status, 0);
@@ -688,7 +727,7 @@ TEST_F(ScreensWindow, AVolumeLetGoOfIsKeptWhenTheGameIsKilledRightAfter) {
     ASSERT_GE(set, 0.0f) << "the first run never let go of the slider";
     EXPECT_NEAR(set, 0.25f, 0.05f);
 
-    SettingsStore::Global().Reload(); // what a new process finds on disk
+    SettingsStore::Global().Reload();  // what a new process finds on disk
     Open();
     Script s;
     s.Then(5, [&] {

@@ -279,8 +279,8 @@ std::uint64_t SwingHash(bool fromSettings) {
     PhysicsWorld& world = PhysicsWorld::Of(scene);
     GameObject* upper = testing::MakeBox(scene, "Upper", Vec3(0, 2, 0), Vec3(0.2f), 2);
     GameObject* lower = testing::MakeBox(scene, "Lower", Vec3(0, 1.5f, 0), Vec3(0.1f, 0.5f, 0.1f), 1);
-    const ConfigurableJointSettings hang{.yMotion = JointMotion::Free, .angularXDrive = {300, 5, INFINITY},
-                                         .angularYZDrive = {300, 5, INFINITY}};
+    const ConfigurableJointSettings hang{
+        .yMotion = JointMotion::Free, .angularXDrive = {300, 5, INFINITY}, .angularYZDrive = {300, 5, INFINITY}};
     const ConfigurableJointSettings hinge{.connectedBody = upper->GetComponent<Rigidbody>(),
                                           .anchor = {0, 0.25f, 0},
                                           .axis = {0, 0, 1},
@@ -333,8 +333,8 @@ TEST(JointSettings, MotionsLimitsAndDrivesChangedAfterCreationTakeEffectAtTheNex
         return AngleDegrees(rig.segment->transform().rotation());
     };
     ASSERT_GT(twist(30, 3), 20);
-    ConfigurableJointSettings settings{.angularXMotion = JointMotion::Limited, .lowAngularXLimit = -10,
-                                       .highAngularXLimit = 10};
+    ConfigurableJointSettings settings{
+        .angularXMotion = JointMotion::Limited, .lowAngularXLimit = -10, .highAngularXLimit = 10};
     settings.ApplyTo(*rig.joint);
     EXPECT_LT(twist(100, 3), 12);
     settings.angularXDrive = settings.angularYZDrive = {5000, 10, INFINITY};
@@ -342,5 +342,5 @@ TEST(JointSettings, MotionsLimitsAndDrivesChangedAfterCreationTakeEffectAtTheNex
     EXPECT_LT(twist(100, 0), 2);
 }
 
-} // namespace
-} // namespace engine
+}  // namespace
+}  // namespace engine

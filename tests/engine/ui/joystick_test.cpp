@@ -30,7 +30,7 @@ struct Pad {
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST(Joystick, PointerDownSeesTheNewDirectionAndPointerUpTheLastOne) {
     Pad p;

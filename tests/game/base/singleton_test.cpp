@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/random.h"
 #include "engine/core/scene.h"
 #include "game/base/singleton.h"
 #include "game/base/utils.h"
-#include "engine/core/random.h"
 
 using namespace engine;
 using namespace game;
@@ -19,11 +19,11 @@ public:
 };
 class OtherManager : public SingletonMonobehaviour<OtherManager> {};
 class Carrier : public Component {};
-} // namespace
+}  // namespace
 
 TEST(Singleton, TheFirstManagerStaysAndADuplicateDestroysItsOwnObject) {
     Scene scene;
-    EXPECT_EQ(OtherManager::Instance(), nullptr); // none before any was created
+    EXPECT_EQ(OtherManager::Instance(), nullptr);  // none before any was created
     auto* first = scene.CreateGameObject("GameManager")->AddComponent<Manager>();
     GameObject* dupObject = scene.CreateGameObject("GameManager (2)");
     Handle<GameObject> dup(dupObject);
@@ -59,7 +59,7 @@ TEST(DelayedCall, ScaledTimeZeroHoldsItUntilTimeRunsAgain) {
     for (int i = 0; i < 3; ++i) scene.Tick(1.0f / 60.0f);
     EXPECT_EQ(calls, 1);
     for (int i = 0; i < 60; ++i) scene.Tick(1.0f / 60.0f);
-    EXPECT_EQ(calls, 1); // once only
+    EXPECT_EQ(calls, 1);  // once only
 }
 
 TEST(DelayedCall, NeverRunsWhenItsCarrierGoesFirst) {
@@ -69,7 +69,7 @@ TEST(DelayedCall, NeverRunsWhenItsCarrierGoesFirst) {
     int calls = 0;
     Utils::DelayedCall(destroyed, 0.1f, [&] { ++calls; });
     Utils::DelayedCall(deactivated, 0.1f, [&] { ++calls; });
-    Utils::DelayedCall(deactivated, 0.1f, nullptr); // an empty callback is allowed
+    Utils::DelayedCall(deactivated, 0.1f, nullptr);  // an empty callback is allowed
     scene.Destroy(&destroyed->gameObject());
     deactivated->gameObject().SetActive(false);
     for (int i = 0; i < 30; ++i) scene.Tick(1.0f / 60.0f);

@@ -37,16 +37,15 @@ struct Character {
         character->healthChanged += [this] { events.push_back("healthChanged"); };
         character->maxHealthChanged += [this] { events.push_back("maxHealthChanged"); };
         character->initialized += [this] { events.push_back("initialized"); };
-        character->onDefeated += [this](IDamageable& d) {
-            events.push_back(&d == character ? "onDefeated(self)" : "onDefeated(other)");
-        };
+        character->onDefeated +=
+            [this](IDamageable& d) { events.push_back(&d == character ? "onDefeated(self)" : "onDefeated(other)"); };
         character->healed += [this](int amount) { events.push_back("healed " + std::to_string(amount)); };
         scene.Tick(0.016f);
     }
     int Count(const std::string& e) const { return static_cast<int>(std::count(events.begin(), events.end(), e)); }
 };
 
-} // namespace
+}  // namespace
 
 TEST(CombatableCharacter, BecomesInitialisedWhenItsStatsStart) {
     Character c(100);
@@ -108,7 +107,8 @@ TEST(CombatableCharacter, TakeDamageCopiesTheDamageIntoAnAdditiveModifier) {
     Character c(100);
     auto* attacker = c.scene.CreateGameObject("Player_1");
     auto* weapon = attacker->AddComponent<StatController>();  // any engine object serves as source
-    HealthModifier raw(-25, ModifierOperationType::Multiplicative, Handle<Object>(weapon), true, Handle<GameObject>(attacker));
+    HealthModifier raw(-25, ModifierOperationType::Multiplicative, Handle<Object>(weapon), true,
+                       Handle<GameObject>(attacker));
     const StatModifier* seen = nullptr;
     HealthModifier copy;
     dynamic_cast<Health*>(c.stats->GetStat("Health"))->appliedModifier += [&](const StatModifier& m) {

@@ -54,7 +54,7 @@ struct BarFixture {
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST(HealthBarUI, FillIsTheClampedFractionAndTextIsCurrentSlashMax) {
     struct Case {
@@ -102,7 +102,8 @@ TEST(HealthBarUI, WithdrawsEverySubscriptionWhenDisabledOrDestroyed) {
     BarFixture f;
     const auto counts = [&] {
         return f.character->healthChanged.Count() + f.character->maxHealthChanged.Count() +
-               f.character->initialized.Count() + f.character->willUninitialize.Count() + f.character->onDefeated.Count();
+               f.character->initialized.Count() + f.character->willUninitialize.Count() +
+               f.character->onDefeated.Count();
     };
     EXPECT_EQ(counts(), 5u);
     f.bar->SetEnabled(false);
@@ -132,7 +133,7 @@ TEST(HealthBarUI, TextKeepsAPhonesReadableSizeAtAnyZoomAndTheFillGoesFromGreenTo
     // Meshes as the fighter's bar has them: the frame in the content, the fill's mesh under `bar`.
     auto* frame = f.scene.CreateGameObject("Frame", &f.content->transform())->AddComponent<MeshRenderer>(nullptr);
     auto* fillMesh = f.scene.CreateGameObject("FillMesh", &f.fill->transform())->AddComponent<MeshRenderer>(nullptr);
-    f.bar->Awake(); // finds the meshes added after the fixture's build
+    f.bar->Awake();  // finds the meshes added after the fixture's build
     f.label->characterSize = 0.16f;
     GameObject* cam = f.scene.CreateGameObject("Camera");
     auto* camera = cam->AddComponent<Camera>();
@@ -140,8 +141,9 @@ TEST(HealthBarUI, TextKeepsAPhonesReadableSizeAtAnyZoomAndTheFillGoesFromGreenTo
     for (float distance : {8.0f, 40.0f, 200.0f}) {
         cam->transform().SetPosition(f.head->transform().position() + Vec3(0, 0, -distance));
         f.scene.Tick(0.016f);
-        const float pixels = f.label->characterSize * f.bar->screenScale() * camera->PixelsPerUnitAt(f.bar->transform().position(), 1080);
-        EXPECT_GE(pixels, 42.0f - 0.01f) << distance; // 12 CSS px type where 1080 px are 360 CSS px
+        const float pixels = f.label->characterSize * f.bar->screenScale() *
+                             camera->PixelsPerUnitAt(f.bar->transform().position(), 1080);
+        EXPECT_GE(pixels, 42.0f - 0.01f) << distance;  // 12 CSS px type where 1080 px are 360 CSS px
     }
     Screen::SetSize(1920, 1080);
     EXPECT_EQ(fillMesh->color(), f.bar->fullColor) << "full health";

@@ -27,13 +27,14 @@ StatController* Started(Scene& scene, std::shared_ptr<StatDatabase> db) {
 
 Health* HealthOf(StatController* c) { return dynamic_cast<Health*>(c->GetStat("Health")); }
 
-} // namespace
+}  // namespace
 
 TEST(Stats, ValueIsTheBaseClampedByTheMaximumOnly) {
     struct Case {
         int base, max, expected;
     };
-    for (const Case c : {Case{100, -1, 100}, Case{150, 100, 100}, Case{-5, 100, -5}, Case{10, 0, 0}, Case{99, 100, 99}}) {
+    for (const Case c :
+         {Case{100, -1, 100}, Case{150, 100, 100}, Case{-5, 100, -5}, Case{10, 0, 0}, Case{99, 100, 99}}) {
         Scene scene;
         auto* ctl = Started(scene, Db({{"Speed", c.base, c.max}}));
         ASSERT_TRUE(ctl->isInitialized());
@@ -44,14 +45,15 @@ TEST(Stats, ValueIsTheBaseClampedByTheMaximumOnly) {
 TEST(Stats, AdditiveModifiersApplyBeforeMultiplicativeAndOverrideIsSkipped) {
     auto def = std::make_shared<StatDefinition>("Power", 10);
     Stat stat(def, nullptr);
-    stat.modifiers() = {StatModifier(2, ModifierOperationType::Multiplicative), StatModifier(5, ModifierOperationType::Additive),
+    stat.modifiers() = {StatModifier(2, ModifierOperationType::Multiplicative),
+                        StatModifier(5, ModifierOperationType::Additive),
                         StatModifier(1000, ModifierOperationType::Override)};
     int changes = 0;
     stat.valueChanged += [&] { ++changes; };
     stat.Initialize();
     EXPECT_EQ(stat.value(), 30);
     stat.Initialize();
-    EXPECT_EQ(changes, 1); // unchanged value raises nothing
+    EXPECT_EQ(changes, 1);  // unchanged value raises nothing
 
     // Huge factors saturate instead of wrapping around.
     stat.modifiers() = {StatModifier(std::numeric_limits<int>::max(), ModifierOperationType::Multiplicative),
@@ -67,7 +69,7 @@ TEST(Stats, HealthStartsFullWithoutAnnouncingIt) {
     int initialized = 0;
     ctl->initialized += [&] { ++initialized; };
     scene.Tick(0.016f);
-    Health* h = HealthOf(ctl); // the name in capitals still makes the health stat, found as "Health"
+    Health* h = HealthOf(ctl);  // the name in capitals still makes the health stat, found as "Health"
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(h->value(), 100);
     EXPECT_EQ(h->currentValue(), 100);
@@ -101,7 +103,7 @@ TEST(Stats, HealthModifiersClampToZeroAndTheMaximum) {
         h->ApplyModifier(StatModifier(c.magnitude, c.type));
         EXPECT_EQ(h->currentValue(), c.expected) << c.start << " " << int(c.type) << " " << c.magnitude;
         EXPECT_EQ(changes, c.changed ? 1 : 0);
-        EXPECT_EQ(applied, 1); // raised whether or not the value changed
+        EXPECT_EQ(applied, 1);  // raised whether or not the value changed
     }
 }
 
@@ -118,7 +120,7 @@ TEST(Stats, AHealthModifierIsTheDamageEvent) {
     EXPECT_EQ(hit.ToString(), "-10");
     scene.Destroy(attacker);
     scene.Tick(0.016f);
-    EXPECT_EQ(damage.instigator(), nullptr); // reads none once its object is gone
+    EXPECT_EQ(damage.instigator(), nullptr);  // reads none once its object is gone
 }
 
 TEST(StatController, MissingDatabaseLogsAndStaysUninitialised) {
@@ -145,9 +147,9 @@ TEST(StatController, NamesEqualIgnoringCaseStopInitialisationWithoutThrowing) {
     EXPECT_EQ(initialized, 0);
     EXPECT_EQ(log.Count(LogLevel::Error, "same key"), 1);
     ASSERT_NE(c->GetStat("Speed"), nullptr);
-    EXPECT_EQ(c->GetStat("Speed")->value(), 0); // added, never initialised
+    EXPECT_EQ(c->GetStat("Speed")->value(), 0);  // added, never initialised
     EXPECT_EQ(c->GetStat("Armor"), nullptr);
-    scene.Tick(0.016f); // the frame loop keeps running
+    scene.Tick(0.016f);  // the frame loop keeps running
 }
 
 TEST(StatController, DestructionAnnouncesWillUninitialize) {

@@ -14,7 +14,7 @@ TEST(Tags, DefaultTagsAreCountedFromStart) {
     std::vector<std::string> added, removed;
     t->tagAdded += [&](const std::string& s) { added.push_back(s); };
     t->tagRemoved += [&](const std::string& s) { removed.push_back(s); };
-    EXPECT_FALSE(t->Contains("metal")); // empty before start
+    EXPECT_FALSE(t->Contains("metal"));  // empty before start
     scene.Tick(0.016f);
     EXPECT_TRUE(t->Contains("metal"));
     EXPECT_EQ(added, std::vector<std::string>{"metal"});
@@ -42,6 +42,6 @@ TEST(Tags, RequirementsAndCaseSensitivity) {
 
     const auto before = t->tags();
     t->AddTag("metal");
-    EXPECT_EQ(before, std::vector<std::string>{"ground"}); // a snapshot, not a view
+    EXPECT_EQ(before, std::vector<std::string>{"ground"});  // a snapshot, not a view
     EXPECT_EQ(t->tags().size(), 2u);
 }

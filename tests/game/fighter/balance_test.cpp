@@ -51,7 +51,7 @@ protected:
         engine::GameObject* root = scene->Instantiate(content::kFighterTemplate);
         root->GetComponent<Player>()->SetUp(PlayerId::PLAYER_1, TeamId::TEAM_1, nullptr, Vec3(0), false);
         mc = root->GetComponent<MovementController>();
-        scene->Tick(1.0f / 60); // start steps: the legs' rest targets are taken
+        scene->Tick(1.0f / 60);  // start steps: the legs' rest targets are taken
     }
 
     engine::Transform& T(int segment) const { return mc->bodyParts[segment]->transform(); }
@@ -122,7 +122,7 @@ TEST_F(BalanceTest, AHipNotClearlyBelowTheChestLiesAndSetsTheGettingUpDrives) {
         float hipBelowChest;  // m
         float com;            // centre of mass x, feet at ±0.05
         bool lying;
-        float hipX, hipYZ;    // springs after the frame
+        float hipX, hipYZ;  // springs after the frame
     };
     const Case cases[] = {
         {"0.2 below: stands", 0.2f, 0, false, 5000, 5000},
@@ -218,5 +218,5 @@ TEST_F(BalanceTest, TheRunningLegCycleSetsTheRunningDrivesAndResumesWithTheLegTh
                     (firstRight ? timerLeft : timerRight) + dt);
 }
 
-} // namespace
-} // namespace game
+}  // namespace
+}  // namespace game

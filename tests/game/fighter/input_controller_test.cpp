@@ -49,7 +49,7 @@ struct Rig {
     using V = std::vector<std::string>;
 };
 
-} // namespace
+}  // namespace
 
 TEST(InputController, AHumanStickIsShownRecentredAndSendsRunOrStandEveryFrame) {
     Rig r;

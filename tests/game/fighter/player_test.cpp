@@ -17,8 +17,8 @@
 #include "game/fighter/input_controller.h"
 #include "game/fighter/player.h"
 #include "game/fighter/skin_controller.h"
-#include "game/progress/catalogs.h"
 #include "game/gameflow/game_manager.h"
+#include "game/progress/catalogs.h"
 #include "tests/support/temp_dir.h"
 
 using namespace engine;
@@ -76,9 +76,7 @@ struct Catalogs {
         skins = scene.CreateGameObject("SkinManager")->AddComponent<SkinManager>();
     }
     ~Catalogs() { brawlora_testing::RemoveUserData(dataDir); }
-    static std::string MakeDataDir() {
-        return brawlora_testing::MakeTempDir("brawlora-player");
-    }
+    static std::string MakeDataDir() { return brawlora_testing::MakeTempDir("brawlora-player"); }
     static WeaponDefinitionPtr Weapon(int id, const std::string& prefab) {
         auto d = std::make_shared<WeaponDefinition>();
         d->ID = id;
@@ -145,7 +143,7 @@ struct Fighter {
 
 HealthModifier Hit(int damage) { return HealthModifier(-damage, ModifierOperationType::Additive, {}, false, {}); }
 
-} // namespace
+}  // namespace
 
 TEST(Player, AddsTheControllersItNeedsAndTakesItsComponents) {
     Scene scene;
@@ -184,9 +182,9 @@ TEST(Player, SetUpStoresIdentityConnectsTheStickAndArmsTheFighter) {
 
 TEST(Player, TheRandomWeaponEntrySitsExactlyOnTheHolder) {
     struct Case {
-        WeaponDefinitionPtr selected;       // the player's choice (listed in the catalog)
-        WeaponDefinitionPtr randomUnlocked; // the one owned weapon of the random pool, if any
-        int expectedId;                     // 0: unarmed
+        WeaponDefinitionPtr selected;        // the player's choice (listed in the catalog)
+        WeaponDefinitionPtr randomUnlocked;  // the one owned weapon of the random pool, if any
+        int expectedId;                      // 0: unarmed
     };
     const std::vector<Case> cases = {
         {Catalogs::Weapon(Player::kRandomWeaponId, "test/Bat"), Catalogs::Weapon(12, "test/Bat"), 12},

@@ -4,14 +4,14 @@
 #include <set>
 
 #include "engine/core/time.h"
-#include "engine/render/camera.h"
 #include "engine/core/transform.h"
+#include "engine/render/camera.h"
 #include "engine/ui/joystick.h"
-#include "game/fighter/input_controller.h"
 #include "game/ads/ads_manager.h"
+#include "game/fighter/input_controller.h"
 #include "game/fighter/movement_controller.h"
-#include "game/presentation/camera_controller.h"
 #include "game/gameflow/match_panels.h"
+#include "game/presentation/camera_controller.h"
 #include "tests/game/ads/scripted_ads_service.h"
 #include "tests/support/flow_fixture.h"
 

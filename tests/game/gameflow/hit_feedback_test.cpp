@@ -23,9 +23,9 @@
 #include "game/fighter/movement_controller.h"
 #include "game/fighter/player.h"
 #include "game/gameflow/game_manager.h"
+#include "game/gameflow/hit_feedback.h"
 #include "game/presentation/camera_controller.h"
 #include "game/presentation/damage_number.h"
-#include "game/gameflow/hit_feedback.h"
 #include "game/presentation/vfx_manager.h"
 #include "tests/support/temp_dir.h"
 
@@ -82,13 +82,14 @@ protected:
     game::HitFeedback* feedback = nullptr;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(HitFeedbackTest, AHeavyBlowFlashesAtItsWoundPopsItsNumberJoltsAndHoldsTime) {
     Start(true);
     game::CameraController* rig = game::GameManager::Instance()->cameraController.get();
     ASSERT_TRUE(rig);
-    const Vec3 wound = struck->movementController->bodyParts[game::MovementController::RIGHT_THIGH]->transform().position();
+    const Vec3 wound =
+        struck->movementController->bodyParts[game::MovementController::RIGHT_THIGH]->transform().position();
     const std::string draws = Random::State();
     const double before = scene->time().time;
 

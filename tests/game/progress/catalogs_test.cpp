@@ -33,7 +33,7 @@ protected:
     SkinManager* skins = nullptr;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(CatalogTest, TheRandomPoolHoldsTheOwnedWeaponsThatHaveATemplate) {
     int initialized = 0;
@@ -43,7 +43,7 @@ TEST_F(CatalogTest, TheRandomPoolHoldsTheOwnedWeaponsThatHaveATemplate) {
     EXPECT_TRUE(weapons->isInitialized());
     EXPECT_EQ(weapons->selectedWeapon_1, -9999);
     EXPECT_EQ(weapons->selectedWeapon_2, -9999);
-    ASSERT_EQ(weapons->unlockedWpDefinitions.size(), 2u); // both id-1 entries; not -9999 nor 3
+    ASSERT_EQ(weapons->unlockedWpDefinitions.size(), 2u);  // both id-1 entries; not -9999 nor 3
     EXPECT_EQ(weapons->unlockedWpDefinitions[0], weapons->_WeaponDefinitions[1]);
     // Look-ups take the first of equal ids; unknown ids and other players get none.
     EXPECT_EQ(weapons->GetWeaponDefinitionById(1), weapons->_WeaponDefinitions[1]);
@@ -54,7 +54,7 @@ TEST_F(CatalogTest, TheRandomPoolHoldsTheOwnedWeaponsThatHaveATemplate) {
     weapons->StoreSelectedWeaponToList(PlayerId::PLAYER_2, nullptr);
     EXPECT_EQ(weapons->selectedWeapon_2, 2);
     EXPECT_EQ(weapons->GetSelectedWeaponDefinitionByPlayerId(PlayerId::PLAYER_3), nullptr);
-    EXPECT_FALSE(SaveExists()); // weapon choices live only while the game runs
+    EXPECT_FALSE(SaveExists());  // weapon choices live only while the game runs
 }
 
 TEST_F(CatalogTest, UnlockingRecordsOwnershipAndPoolsOnlyWeaponsWithATemplate) {
@@ -67,7 +67,7 @@ TEST_F(CatalogTest, UnlockingRecordsOwnershipAndPoolsOnlyWeaponsWithATemplate) {
     weapons->AddUnlockedWeaponToList(weapons->_WeaponDefinitions[2]);
     EXPECT_EQ(weapons->unlockedWpDefinitions.size(), 3u);
     EXPECT_EQ(unlocked, 2);
-    EXPECT_FALSE(SaveExists()); // the store button saves, not the unlock
+    EXPECT_FALSE(SaveExists());  // the store button saves, not the unlock
 }
 
 TEST_F(CatalogTest, RandomPicksAreUniformAndAnEmptyListGivesNoneWithAnError) {
@@ -85,7 +85,7 @@ TEST_F(CatalogTest, RandomPicksAreUniformAndAnEmptyListGivesNoneWithAnError) {
     EXPECT_EQ(weapons->GetRandomZombieWeaponDefinition(), nullptr);
     EXPECT_EQ(maps->GetRandomWeaponDefinition(), nullptr);
     EXPECT_EQ(log.Count(LogLevel::Error), 3);
-    gm->StartGame(); // no map at all: the match still starts, on no map
+    gm->StartGame();  // no map at all: the match still starts, on no map
     EXPECT_FALSE(gm->currentMap);
     EXPECT_EQ(gm->gameState, GameManager::GameState::PLAYING);
 }
@@ -94,8 +94,9 @@ TEST_F(CatalogTest, OwnershipQuestionsWithoutARecordAreAnsweredNoWithAnError) {
     // Before the game manager's start step there is no record.
     LogCapture log;
     EXPECT_FALSE(weapons->IsWeaponUnlocked(1));
-    EXPECT_EQ(log.Count(LogLevel::Error, "WeaponManager => GameManager.Instance._GameData == null =>  "
-                                         "GameManager.Instance.isLoadedGameData = False"),
+    EXPECT_EQ(log.Count(LogLevel::Error,
+                        "WeaponManager => GameManager.Instance._GameData == null =>  "
+                        "GameManager.Instance.isLoadedGameData = False"),
               1);
     scene->Destroy(&gm->gameObject());
     scene->Tick(0.0f);
@@ -111,7 +112,7 @@ TEST_F(CatalogTest, HairAndSkinChoicesGoToTheRecordAndAreSaved) {
     skins->_HairStyleDefinitions = {hair};
     skins->_SkinDefinitions = {skin};
     Start();
-    skins->StoreSelectedHairStyle(PlayerId::PLAYER_3, hair); // stores nothing, still saves
+    skins->StoreSelectedHairStyle(PlayerId::PLAYER_3, hair);  // stores nothing, still saves
     EXPECT_TRUE(SaveExists());
     EXPECT_EQ(Saved().selectedHairId_1, 0);
     EXPECT_EQ(Saved().selectedHairId_2, 0);
@@ -137,7 +138,7 @@ TEST_F(CatalogTest, AMapOutsideTheDefaultIdsIsListedButNeverRandom) {
     EXPECT_EQ(maps->mapDefinitions().size(), 3u);
     EXPECT_EQ(maps->unlockedMapDefinitions.size(), 2u);
     EXPECT_FALSE(maps->IsMapUnlocked("locked"));
-    EXPECT_FALSE(maps->IsMapUnlocked("A")); // case-sensitive
+    EXPECT_FALSE(maps->IsMapUnlocked("A"));  // case-sensitive
     EXPECT_EQ(maps->GetWeaponDefinitionById("locked"), nullptr);
     for (int i = 0; i < 200; ++i) EXPECT_NE(maps->GetRandomWeaponDefinition()->ID, "locked");
 }

@@ -22,7 +22,7 @@ std::string ReadFile(const std::string& path) {
     return s.str();
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(FlowTest, AFirstRunMakesTheFreshRecordAndWritesNothingUntilTheFirstSavePoint) {
     Build();
@@ -61,13 +61,13 @@ TEST_F(FlowTest, ALoadedRecordIsMadeSoundAndGainsTheDefaultItemsItLacks) {
     const GameData& r = *gm->gameData();
     EXPECT_EQ(r.coinAmount, 0);
     EXPECT_EQ(r.gemAmount, 7);
-    EXPECT_EQ(r.unlockedWeaponIds, (std::vector<int>{4, 1, -9999})); // duplicates dropped, 1 not twice
-    EXPECT_EQ(r.unlockedHairIds, (std::vector<int>{-9999, 0}));     // a null list loads empty
+    EXPECT_EQ(r.unlockedWeaponIds, (std::vector<int>{4, 1, -9999}));  // duplicates dropped, 1 not twice
+    EXPECT_EQ(r.unlockedHairIds, (std::vector<int>{-9999, 0}));       // a null list loads empty
     EXPECT_EQ(r.unlockedSkinIds, (std::vector<int>{1, 2}));
-    EXPECT_EQ(r.selectedSkinId_1, 0); // missing members keep the constructor values
+    EXPECT_EQ(r.selectedSkinId_1, 0);  // missing members keep the constructor values
     EXPECT_EQ(r.selectedSkinId_2, 6);
     EXPECT_EQ(r.bestSurvivalScore, 12);
-    EXPECT_EQ(r.aiDifficulty, AIDifficulty::NORMAL); // a save older than the choice
+    EXPECT_EQ(r.aiDifficulty, AIDifficulty::NORMAL);  // a save older than the choice
     EXPECT_EQ(log.Count(LogLevel::Info, "GameManager =>  Load data from file is successful... "), 1);
 }
 
@@ -89,7 +89,7 @@ TEST_F(FlowTest, TheChosenDifficultyIsSavedAndAnUnknownOneLoadsAsNormal) {
 
 TEST_F(FlowTest, AnUnreadableSaveIsKeptAsideAndAFreshRecordTakesItsPlace) {
     for (const std::string& damaged : {std::string("{\"coinAmount\":"), std::string("\xEF\xBB\xBF[1,2,3]"),
-                                      std::string("{\"coinAmount\":\"many\"}")}) {
+                                       std::string("{\"coinAmount\":\"many\"}")}) {
         WriteFile(SavePath(), damaged);
         Build();
         LogCapture log;
@@ -97,12 +97,13 @@ TEST_F(FlowTest, AnUnreadableSaveIsKeptAsideAndAFreshRecordTakesItsPlace) {
         EXPECT_EQ(gm->gameData()->coinAmount, 100);
         EXPECT_TRUE(gm->isLoadedGameData());
         EXPECT_EQ(log.Count(LogLevel::Info, "Load data from file is successful"), 0);
-        const std::string kept = SaveSystem::ResolvePath(GameManager::UnreadableBackupName(1), SaveGamePath::PersistentDataPath);
+        const std::string kept =
+            SaveSystem::ResolvePath(GameManager::UnreadableBackupName(1), SaveGamePath::PersistentDataPath);
         EXPECT_EQ(ReadFile(kept), damaged);
         EXPECT_FALSE(SaveExists());
         gm->SaveGameData();
         EXPECT_EQ(Saved().coinAmount, 100);
-        EXPECT_EQ(ReadFile(kept), damaged); // the next save leaves the kept copy alone
+        EXPECT_EQ(ReadFile(kept), damaged);  // the next save leaves the kept copy alone
         std::filesystem::remove(kept);
     }
 }
@@ -117,18 +118,20 @@ TEST_F(FlowTest, AStorageErrorWhileLoadingNeverEscapesTheStartStep) {
     EXPECT_TRUE(gm->isLoadedGameData());
     EXPECT_EQ(gm->gameData()->coinAmount, 100);
     EXPECT_GE(log.Count(LogLevel::Error, "GameManager => the save could not be read"), 1);
-    EXPECT_TRUE(gm->SaveGameData()); // the folder was kept aside, so the fresh record can be written
+    EXPECT_TRUE(gm->SaveGameData());  // the folder was kept aside, so the fresh record can be written
     EXPECT_TRUE(std::filesystem::exists(
         SaveSystem::ResolvePath(GameManager::UnreadableBackupName(1), SaveGamePath::PersistentDataPath) + "/inside"));
 }
 
 TEST_F(FlowTest, ASecondUnreadableSaveDoesNotReplaceTheFirstKeptCopy) {
-    const std::string first = SaveSystem::ResolvePath(GameManager::UnreadableBackupName(1), SaveGamePath::PersistentDataPath);
+    const std::string first =
+        SaveSystem::ResolvePath(GameManager::UnreadableBackupName(1), SaveGamePath::PersistentDataPath);
     WriteFile(first, "older");
     WriteFile(SavePath(), "newer");
     BuildAndStart();
     EXPECT_EQ(ReadFile(first), "older");
-    EXPECT_EQ(ReadFile(SaveSystem::ResolvePath(GameManager::UnreadableBackupName(2), SaveGamePath::PersistentDataPath)), "newer");
+    EXPECT_EQ(ReadFile(SaveSystem::ResolvePath(GameManager::UnreadableBackupName(2), SaveGamePath::PersistentDataPath)),
+              "newer");
 }
 
 TEST_F(FlowTest, CurrenciesSaturateAndNeverGoNegative) {
@@ -202,7 +205,8 @@ TEST_F(FlowTest, AFailedSaveIsLoggedAndTheMatchStillEndsAndPays) {
     EXPECT_EQ(gm->gameState, GameManager::GameState::END);
     EXPECT_GT(gm->gameData()->coinAmount, coins);
     EXPECT_EQ(Panel(gm->endGamePanel).shown, 1);
-    EXPECT_GE(log.Count(LogLevel::Error, "GameManager => the progress could not be saved"), 2); // the end and the reward
+    EXPECT_GE(log.Count(LogLevel::Error, "GameManager => the progress could not be saved"),
+              2);  // the end and the reward
     EXPECT_FALSE(SaveExists());
     // A purchase goes through as well: the coins are spent and the item is owned.
     const int before = gm->gameData()->coinAmount;
@@ -219,12 +223,12 @@ TEST_F(FlowTest, ARecordAtTheSizeLimitThatAMatchWouldGrowKeepsItsFileAndLoadsAtT
     ASSERT_TRUE(gm->SaveGameData());
     const std::string name(StoredGameData::kMaxSavedBytes - ReadFile(SavePath()).size(), 'n');
     gm->gameData()->playerName_1 = name;
-    ASSERT_TRUE(gm->SaveGameData()); // a record of exactly the limit is written
+    ASSERT_TRUE(gm->SaveGameData());  // a record of exactly the limit is written
     const std::string atTheLimit = ReadFile(SavePath());
     ASSERT_EQ(atTheLimit.size(), StoredGameData::kMaxSavedBytes);
 
     LogCapture log;
-    gm->gameData()->AddCoin(1); // 100: one digit more
+    gm->gameData()->AddCoin(1);  // 100: one digit more
     EXPECT_GE(log.Count(LogLevel::Error, "more than the 16384 a save may have; the previous save is kept"), 1);
     EXPECT_EQ(log.Count(LogLevel::Error, "GameManager => the progress could not be saved"), 1);
     EXPECT_EQ(ReadFile(SavePath()), atTheLimit);
@@ -245,19 +249,20 @@ TEST_F(FlowTest, ASaveFileOverTheSizeLimitIsRefusedUnreadAndKeptAside) {
     Start();
     EXPECT_EQ(gm->gameData()->coinAmount, 100);
     EXPECT_EQ(log.Count(LogLevel::Error, "bytes, more than the 16384 a save may have; it was not loaded"), 1);
-    EXPECT_EQ(ReadFile(SaveSystem::ResolvePath(GameManager::UnreadableBackupName(1), SaveGamePath::PersistentDataPath)), big);
+    EXPECT_EQ(ReadFile(SaveSystem::ResolvePath(GameManager::UnreadableBackupName(1), SaveGamePath::PersistentDataPath)),
+              big);
 }
 
 TEST_F(FlowTest, PausingOrQuittingSavesWhatChangedAndFlushesTheSettings) {
     BuildAndStart();
     gm->ChangeJoystickPositon("right");
     scene->SendApplicationPause(true);
-    EXPECT_EQ(Saved().coinAmount, 100); // the fresh record reaches the file
+    EXPECT_EQ(Saved().coinAmount, 100);  // the fresh record reaches the file
     SettingsStore fromDisk(Paths::SettingsFile());
     EXPECT_EQ(fromDisk.GetString(GameManager::JOYSTICK_POSITION_KEY), "right");
 
     const auto written = std::filesystem::last_write_time(SavePath());
-    scene->SendApplicationQuit(); // nothing changed since: no new write
+    scene->SendApplicationQuit();  // nothing changed since: no new write
     EXPECT_EQ(std::filesystem::last_write_time(SavePath()), written);
     gm->gameData()->bestSurvivalScore = 9;
     scene->SendApplicationQuit();

@@ -22,8 +22,8 @@
 #include "engine/render/renderer.h"
 #include "engine/render/screen.h"
 #include "engine/ui/button.h"
-#include "game/progress/catalogs.h"
 #include "game/gameflow/game_manager.h"
+#include "game/progress/catalogs.h"
 #include "game/savestorage/save_system.h"
 #include "tests/support/temp_dir.h"
 
