@@ -61,8 +61,8 @@ public:
     void ControlFrame(ConnectionId id, Millis now);
     // A rule the transport saw broken (a text message, one too large): closed with that reason.
     void Violation(ConnectionId id, engine::net::CloseReason reason, Millis now);
-    // The connection ended (after a Close action, or ended by the client: `why` is Leaving for a
-    // WebSocket close, ConnectionLost when it dropped); frees its seat.
+    // The connection ended (after a Close action, or ended by the client without a bye: `why` is
+    // ConnectionLost, and the seat waits for its token); frees its seat.
     void Closed(ConnectionId id, Millis now,
                 engine::net::CloseReason why = engine::net::CloseReason::ConnectionLost);
     // Closes idle rooms and lobby connections, and connections that never said hello.

@@ -123,8 +123,10 @@ private:
                     self->readFailed_ = true;
                     self->server_.Violation(self->id_, CloseReason::TooLarge);
                 }
-                // A WebSocket close from the client is leaving; anything else, a lost connection.
-                return self->End(ec == websocket::error::closed ? CloseReason::Leaving : CloseReason::ConnectionLost);
+                // Only a bye is leaving: a connection that ends without one, WebSocket close or
+                // not, is lost, and its seat waits for the player to come back (a phone's
+                // browser closes its sockets when the page is put away).
+                return self->End(CloseReason::ConnectionLost);
             }
             const auto data = self->buffer_.cdata();
             self->server_.Received(self->id_,

@@ -114,7 +114,7 @@ void LockstepSession::OpenLink() {
     link_->transport = settings_.connect(settings_.relayUrl);
     link_->transport->Send(Encode(Hello{}));
     if (room_) {
-        link_->transport->Send(Encode(JoinRoom{*room_}));
+        link_->transport->Send(Encode(JoinRoom{*room_, seatToken_}));
     } else {
         link_->transport->Send(Encode(CreateRoom{settings_.inputBytes}));
     }
@@ -158,12 +158,14 @@ void LockstepSession::HandleRelay(const Message& message) {
         } else if constexpr (std::is_same_v<T, RoomCreated>) {
             if (!creator_ || room_) return Fail("the relay made a room nobody asked for");
             room_ = m.code;
+            seatToken_ = m.token;
             seat_ = 0;
             inputBytes_ = settings_.inputBytes;
             phase_ = Phase::Waiting;
             message_ = "room " + ToString(m.code) + ": waiting for the other player";
         } else if constexpr (std::is_same_v<T, RoomJoined>) {
             if (m.seat > 1 || m.inputBytes < 1 || m.inputBytes > kMaxInputBytes) return Fail("the relay gave a seat that is no seat");
+            if (m.token != 0) seatToken_ = m.token;
             if (phase_ == Phase::Connecting) {
                 if (!m.peerPresent) return Fail("the player who made this room has left it");
                 seat_ = m.seat;

@@ -163,6 +163,8 @@ private:
     std::string message_;
 
     std::optional<engine::net::RoomCode> room_;
+    // The relay's token for our seat: a reconnect shows it to take the seat back.
+    engine::net::SeatToken seatToken_ = 0;
     const bool creator_;
     int seat_ = -1;
     std::size_t inputBytes_ = 0;

@@ -259,10 +259,10 @@ TEST(RelayOnline, PeerHearsJoinLeaveAndRoomRefusals) {
     c.Send(JoinRoom{code});
     EXPECT_EQ(c.Expect<Refused>().reason, Refusal::RoomFull);
 
-    b.transport().Close();  // a WebSocket close, no bye: leaving all the same
+    b.transport().Close();  // a WebSocket close, no bye: a lost connection, its seat kept
     const PeerLeft left = a.Expect<PeerLeft>();
     EXPECT_EQ(left.seat, 1);
-    EXPECT_EQ(left.reason, CloseReason::Leaving);
+    EXPECT_EQ(left.reason, CloseReason::ConnectionLost);
     c.Send(JoinRoom{code});  // the seat is kept for its player
     EXPECT_EQ(c.Expect<Refused>().reason, Refusal::RoomFull);
     Client back(relay.Url());  // who reconnects with the seat's token

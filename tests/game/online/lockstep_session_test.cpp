@@ -309,10 +309,18 @@ TEST_F(OnlineForfeit, APeerThatVanishesLosesAfterTenSecondsEvenWithAStrangerInIt
             for (uint32_t f = 200; f < 260; ++f) {
                 intruder->Send(engine::net::Encode(engine::net::Input{f, {1, 2, 3}}));
             }
-            std::vector<std::vector<uint8_t>> ignored;
-            ASSERT_TRUE(RunUntil([&] { a.Step(300, false); intruder->Poll(ignored); }, [&] {
-                return a.session->message().find("someone else") != std::string::npos;
-            })) << a.session->message();
+            // The relay keeps the seat for its token, which the stranger does not have: it is
+            // refused, and the player waiting hears nothing from it.
+            std::vector<std::vector<uint8_t>> heard;
+            bool refused = false;
+            ASSERT_TRUE(RunUntil([&] { a.Step(300, false); intruder->Poll(heard); }, [&] {
+                for (const auto& bytes : heard) {
+                    const engine::net::Decoded d = engine::net::Decode(bytes);
+                    refused = refused || (d.ok && std::holds_alternative<engine::net::Refused>(d.message));
+                }
+                return refused;
+            }));
+            EXPECT_TRUE(a.session->pause().paused) << a.session->message();
         }
         now_ += 9'900;
         for (int i = 0; i < 20; ++i) a.Step(300, false);
