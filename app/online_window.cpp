@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <chrono>
@@ -18,6 +19,7 @@
 #include "engine/core/settings.h"
 #include "engine/physics/physics.h"
 #include "engine/platform/window.h"
+#include "engine/render/font.h"
 #include "engine/render/screen.h"
 #include "engine/ui/gui.h"
 #include "game/fighter/input_controller.h"
@@ -29,6 +31,12 @@ namespace app {
 namespace {
 
 using game::online::LockstepSession;
+
+std::string Upper(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
 
 // What the window says about the session over whatever it shows: the room code while the other
 // player is awaited, the round trip in a corner during the match, a note while the match waits
@@ -45,13 +53,14 @@ public:
         engine::GUI::SetDepth(1);
         engine::GUI::SetColor(engine::Color::White());
         const auto centred = [&](float y, const std::string& text, float size) {
-            const float width = static_cast<float>(text.size()) * size * 0.62f;
+            const auto font = engine::Font::Default();
+            const float width = (font ? font->Measure(text, size).x : static_cast<float>(text.size()) * size * 0.62f) + 2;
             engine::GUI::Label({(w - width) / 2, y, width, size * 1.4f}, text, static_cast<int>(size));
         };
         const LockstepSession& s = *session;
         if (!inMatch) {
             if (s.phase() == LockstepSession::Phase::Ended) {
-                centred(h * 0.40f, s.message(), unit);
+                centred(h * 0.40f, Upper(s.message()), unit);
                 return;
             }
             if (s.room() && s.seat() <= 0) {
@@ -67,7 +76,7 @@ public:
             engine::GUI::Label({w - unit * 6.5f, h - unit * 1.4f, unit * 6.5f, unit * 1.2f},
                                "RTT " + std::to_string(static_cast<int>(std::lround(*rtt))) + " ms", static_cast<int>(unit * 0.8f));
         if (s.phase() == LockstepSession::Phase::Ended) {
-            if (s.outcome() != LockstepSession::Outcome::Finished) centred(h * 0.15f, s.message(), unit);
+            if (s.outcome() != LockstepSession::Outcome::Finished) centred(h * 0.15f, Upper(s.message()), unit * 0.8f);
         } else if (const LockstepSession::Pause p = s.pause(); p.paused) {
             centred(h * 0.15f, p.ownConnection ? "CONNECTION LOST: RECONNECTING" : "WAITING FOR THE OTHER PLAYER", unit);
             centred(h * 0.15f + unit * 1.6f, std::to_string(static_cast<int>(std::ceil(p.secondsLeft))), unit * 1.4f);
@@ -128,13 +137,16 @@ int RunOnlineWindow(const Options& o, engine::Window& window) {
         engine::Scene scene;
         auto* overlay = scene.CreateGameObject("OnlineOverlay")->AddComponent<OnlineOverlay>();
         overlay->session = session.get();
+        std::optional<double> endedAt;
         engine::RunWindowed(scene, window, loop, [&](engine::Scene&) {
             session->Update();
             if (!printedRoom && o.onlineCreate && session->room()) {
                 Print({{"room", engine::net::ToString(*session->room())}});
                 printedRoom = true;
             }
-            return session->phase() != LockstepSession::Phase::Playing && session->phase() != LockstepSession::Phase::Ended;
+            // Why the room ended (a refused code, a full room, no relay) stays up a moment.
+            if (session->phase() == LockstepSession::Phase::Ended && !endedAt) endedAt = scene.time().unscaledTime;
+            return session->phase() != LockstepSession::Phase::Playing && (!endedAt || scene.time().unscaledTime < *endedAt + 3.0);
         });
     }
     if (session->phase() != LockstepSession::Phase::Playing) {
