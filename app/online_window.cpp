@@ -54,13 +54,20 @@ public:
         engine::GUI::SetColor(engine::Color::White());
         const auto centred = [&](float y, const std::string& text, float size) {
             const auto font = engine::Font::Default();
-            const float width = (font ? font->Measure(text, size).x : static_cast<float>(text.size()) * size * 0.62f) + 2;
+            float width = (font ? font->Measure(text, size).x : static_cast<float>(text.size()) * size * 0.62f) + 2;
+            if (width > w * 0.94f) { // a long message shrinks to fit the window
+                size *= w * 0.94f / width;
+                width = w * 0.94f;
+            }
             engine::GUI::Label({(w - width) / 2, y, width, size * 1.4f}, text, static_cast<int>(size));
         };
         const LockstepSession& s = *session;
         if (!inMatch) {
             if (s.phase() == LockstepSession::Phase::Ended) {
-                centred(h * 0.40f, Upper(s.message()), unit);
+                const std::string m = Upper(s.message());
+                const std::size_t cut = m.find(": ");
+                centred(h * 0.36f, m.substr(0, cut), unit);
+                if (cut != std::string::npos) centred(h * 0.36f + unit * 1.6f, m.substr(cut + 2), unit * 0.7f);
                 return;
             }
             if (s.room() && s.seat() <= 0) {
