@@ -21,10 +21,13 @@
 #include "engine/platform/window.h"
 #include "engine/render/font.h"
 #include "engine/render/screen.h"
+#include "engine/ui/button.h"
 #include "engine/ui/gui.h"
 #include "game/fighter/input_controller.h"
 #include "game/fighter/player.h"
 #include "game/gameflow/game_manager.h"
+#include "game/ui/keys.h"
+#include "game/ui/match_screens.h"
 #include "game/online/online_input.h"
 
 namespace app {
@@ -173,6 +176,16 @@ int RunOnlineWindow(const Options& o, engine::Window& window) {
     auto* overlay = scene.CreateGameObject("OnlineOverlay")->AddComponent<OnlineOverlay>();
     overlay->session = session.get();
     overlay->inMatch = true;
+    // The match cannot pause on one side only: no pause button and no pause key (Escape, Start)
+    // until it is over.
+    const auto allowPause = [&](bool allow) {
+        game::GameManager* gm = game::GameManager::Instance();
+        if (auto* playing = gm ? dynamic_cast<game::PlayingGamePanel*>(gm->playingGamePanel.get()) : nullptr)
+            if (engine::Button* b = playing->pauseButton.get()) b->gameObject().SetActive(allow);
+        for (const auto& object : scene.objects())
+            if (auto* keys = object->GetComponent<game::PanelKeys>()) keys->SetEnabled(allow);
+    };
+    allowPause(false);
     game::online::SessionInputSource source(*session);
     bool hooked = false, finished = false;
     uint64_t finalHash = 0;
@@ -213,6 +226,7 @@ int RunOnlineWindow(const Options& o, engine::Window& window) {
             finalHash = engine::PhysicsWorld::Of(s).StateHash();
             session->Finish(finalHash);
             finished = true;
+            allowPause(true);
             for (const game::PlayerId id : {game::PlayerId::PLAYER_1, game::PlayerId::PLAYER_2})
                 if (game::InputController* c = ControllerOf(id)) c->SetInputSource(nullptr, id == game::PlayerId::PLAYER_1 ? 0 : 1);
         }

@@ -44,8 +44,10 @@ xdotool windowfocus --sync "$window" 2>/dev/null || true
 "$app" --headless --online "ws://127.0.0.1:$port/" --join "$code" --seconds 8 --data-dir "$dir/headless" \
   >"$dir/headless.out" 2>"$dir/headless.err" &
 pids+=($!)
-# The window's player runs right for a while: its stick goes to the other side as well.
+# The window's player tries to pause (a pause on one side only would part the two matches),
+# then runs right for a while: its stick goes to the other side as well.
 sleep 3
+xdotool key Escape 2>/dev/null || true
 xdotool keydown d 2>/dev/null || true; sleep 1.5; xdotool keyup d 2>/dev/null || true
 headless=$(await "$dir/headless.out" '"state_hash"' 900)
 # The window plays on (the end screen) until it is closed.
