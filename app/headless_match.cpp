@@ -249,7 +249,10 @@ bool BuildScene(engine::Scene& scene, const Options& o, bool computerDrivesEvery
         for (const auto& object : scene.objects())
             if (object->GetComponent<game::FPSCounter>()) object->SetActive(true);
     if (menus) return true;
-    content::MatchOptions match{ToGameMode(o.mode), o.mapId, computerDrivesEveryFighter};
+    content::MatchOptions match;
+    match.mode = ToGameMode(o.mode);
+    match.mapId = o.mapId;
+    match.computerDrivesEveryFighter = computerDrivesEveryFighter;
     match.weapon1 = o.weapon1;
     match.weapon2 = o.weapon2;
     match.seed = o.seed;

@@ -342,7 +342,7 @@ void RunScene() {
 }
 
 // Matches from the screens get a fresh game scene; WATCH REPLAY opens the viewer; the end
-// screen's DOWNLOAD saves the replay file.
+// screen's DOWNLOAD saves the replay file; the menu's OPEN REPLAY asks for one.
 void InstallSceneHosts() {
     game::GameManager::matchHost = [](game::GameManager& gm) {
         gm.SaveIfChanged();
@@ -354,6 +354,9 @@ void InstallSceneHosts() {
         if (read.replay) g_next = NextScene{NextScene::Kind::Viewer, {}, std::move(*read.replay)};
         else std::fprintf(stderr, "[error] cannot play the replay %s: %s\n", path.c_str(), read.error.c_str());
     };
+    // The tap that chose OPEN REPLAY is a moment old: the browser still lets the page open its
+    // file picker for it.
+    content::openReplayHost = [] { EM_ASM({ document.getElementById('replay-file').click(); }); };
     content::downloadReplayHost = [](const std::string& path) {
         const auto bytes = ReadSmallFile(path, game::kMaxReplayBytes);
         if (!bytes) return;
@@ -416,6 +419,7 @@ int main() {
         return 1;
     }
     engine::Application::SetUrlOpener(OpenInNewTab);
+    InstallSceneHosts(); // before the screens are built: they offer what the hosts do
     g_scene = new engine::Scene();
     // The menus, unless the address names a match (as --mode and --map do natively).
     const bool computer = option("computer", "0") == "1";
@@ -424,7 +428,6 @@ int main() {
         return 2;
     }
     g_window = window.release();
-    InstallSceneHosts();
     RunScene();
     return 0;
 }

@@ -26,7 +26,7 @@ struct MatchOptions {
     bool computerDrivesEveryFighter = false; // headless matches: player 1 too
     // The weapon catalog ids chosen for players 1 and 2 (−9999: a random owned weapon).
     int weapon1 = game::WeaponDefinition::kRandomWeaponId, weapon2 = game::WeaponDefinition::kRandomWeaponId;
-    std::optional<std::uint32_t> seed;       // the match's seed; none: drawn
+    std::optional<std::uint32_t> seed = std::nullopt; // the match's seed; none: drawn
 };
 
 // In a freshly built game scene: skips the main menu and starts a match of `options` in the first
@@ -42,5 +42,8 @@ inline std::function<void(const std::string& replayPath)> watchReplayHost;
 // Set by the browser build: DOWNLOAD on the end screen saves this replay file where the browser
 // keeps downloads. Unset, the end screen has no such button.
 inline std::function<void(const std::string& replayPath)> downloadReplayHost;
+// Set by the browser build: OPEN REPLAY on the main menu asks the page for a replay file (its
+// file picker). Unset, the menu has no such button.
+inline std::function<void()> openReplayHost;
 
 } // namespace content

@@ -177,9 +177,9 @@ GameObject* BuildViewerScene(Scene& scene) {
     };
     canvas->onBack.Add(close);
 
-    // The bar along the bottom: the controls, the scrub bar over them.
+    // The bar along the bottom of the screen, out of the fight: the controls, the scrub bar, the time.
     auto* bar = Panel(scene, c, "Bar", Color(0.05f, 0.06f, 0.12f, 0.8f), 0);
-    bar->Place(Vec2(0.5f, 0), Vec2(0, 0), Vec2(1920, 330), Vec2(0.5f, 0));
+    bar->Place(Vec2(0.5f, 1), Vec2(0, 0), Vec2(1920, 380), Vec2(0.5f, 1));
     Transform& b = bar->transform();
     auto* title = Label(scene, b, "REPLAY", kMinReadable + 6, palette::kGold);
     title->Place(Vec2(0, 1), Vec2(40, -20), Vec2(300, 60), Vec2(0, 1));
@@ -190,7 +190,7 @@ GameObject* BuildViewerScene(Scene& scene) {
     viewer->timeText = time;
 
     auto* scrub = Add<Slider>(scene, b, "Scrub");
-    scrub->Place(Vec2(0.5f, 1), Vec2(0, -100), Vec2(1800, 60), Vec2(0.5f, 1));
+    scrub->Place(Vec2(0.5f, 1), Vec2(0, -120), Vec2(1800, 60), Vec2(0.5f, 1));
     scrub->minTouchSize = Vec2(0, kMinTouch);
     viewer->scrubBar = scrub;
     scrub->onValueChanged.Add([self](float) {

@@ -174,6 +174,13 @@ game::MainMenuPanel* BuildMainMenu(Scene& scene, Transform& canvas) {
     Button* discord = MakeButton(scene, c, "Discord", "Discord", palette::kPurple, 44);
     discord->Place(Vec2(0, 1), Vec2(300, -30), Vec2(250, 86), Vec2(0, 1));
     menu->discordButton = discord;
+    if (openReplayHost) {
+        Button* open = MakeButton(scene, c, "OpenReplay", "OPEN REPLAY", palette::kGrey, 44);
+        open->Place(Vec2(0, 0), Vec2(30, 30), Vec2(360, 96), Vec2(0, 0));
+        open->onClick.Add([] {
+            if (openReplayHost) openReplayHost();
+        });
+    }
     return menu;
 }
 

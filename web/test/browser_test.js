@@ -775,9 +775,43 @@ async function compareSeededMatches(browser, base) {
   await context.close();
 }
 
-// The same seeded matches in the page and natively (--native PATH to brawlora) must end in the same
-// state hash: the browser and the desktop compute the same matches bit for bit (replays and online
-// play rest on it). Without --native the test says it cannot compare and passes nothing.
+// The checkpoint hashes and the end hash of a replay file (docs/replay-format.md), as hex.
+function replayHashes(bytes) {
+  const b = Buffer.from(bytes);
+  let at = 8 + 2 + 4 + 4 + 3;
+  at += 1 + b[at];                  // map
+  at += 1 + 2 * b[at];              // weapon pool
+  const seats = b[at];
+  at += 1 + 7 * seats;
+  at += 4 + 2;                      // frames, interval
+  for (let seat = 0; seat < seats; ++seat) {
+    const runs = b.readUInt32LE(at);
+    at += 4;
+    for (let i = 0; i < runs; ++i) {
+      while (b[at] & 0x80) ++at;    // the run's length
+      at += 1 + 3;
+    }
+  }
+  const count = b.readUInt32LE(at);
+  at += 4;
+  const hex = (offset) => b.readBigUInt64LE(offset).toString(16).padStart(16, '0');
+  const checkpoints = [];
+  for (let i = 0; i < count; ++i) checkpoints.push(hex(at + 8 * i));
+  return { checkpoints, end: hex(at + 8 * count) };
+}
+
+// A file the page wrote, from its memory file system.
+async function pageFile(page, file) {
+  const text = await page.evaluate((f) => window.Module.ccall('brawlora_file_hex', 'string', ['string'], [f]), file);
+  return Buffer.from(text, 'hex');
+}
+
+// The same seeded matches in the page and natively (--native PATH to brawlora) must pass through
+// the same states: every checkpoint hash of the replays the two wrote and the end state hash are
+// the same (the browser and the desktop compute the same matches bit for bit: replays and online
+// play rest on it). Then a replay the desktop recorded (--replay FILE, a window match driven by
+// keys; else the first seeded one) plays in the page to the recorded end. Without --native the
+// test says it cannot compare and passes nothing.
 async function testSeededMatchesEndAsTheNativeBuildDoes(browser, base) {
   const native = option('--native', '');
   if (!native) {
@@ -786,12 +820,15 @@ async function testSeededMatchesEndAsTheNativeBuildDoes(browser, base) {
   }
   const seconds = option('--hash-seconds', '40');
   const context = await browser.newContext({ viewport: { width: 640, height: 360 } });
+  let firstNativeReplay = null;
   for (const mode of ['one-player', 'survival']) {
     for (const seed of option('--hash-seeds', '1,2,3,4,5').split(',')) {
       const page = await context.newPage();
       await page.goto(`${base}/index.html?headless=1&mode=${mode}&seed=${seed}&seconds=${seconds}`);
       await page.waitForFunction(() => window.brawlora && window.brawlora.headlessMatch, null, { timeout: 280000 });
       const web = await page.evaluate(() => window.brawlora.headlessMatch);
+      const webLine = typeof web === 'string' ? JSON.parse(web) : web;
+      const webReplay = webLine.replay ? await pageFile(page, webLine.replay) : Buffer.alloc(0);
       await page.close();
       const data = fs.mkdtempSync(path.join(require('os').tmpdir(), 'brawlora-seeded-'));
       let line = '';
@@ -801,13 +838,88 @@ async function testSeededMatchesEndAsTheNativeBuildDoes(browser, base) {
       } catch (e) {
         line = e.stdout || ''; // a run whose record was not saved exits 1 after its line
       }
-      fs.rmSync(data, { recursive: true, force: true });
       const host = JSON.parse(line.trim().split('\n').pop());
-      const webLine = typeof web === 'string' ? JSON.parse(web) : web;
+      const hostReplay = host.replay ? fs.readFileSync(host.replay) : Buffer.alloc(0);
+      if (!firstNativeReplay && hostReplay.length) firstNativeReplay = hostReplay;
+      fs.rmSync(data, { recursive: true, force: true });
       check(webLine.state_hash && webLine.state_hash === host.state_hash,
         `${mode} seed ${seed}: the browser's match ends in the native state hash`, `${webLine.state_hash} vs ${host.state_hash}`);
+      if (!webReplay.length || !hostReplay.length) {
+        check(false, `${mode} seed ${seed}: both builds wrote a replay`, `${webReplay.length} and ${hostReplay.length} bytes`);
+        continue;
+      }
+      const a = replayHashes(webReplay), b = replayHashes(hostReplay);
+      const first = a.checkpoints.findIndex((h, i) => h !== b.checkpoints[i]);
+      check(a.checkpoints.length === b.checkpoints.length && first < 0 && a.end === b.end,
+        `${mode} seed ${seed}: all ${b.checkpoints.length} checkpoint hashes and the end hash agree`,
+        first >= 0 ? `first differs at checkpoint ${first} (after frame ${(first + 1) * 60 - 1}): ${a.checkpoints[first]} vs ${b.checkpoints[first]}`
+                   : `${a.checkpoints.length} vs ${b.checkpoints.length} checkpoints, end ${a.end} vs ${b.end}`);
     }
   }
+  const replayFile = option('--replay', '');
+  const recorded = replayFile ? fs.readFileSync(replayFile) : firstNativeReplay;
+  if (recorded) {
+    const page = await context.newPage();
+    await page.goto(`${base}/index.html?headless=1&mode=one-player&seed=1&seconds=0`);
+    await page.waitForFunction(() => window.brawlora && window.brawlora.headlessMatch, null, { timeout: 280000 });
+    const played = JSON.parse(await page.evaluate((hex) => {
+      window.Module.FS.writeFile('/tmp/desktop.brawlreplay', Uint8Array.from(hex.match(/../g).map((h) => parseInt(h, 16))));
+      return window.Module.ccall('brawlora_play_replay', 'string', ['string'], ['/tmp/desktop.brawlreplay']);
+    }, recorded.toString('hex')));
+    await page.close();
+    const hashes = replayHashes(recorded);
+    check(played.replay_check === 'same', `a replay the desktop recorded${replayFile ? ' (' + replayFile + ')' : ''} plays in the browser to its recorded end`,
+      `${JSON.stringify(played.first_difference || played.error || '')}; recorded end ${hashes.end}, played ${played.state_hash}`);
+  }
+  await context.close();
+}
+
+// A replay file dropped on the page plays in the replay viewer (its controls on screen, the match
+// playing under them); the menu offers OPEN REPLAY, and a file that is not a replay is refused
+// with the reason, the menu playing on.
+async function testADroppedReplayPlaysInTheViewer(browser, base) {
+  const native = option('--native', '');
+  const replayFile = option('--replay', '');
+  let bytes = replayFile ? fs.readFileSync(replayFile) : null;
+  if (!bytes && native) {
+    const data = fs.mkdtempSync(path.join(require('os').tmpdir(), 'brawlora-drop-'));
+    try {
+      const line = JSON.parse(execFileSync(native, ['--headless', '--mode', 'one-player', '--seed', '2', '--seconds', '20', '--data-dir', data],
+        { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] }).trim().split('\n').pop());
+      bytes = fs.readFileSync(line.replay);
+    } finally {
+      fs.rmSync(data, { recursive: true, force: true });
+    }
+  }
+  if (!bytes) {
+    console.log('dropped replay: no --native build or --replay file, nothing to drop');
+    return;
+  }
+  const context = await newPhone(browser, '2340x1080');
+  const { page } = await openGame(context, base);
+  await page.waitForTimeout(800);
+  await tapButton(page, 'Accept');
+  await page.waitForTimeout(800);
+  check(Boolean((await probe(page)).buttons.OpenReplay), 'the menu offers OPEN REPLAY');
+  const drop = (hex, name) => page.evaluate(([h, n]) => {
+    const data = Uint8Array.from((h.match(/../g) || []).map((x) => parseInt(x, 16)));
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([data], n));
+    window.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+  }, [hex, name]);
+  await drop(Buffer.from('not a replay at all').toString('hex'), 'notes.txt');
+  await page.waitForTimeout(600);
+  const refused = await page.evaluate(() => window.brawlora.replayOpened);
+  check(refused && /not a Brawlora replay/.test(refused.error || ''), 'a dropped file that is not a replay is refused with the reason',
+    JSON.stringify(refused));
+  await drop(bytes.toString('hex'), 'match.brawlreplay');
+  await page.waitForTimeout(2500);
+  const shown = await probe(page);
+  const file = path.join(out, 'replay-viewer-2340x1080.png');
+  await page.screenshot({ path: file });
+  check(shown.buttons.Scrub !== undefined || (shown.buttons.Pause && shown.buttons.KnockOut && shown.buttons.Close),
+    'the dropped replay plays in the viewer with its controls', `buttons ${Object.keys(shown.buttons || {}).join(', ')}; screenshot ${file}`);
+  check(shown.fighters.length === 0 || shown.time > 1, 'the viewer runs', `time ${shown.time}`);
   await context.close();
 }
 
@@ -920,7 +1032,7 @@ async function main() {
         testGameLogLevelsReachTheConsoleLevels, testTheFirstTapAsksForFullscreenAndLandscape, testTheCanvasKeepsOutOfTheSafeArea,
         testStorageBlockedIsSaidAndConsentAskedOncePerSession, testConsentAsksTheBrowserToKeepTheStorage,
         testPortraitOrAHiddenPagePausesTheMatch, testTheQualitySetting, testOfflineSecondVisit, testATabClosedRightAfterTheRewardKeepsIt,
-        testSeededMatchesEndAsTheNativeBuildDoes, testASecondTabSavesNothingAndNoCoinIsLost, testQueryValuesOutOfBoundsAreRefused,
+        testSeededMatchesEndAsTheNativeBuildDoes, testADroppedReplayPlaysInTheViewer, testASecondTabSavesNothingAndNoCoinIsLost, testQueryValuesOutOfBoundsAreRefused,
         testThePageRunsUnderAPolicyWithoutEval };
       for (const [name, run] of Object.entries(tests))
         if (!only || name.includes(only)) await run(browser, base);

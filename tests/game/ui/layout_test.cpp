@@ -14,6 +14,8 @@
 #include "game/ui/match_screens.h"
 #include "game/ui/player_customization_panel.h"
 #include "game/ui/welcome_panel.h"
+#include "content/game_scene/match_replay.h"
+#include "content/replay_viewer/replay_viewer.h"
 #include "tests/game/ui/game_ui_fixture.h"
 
 using namespace engine;
@@ -177,6 +179,33 @@ protected:
         ASSERT_NE(board, nullptr);
         ASSERT_TRUE(board->isShown()) << "the survival board beside the end screen";
         Check("survival board", board->content->transform());
+
+        // The replay viewer, playing the survival match just left.
+        gm->ShowMainMenu();
+        Frame();
+        auto* recorder = scene->FindObjectOfType<content::MatchReplay>();
+        ASSERT_TRUE(recorder && recorder->lastRecording());
+        const game::Replay replay = *recorder->lastRecording();
+        scene.reset();
+        scene = std::make_unique<engine::Scene>();
+        scene->AddOwnedSystem<engine::NullRenderer>();
+        scene->Instantiate(content::kReplayViewerScene);
+        content::ViewerOf(*scene)->Open(replay);
+        Check("replay viewer", scene->FindObjectOfType<Canvas>()->transform());
+    }
+    // The screens as the programs build them: WATCH REPLAY on the end screen (window and browser),
+    // DOWNLOAD there and OPEN REPLAY on the main menu (browser).
+    void SetUp() override {
+        GameUiTest::SetUp();
+        content::watchReplayHost = [](const std::string&) {};
+        content::downloadReplayHost = [](const std::string&) {};
+        content::openReplayHost = [] {};
+    }
+    void TearDown() override {
+        content::watchReplayHost = nullptr;
+        content::downloadReplayHost = nullptr;
+        content::openReplayHost = nullptr;
+        GameUiTest::TearDown();
     }
 };
 
