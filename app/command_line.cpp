@@ -119,8 +119,11 @@ std::string Usage() {
            "                [--physics-threads N]  (1..64: threads solving the physics; the match stays the same)\n"
            "                [--step-hashes]  (headless: the line gains a hash of every physics step's state)\n"
            "       brawlora [--headless] --replay FILE [--data-dir DIR]  (plays a recorded match again)\n"
-           "       brawlora --headless --online ws://HOST:PORT (--create | --join CODE) [--data-dir DIR]\n"
-           "                (an online duel through the relay; each side plays a scripted stick)\n"
+           "       brawlora [--headless] --online ws://HOST:PORT (--create | --join CODE) [--data-dir DIR]\n"
+           "                (an online duel through the relay; in the window the player's stick is player\n"
+           "                1's controls, headless each side plays a scripted stick)\n"
+           "                [--relay ws://HOST:PORT]  (the relay the ONLINE menu uses, kept as a setting;\n"
+           "                default ws://127.0.0.1:8018/)\n"
            "       brawlora --headless --balance --seeds A..B [--data-dir DIR]\n"
            "       brawlora --screenshot FILE.png [--frames N] [--mode M] [--seed N] [--map ID] [--scene NAME]\n"
            "       brawlora --screenshot FILE.png --replay FILE [--frames N]  (the replay viewer after N frames)\n"
@@ -186,11 +189,11 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args, const std::ve
         }
         else if (a == "--help" || a == "-h") o.help = true;
         else if (a == "--create") o.onlineCreate = true;
-        else if (a == "--online" || a == "--join") {
+        else if (a == "--online" || a == "--join" || a == "--relay") {
             if (!hasValue) return needsValue();
             ++i;
-            if (value.empty()) return refuse(a + (a == "--online" ? " needs the relay's address" : " needs a room code"));
-            (a == "--online" ? o.online : o.onlineJoin) = value;
+            if (value.empty()) return refuse(a + (a == "--join" ? " needs a room code" : " needs the relay's address"));
+            (a == "--online" ? o.online : a == "--relay" ? o.relay : o.onlineJoin) = value;
         }
         else if (a == "--mode" || a == "--seed" || a == "--seconds" || a == "--scene" || a == "--map" ||
                  a == "--screenshot" || a == "--frames" || a == "--width" || a == "--height" || a == "--data-dir" ||
@@ -251,7 +254,6 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args, const std::ve
     if (o.balance && !o.headless) return refuse("--balance runs headless only (add --headless)");
     if ((o.onlineCreate || !o.onlineJoin.empty()) && o.online.empty()) return refuse("--create and --join need --online URL");
     if (!o.online.empty()) {
-        if (!o.headless) return refuse("--online runs headless only (add --headless)");
         if (o.onlineCreate == !o.onlineJoin.empty()) return refuse("--online needs one of --create or --join CODE");
         if (o.balance || !o.replay.empty() || !o.scene.empty()) return refuse("--online plays one match: no --balance, --replay or --scene");
     }

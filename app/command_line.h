@@ -54,6 +54,8 @@ struct Options {
     std::string online;
     bool onlineCreate = false;
     std::string onlineJoin; // the room code as typed
+    // --relay URL: the relay address the menus use, kept in the settings from then on.
+    std::string relay;
 
     static constexpr int kRandomWeapon = -9999;
 };

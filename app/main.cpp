@@ -16,6 +16,7 @@
 #include "app/command_line.h"
 #include "app/headless_match.h"
 #include "app/online_match.h"
+#include "app/online_window.h"
 #include "content/catalogs/catalog_content.h"
 #include "content/content.h"
 #include "content/game_scene/game_scene.h"
@@ -301,6 +302,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     ClaimDataDir();
+    if (!o.relay.empty()) app::SetRelayAddress(o.relay);
     if (!o.adsFail.empty()) {
         game::LocalAdsService::Failures failures;
         game::LocalAdsService::ParseFailures(o.adsFail, failures); // checked by the parser
@@ -331,5 +333,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "brawlora: no usable window; running headless\n");
         return finish(RunHeadlessMode(o, replay ? &*replay : nullptr));
     }
+    if (!o.online.empty()) return finish(app::RunOnlineWindow(o, *window));
     return finish(RunWindow(o, std::move(window), replay ? &*replay : nullptr));
 }

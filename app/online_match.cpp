@@ -22,23 +22,6 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kFrame = std::chrono::microseconds(16'667);
 constexpr int kOnlineWeapons = 10; // catalog ids 1..10
 
-// A player's setup for the other side: the weapon it asked for (--weapon-1), catalog id as two
-// bytes, little-endian; 0 for none.
-std::vector<uint8_t> SetupOf(const Options& o) {
-    const int weapon = o.weapon1 >= 1 && o.weapon1 <= kOnlineWeapons ? o.weapon1 : 0;
-    return {static_cast<uint8_t>(weapon), static_cast<uint8_t>(weapon >> 8)};
-}
-
-// The weapon a seat fights with: the one its player asked for, else one drawn from the match's
-// seed. Both sides work it out alike: a random owned weapon would depend on each side's record.
-int WeaponOf(const std::vector<uint8_t>& setup, std::uint64_t seed, int seat) {
-    if (setup.size() == 2) {
-        const int asked = setup[0] | setup[1] << 8;
-        if (asked >= 1 && asked <= kOnlineWeapons) return asked;
-    }
-    return 1 + static_cast<int>((seed >> (seat * 16)) % kOnlineWeapons);
-}
-
 void Print(const nlohmann::ordered_json& line) {
     std::printf("%s\n", line.dump().c_str());
     std::fflush(stdout);
@@ -59,11 +42,40 @@ bool AwaitFrame(LockstepSession& session, game::online::ScriptedStick& stick, Cl
 
 } // namespace
 
+// A player's setup for the other side: the weapon it asked for (--weapon-1), catalog id as two
+// bytes, little-endian; 0 for none.
+std::vector<uint8_t> OnlineSetup(const Options& o) {
+    const int weapon = o.weapon1 >= 1 && o.weapon1 <= kOnlineWeapons ? o.weapon1 : 0;
+    return {static_cast<uint8_t>(weapon), static_cast<uint8_t>(weapon >> 8)};
+}
+
+Options OnlineMatchOptions(const Options& o, const LockstepSession& session) {
+    // The weapon a seat fights with: the one its player asked for, else one drawn from the
+    // match's seed. Both sides work it out alike: a random owned weapon would depend on each
+    // side's record.
+    const auto weaponOf = [&](const std::vector<uint8_t>& setup, int seat) {
+        if (setup.size() == 2) {
+            const int asked = setup[0] | setup[1] << 8;
+            if (asked >= 1 && asked <= kOnlineWeapons) return asked;
+        }
+        return 1 + static_cast<int>((session.seed() >> (seat * 16)) % kOnlineWeapons);
+    };
+    Options match = o;
+    match.mode = MatchMode::TwoPlayer;
+    match.modeName = "two-player";
+    match.seed = static_cast<std::uint32_t>(session.seed());
+    const std::vector<uint8_t> mine = OnlineSetup(o);
+    const int seat = session.seat();
+    match.weapon1 = weaponOf(seat == 0 ? mine : session.peerSetup(), 0);
+    match.weapon2 = weaponOf(seat == 1 ? mine : session.peerSetup(), 1);
+    return match;
+}
+
 int RunOnlineMatch(const Options& o) {
     game::online::SessionSettings settings;
     settings.relayUrl = o.online;
     settings.inputBytes = game::online::kStickInputBytes;
-    settings.setup = SetupOf(o);
+    settings.setup = OnlineSetup(o);
     std::unique_ptr<LockstepSession> session;
     if (o.onlineCreate) {
         session = LockstepSession::Create(settings);
@@ -89,14 +101,7 @@ int RunOnlineMatch(const Options& o) {
         return 1;
     }
 
-    Options match = o;
-    match.mode = MatchMode::TwoPlayer;
-    match.modeName = "two-player";
-    match.seed = static_cast<std::uint32_t>(session->seed());
-    const std::vector<uint8_t> mine = SetupOf(o);
-    const int seat = session->seat();
-    match.weapon1 = WeaponOf(seat == 0 ? mine : session->peerSetup(), session->seed(), 0);
-    match.weapon2 = WeaponOf(seat == 1 ? mine : session->peerSetup(), session->seed(), 1);
+    const Options match = OnlineMatchOptions(o, *session);
     game::online::ScriptedStick stick(session->seed(), session->seat());
     game::online::SessionInputSource source(*session);
     bool hooked = false;

@@ -1,6 +1,13 @@
 #pragma once
 // The headless online duel: `brawlora --headless --online URL --create | --join CODE`.
+#include <cstdint>
+#include <vector>
+
 #include "app/command_line.h"
+
+namespace game::online {
+class LockstepSession;
+}
 
 namespace app {
 
@@ -9,5 +16,11 @@ namespace app {
 // "online": the session's outcome. The creator prints {"room":"CODE"} first. 0 when the match
 // ended with the same state on both sides.
 int RunOnlineMatch(const Options& o);
+
+// This side's setup for the other: the weapon asked for with --weapon-1.
+std::vector<uint8_t> OnlineSetup(const Options& o);
+// The two-player match both sides play once `session` is Playing: its seed, each seat's weapon
+// (the one its player asked for, else one drawn from the seed).
+Options OnlineMatchOptions(const Options& o, const game::online::LockstepSession& session);
 
 } // namespace app

@@ -225,7 +225,12 @@ long long RunWindowed(Scene& scene, Window& window, const WindowLoopOptions& opt
                 SDL_Delay(static_cast<Uint32>((kGameFrameSeconds - accumulated) * 1000.0));
                 continue; // the events stay gathered for the frame that comes
             }
+            bool drawn = false;
             while (accumulated + 1e-6 >= kGameFrameSeconds && !Application::quitRequested()) {
+                if (options.gameFrameReady && !options.gameFrameReady(scene)) {
+                    accumulated = 0;
+                    break;
+                }
                 accumulated -= kGameFrameSeconds;
                 const bool shown = accumulated + 1e-6 < kGameFrameSeconds;
                 // What is shown lies between the game frame before and this one, as far as the
@@ -233,8 +238,11 @@ long long RunWindowed(Scene& scene, Window& window, const WindowLoopOptions& opt
                 // frame, then two.
                 if (shown) renderer->KeepPoses(scene, static_cast<float>(std::max(0.0, accumulated) / kGameFrameSeconds));
                 scene.Tick(static_cast<float>(kGameFrameSeconds), shown);
+                drawn = shown;
+                if (options.afterGameFrame) options.afterGameFrame(scene);
                 if (!shown) Input::BeginFrame();
             }
+            if (!drawn) renderer->Render(scene); // held: the scene as it stands
         }
         Input::BeginFrame(); // what was pressed is consumed; the next events start afresh
         window.FollowQuality(); // a choice made in the settings this frame shows from the next

@@ -78,6 +78,12 @@ struct WindowLoopOptions {
     long long maxFrames = -1;        // -1: until Application::Quit() or the window closes
     double fixedFrameSeconds = 0;    // > 0: every shown frame advances exactly this much (screenshots)
     bool pauseWhenInactive = true;   // focus lost or minimised: pause and sleep on events
+    // When set, asked before each game frame whether it may be played now (an online match waits
+    // for the other side's input): false holds the game there, the time waited is not made up
+    // later, and the shown frame draws the scene as it stands.
+    std::function<bool(Scene&)> gameFrameReady;
+    // When set, called after each game frame played.
+    std::function<void(Scene&)> afterGameFrame;
 };
 
 // Runs `scene` in `window` until the frame limit, a quit request, the window closing or

@@ -46,6 +46,10 @@ public:
     // owned and each must outlive the fighter or be cleared first.
     void SetInputSource(IMatchInputSource* source, int seat);
     void SetInputSink(IMatchInputSink* sink, int seat);
+    // The stick read now as the record a frame acts on (a let-go since the last read included);
+    // a centred record without a stick. For a fighter fed from a source, whose stick Update does
+    // not read: an online match samples the local player's stick here and sends it.
+    StickInput SampleStick() { return m_Joystick ? ReadStick() : StickInput{}; }
     // Frames read since set-up (the index of the next one).
     std::uint32_t inputFrame() const { return m_Frame; }
 

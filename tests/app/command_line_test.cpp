@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "app/command_line.h"
@@ -151,7 +152,7 @@ TEST(CommandLine, DriversAreChosenPerSeatForHeadlessMatchesOnly) {
     EXPECT_STREQ(app::DriverName(Driver::Idle), "idle");
 }
 
-TEST(CommandLine, OnlineDuelsCreateOrJoinARoomHeadless) {
+TEST(CommandLine, OnlineDuelsCreateOrJoinARoomHeadlessOrInTheWindow) {
     struct Case {
         std::vector<std::string> args;
         std::string error;
@@ -161,7 +162,10 @@ TEST(CommandLine, OnlineDuelsCreateOrJoinARoomHeadless) {
         {{"--headless", "--online", "ws://127.0.0.1:8018/", "--join", "ABC-DEF"}, ""},
         {{"--headless", "--online", "ws://h:1/"}, "--online needs one of --create or --join CODE"},
         {{"--headless", "--online", "ws://h:1/", "--create", "--join", "ABCDEF"}, "--online needs one of --create or --join CODE"},
-        {{"--online", "ws://h:1/", "--create"}, "--online runs headless only (add --headless)"},
+        {{"--online", "ws://h:1/", "--create"}, ""},
+        {{"--relay", "ws://h:1/"}, ""},
+        {{"--relay", ""}, "--relay needs the relay's address"},
+        {{"--relay"}, "--relay needs a value"},
         {{"--headless", "--create"}, "--create and --join need --online URL"},
         {{"--headless", "--online", ""}, "--online needs the relay's address"},
         {{"--headless", "--online", "ws://h:1/", "--join", ""}, "--join needs a room code"},
@@ -172,7 +176,12 @@ TEST(CommandLine, OnlineDuelsCreateOrJoinARoomHeadless) {
         const auto r = Parse(c.args);
         EXPECT_EQ(r.error, c.error) << c.args.back();
         if (c.error.empty() && r.options) {
-            EXPECT_EQ(r.options->online, c.args[2]);
+            const auto at = [&](const char* flag) {
+                const auto it = std::find(c.args.begin(), c.args.end(), flag);
+                return it == c.args.end() ? std::string() : *(it + 1);
+            };
+            EXPECT_EQ(r.options->online, at("--online"));
+            EXPECT_EQ(r.options->relay, at("--relay"));
         }
     }
 }
