@@ -17,6 +17,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
+#include "game/presentation/camera_controller.h"
 #include "game/ui/keys.h"
 
 namespace content {
@@ -44,6 +45,8 @@ void SilenceScreens(Scene& stage) {
     for (Canvas* canvas : stage.FindObjectsOfType<Canvas>(true)) canvas->SetEnabled(false);
     for (game::PanelKeys* keys : stage.FindObjectsOfType<game::PanelKeys>(true)) keys->SetEnabled(false);
     for (game::JoystickKeys* keys : stage.FindObjectsOfType<game::JoystickKeys>(true)) keys->SetEnabled(false);
+    // The camera frames the fighters above the viewer's bar (380 of the canvas's 1080 units).
+    for (game::CameraController* rig : stage.FindObjectsOfType<game::CameraController>(true)) rig->safeBottom = 0.3f;
 }
 
 } // namespace
