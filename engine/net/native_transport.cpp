@@ -62,7 +62,7 @@ public:
         const bool open = state_ == State::Open;
         state_ = State::Closed;
         reason_ = "closed";
-        outbox_.clear();
+        DropQueued();
         if (!open) {
             beast::error_code ec;
             resolver_.cancel();
@@ -132,8 +132,8 @@ private:
         writing_ = true;
         ws_.async_write(asio::buffer(outbox_.front()), [this](beast::error_code ec, std::size_t) {
             writing_ = false;
+            if (!outbox_.empty()) outbox_.pop_front(); // the message just written
             if (ec) return Fail("connection lost: " + ec.message());
-            if (!outbox_.empty()) outbox_.pop_front();
             WriteNext();
         });
     }
@@ -141,7 +141,17 @@ private:
     void Fail(std::string reason) {
         if (state_ != State::Closed) reason_ = std::move(reason);
         state_ = State::Closed;
-        outbox_.clear();
+        DropQueued();
+    }
+
+    // Drops the messages not sent yet. The one being written stays until its write completes:
+    // the write reads from it until then.
+    void DropQueued() {
+        if (writing_ && !outbox_.empty()) {
+            outbox_.erase(outbox_.begin() + 1, outbox_.end());
+        } else {
+            outbox_.clear();
+        }
     }
 
     // A relay sends nothing longer than a blob message; a little room for a newer relay.
