@@ -85,9 +85,14 @@ void OnlinePanel::Refresh() {
 }
 
 void OnlinePanel::Update() {
-    if (!entering()) return;
     using engine::Input;
     using engine::Key;
+    if (isShown() && Input::GetKeyDown(Key::Escape)) { // back, as on the other screens
+        Back();
+        PlayClick();
+        return;
+    }
+    if (!entering()) return;
     for (int k = static_cast<int>(Key::A); k <= static_cast<int>(Key::Z); ++k)
         if (Input::GetKeyDown(static_cast<Key>(k))) Type(static_cast<char>('A' + k - static_cast<int>(Key::A)));
     for (int k = static_cast<int>(Key::Num0); k <= static_cast<int>(Key::Num9); ++k)

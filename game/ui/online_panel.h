@@ -36,7 +36,7 @@ public:
     void Erase();
     void Create();
     void Join(); // nothing until the code is complete
-    void Back(); // from the entry to the choice, from the choice to the main menu
+    void Back(); // from the entry to the choice, from the choice to the main menu (also Escape)
 
 protected:
     void Start() override;

@@ -71,10 +71,17 @@ TEST_F(OnlineMenuTest, OnlineOpensThePanelAndBackReturnsToTheMainMenu) {
     EXPECT_FALSE(p->isShown());
     EXPECT_TRUE(Shown(gm->mainMenuPanel));
     EXPECT_TRUE(asked.empty());
-    // It opens again at the choice.
+    // It opens again at the choice; Escape goes back the same way.
     ASSERT_EQ(Open(), p);
     EXPECT_TRUE(p->isShown());
     EXPECT_FALSE(p->entering());
+    Click(p->joinRoomButton.get());
+    Press(Key::Escape);
+    EXPECT_TRUE(p->isShown());
+    EXPECT_FALSE(p->entering());
+    Press(Key::Escape);
+    EXPECT_FALSE(p->isShown());
+    EXPECT_TRUE(Shown(gm->mainMenuPanel));
 }
 
 TEST_F(OnlineMenuTest, CreateRoomAsksTheAppForANewRoom) {
