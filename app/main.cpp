@@ -172,9 +172,11 @@ int RunWindow(const Options& o, std::unique_ptr<engine::Window> window, const ga
             online.online = app::RelayAddress();
             online.onlineCreate = current.roomCode.empty();
             online.onlineJoin = current.roomCode;
-            app::RunOnlineWindow(online, *window);
+            // After the match its end screen's buttons lead on, as in any other match.
+            app::RunOnlineWindow(online, *window, [&next] { return next.has_value(); });
             if (engine::Application::quitRequested()) break;
-            current = WindowScene{};
+            current = next ? std::move(*next) : WindowScene{};
+            next.reset();
             continue;
         }
         engine::Scene scene;
