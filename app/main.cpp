@@ -40,6 +40,7 @@
 #include "game/ads/local_ads_service.h"
 #include "game/gameflow/game_manager.h"
 #include "game/replay/replay_file.h"
+#include "game/ui/online_panel.h"
 
 namespace {
 
@@ -109,9 +110,10 @@ int RunScreenshot(const Options& o, const game::Replay* replay) {
 // What the window shows: the game as the options ask (its menus, or a match at once), a match
 // asked for from the screens in a fresh game scene, or the replay viewer.
 struct WindowScene {
-    enum class Kind { Game, Match, Viewer } kind = Kind::Game;
+    enum class Kind { Game, Match, Viewer, Online } kind = Kind::Game;
     content::MatchOptions match;
     game::Replay replay;
+    std::string roomCode; // Online: the room to join; empty creates one
 };
 
 // Builds `what` into `scene`; false when it cannot be built.
@@ -150,6 +152,11 @@ int RunWindow(const Options& o, std::unique_ptr<engine::Window> window, const ga
         }
         next = WindowScene{WindowScene::Kind::Viewer, {}, std::move(*read.replay)};
     };
+    // The menu's ONLINE panel: the duel against the relay setting, then the menus again.
+    game::OnlinePanel::onlineHost = [&next](const std::string& code) {
+        if (game::GameManager* gm = game::GameManager::Instance()) gm->SaveIfChanged();
+        next = WindowScene{WindowScene::Kind::Online, {}, {}, code};
+    };
     WindowScene current;
     if (replay) current = WindowScene{WindowScene::Kind::Viewer, {}, *replay};
     engine::WindowLoopOptions loop;
@@ -160,6 +167,18 @@ int RunWindow(const Options& o, std::unique_ptr<engine::Window> window, const ga
     std::optional<bool> replaySame;
     int status = 0;
     for (bool first = true;; first = false) {
+        if (current.kind == WindowScene::Kind::Online) {
+            Options online = o;
+            online.online = app::RelayAddress();
+            online.onlineCreate = current.roomCode.empty();
+            online.onlineJoin = current.roomCode;
+            // After the match its end screen's buttons lead on, as in any other match.
+            app::RunOnlineWindow(online, *window, [&next] { return next.has_value(); });
+            if (engine::Application::quitRequested()) break;
+            current = next ? std::move(*next) : WindowScene{};
+            next.reset();
+            continue;
+        }
         engine::Scene scene;
         if (!BuildWindowScene(scene, current, o, first)) {
             status = 2;
@@ -179,6 +198,7 @@ int RunWindow(const Options& o, std::unique_ptr<engine::Window> window, const ga
     }
     game::GameManager::matchHost = nullptr;
     content::watchReplayHost = nullptr;
+    game::OnlinePanel::onlineHost = nullptr;
     engine::Font::Default()->SaveCache(); // the first run's quit makes the glyphs the next start reads
     json line{{"frames", frames}, {"duration", app::Seconds(duration)}};
     // The last match recorded (the window records every match; the quit ends a running one).

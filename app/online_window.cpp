@@ -121,7 +121,7 @@ void SetRelayAddress(const std::string& url) {
     settings.Save();
 }
 
-int RunOnlineWindow(const Options& o, engine::Window& window) {
+int RunOnlineWindow(const Options& o, engine::Window& window, const std::function<bool()>& leave) {
     game::online::SessionSettings settings;
     settings.relayUrl = o.online;
     settings.inputBytes = game::online::kStickInputBytes;
@@ -233,7 +233,7 @@ int RunOnlineWindow(const Options& o, engine::Window& window) {
     };
     const long long frames = engine::RunWindowed(scene, window, loop, [&](engine::Scene&) {
         session->Update();
-        return true;
+        return !(leave && leave());
     });
     if (session->phase() != LockstepSession::Phase::Ended) session->Leave();
     for (int i = 0; i < 400 && session->connected(); ++i) { // until the relay has the goodbye

@@ -1,5 +1,6 @@
 #pragma once
 // The online duel in the window: `brawlora --online URL --create | --join CODE`.
+#include <functional>
 #include <string>
 
 #include "app/command_line.h"
@@ -21,6 +22,8 @@ void SetRelayAddress(const std::string& url);
 // the player's own stick (player 1's keys, touch or gamepad), the other seat comes from the
 // session. Prints {"room":"CODE"} (the creator) and at the end a line with the session's outcome,
 // the frames and the state hash. 0 when the match ended alike on both sides.
-int RunOnlineWindow(const Options& o, engine::Window& window);
+// `leave`, when given, ends the window's run after the match once it says so (the screens asked
+// for something else: a match, a replay, another online duel); otherwise it runs until closed.
+int RunOnlineWindow(const Options& o, engine::Window& window, const std::function<bool()>& leave = nullptr);
 
 } // namespace app

@@ -24,6 +24,7 @@
 #include "game/ui/keys.h"
 #include "game/ui/match_screens.h"
 #include "game/ui/menu_panels.h"
+#include "game/ui/online_panel.h"
 #include "game/ui/player_customization_panel.h"
 #include "game/ui/preview_player.h"
 #include "game/ui/store_item_buttons.h"
@@ -243,6 +244,52 @@ game::PausePanel* BuildPause(Scene& scene, Transform& canvas) {
     pause->resumeButton = resume;
     pause->mainMenuButton = menu;
     return pause;
+}
+
+// ---- Online ----
+
+// The menu's ONLINE button (beside SHOP, as small) and its panel: CREATE ROOM, JOIN ROOM and BACK,
+// then the code entry. Only where the app plays online.
+game::OnlinePanel* BuildOnline(Scene& scene, Transform& canvas, game::MainMenuPanel& menu) {
+    GameObject* menuContent = menu.content.get();
+    if (!game::OnlinePanel::onlineHost || !menuContent) return nullptr;
+    GameObject* content = nullptr;
+    auto* online = NewPanel<game::OnlinePanel>(scene, canvas, "OnlinePanel", content);
+    Button* open = MakeButton(scene, menuContent->transform(), "Online", "ONLINE", palette::kOrange, 44);
+    open->Place(Vec2(1, 1), Vec2(-610, -30), Vec2(250, 96), Vec2(1, 1));
+    open->onClick.Add([online] {
+        if (game::GameManager* gm = game::GameManager::Instance()) gm->HideAllPanel();
+        online->Show(nullptr);
+        game::PlayClick();
+    });
+    Transform& w = DialogWindow(scene, *content, Vec2(900, 640), "ONLINE", 34, 76);
+    auto* choice = Group(scene, w, "Choice");
+    auto* entry = Group(scene, w, "Entry");
+    online->choice = &choice->gameObject();
+    online->entry = &entry->gameObject();
+    const auto button = [&](Transform& parent, const char* name, const char* text, Color color, Vec2 at, Vec2 size) {
+        Button* b = MakeButton(scene, parent, name, text, color, 52);
+        b->Place(Vec2(0.5f, 0), at, size, Vec2(0.5f, 0));
+        return b;
+    };
+    Transform& c = choice->transform();
+    online->createButton = button(c, "Create", "CREATE ROOM", palette::kGreen, Vec2(0, 170), Vec2(560, 120));
+    online->joinRoomButton = button(c, "JoinRoom", "JOIN ROOM", palette::kBlue, Vec2(0, 320), Vec2(560, 120));
+    online->backButton = button(c, "Back", "BACK", palette::kGrey, Vec2(0, 480), Vec2(300, 110));
+    Transform& e = entry->transform();
+    auto* hint = Label(scene, e, "TYPE THE ROOM CODE", 44);
+    hint->Place(Vec2(0.5f, 0), Vec2(0, 150), Vec2(800, 56), Vec2(0.5f, 0));
+    for (int i = 0; i < game::OnlinePanel::kCodeLength; ++i) {
+        Image* box = Panel(scene, e, "Slot" + std::to_string(i), Color(0, 0, 0, 0.45f), 16);
+        box->Place(Vec2(0.5f, 0), Vec2((i - 2.5f) * 120, 230), Vec2(100, 130), Vec2(0.5f, 0));
+        Text* t = Label(scene, box->transform(), "_", 84);
+        t->Stretch();
+        online->slots[i] = t;
+    }
+    online->eraseButton = button(e, "Erase", "BACKSPACE", palette::kGrey, Vec2(-280, 480), Vec2(300, 110));
+    online->joinButton = button(e, "Join", "JOIN", palette::kGreen, Vec2(0, 480), Vec2(220, 110));
+    online->entryBackButton = button(e, "Back", "BACK", palette::kGrey, Vec2(280, 480), Vec2(300, 110));
+    return online;
 }
 
 // ---- Consent ----
@@ -757,7 +804,9 @@ Canvas* AddGameUi(Scene& scene, Transform& parent, Transform& camera, game::Game
     // Drawing order is creation order: the match under the menus, dialogs over them, the pop-ups
     // and the consent screen on top.
     gm.playingGamePanel = BuildPlaying(scene, c);
-    gm.mainMenuPanel = BuildMainMenu(scene, c);
+    game::MainMenuPanel* mainMenu = BuildMainMenu(scene, c);
+    gm.mainMenuPanel = mainMenu;
+    BuildOnline(scene, c, *mainMenu);
     gm.playerCustomizationPanel = BuildCustomization(scene, c, camera);
     gm.matchResultPanel = BuildResultBanner(scene, c);
     gm.endGamePanel = BuildEnd(scene, c);

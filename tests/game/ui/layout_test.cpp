@@ -12,6 +12,7 @@
 #include "engine/ui/scroll_view.h"
 #include "engine/ui/text.h"
 #include "game/ui/match_screens.h"
+#include "game/ui/online_panel.h"
 #include "game/ui/player_customization_panel.h"
 #include "game/ui/welcome_panel.h"
 #include "content/game_scene/match_replay.h"
@@ -129,6 +130,19 @@ protected:
         consent->content->SetActive(false);
 
         Check("main menu", ContentOf(gm->mainMenuPanel));
+        if (auto* online = scene->FindObjectOfType<game::OnlinePanel>()) {
+            gm->HideAllPanel();
+            online->Show();
+            Frame();
+            Check("online", online->content->transform());
+            online->ShowEntry();
+            for (char c : std::string("AB12CD")) online->Type(c);
+            Frame();
+            Check("online code entry", online->content->transform());
+            online->Hide();
+            gm->ShowMainMenu();
+            Frame();
+        }
         gm->ShowSettingPanel();
         Frame();
         Check("settings", ContentOf(gm->settingPanel));
@@ -200,11 +214,13 @@ protected:
         content::watchReplayHost = [](const std::string&) {};
         content::downloadReplayHost = [](const std::string&) {};
         content::openReplayHost = [] {};
+        game::OnlinePanel::onlineHost = [](const std::string&) {};
     }
     void TearDown() override {
         content::watchReplayHost = nullptr;
         content::downloadReplayHost = nullptr;
         content::openReplayHost = nullptr;
+        game::OnlinePanel::onlineHost = nullptr;
         GameUiTest::TearDown();
     }
 };
