@@ -8,6 +8,7 @@
 #include <boost/beast/websocket.hpp>
 
 #include <chrono>
+#include <memory>
 #include <deque>
 
 namespace engine::net {
@@ -71,11 +72,13 @@ public:
         }
         // The close handshake, so the relay knows at once; waited for a moment at most (the
         // caller may drop this object right after).
-        bool done = false;
-        ws_.async_close(websocket::close_code::normal, [&done](beast::error_code) { done = true; });
+        // The flag is shared with the handler: when the wait runs out, the handler still runs
+        // later (in a Poll or the destructor), after this frame is gone.
+        auto done = std::make_shared<bool>(false);
+        ws_.async_close(websocket::close_code::normal, [done](beast::error_code) { *done = true; });
         ioc_.restart();
         const auto end = std::chrono::steady_clock::now() + kCloseWait;
-        while (!done && std::chrono::steady_clock::now() < end) ioc_.run_one_for(kCloseWait);
+        while (!*done && std::chrono::steady_clock::now() < end) ioc_.run_one_for(kCloseWait);
         beast::error_code ec;
         ws_.next_layer().socket().close(ec);
     }
