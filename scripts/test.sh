@@ -35,15 +35,31 @@ export BRAWLORA_DATA_DIR="$(mktemp -d)"
 # Each stage says how long it took.
 stage_start=$SECONDS
 stage() { echo "test.sh: $1 took $((SECONDS - stage_start)) s"; stage_start=$SECONDS; }
+# Runs a command whose output only matters when it fails (a second build, say): on failure the
+# end of what it printed is shown (ninja prints compiler errors on standard output), and the free
+# disk space, which a full disk makes the usual suspect.
+quiet() {
+  local log
+  log="$(mktemp)"
+  if ! "$@" >"$log" 2>&1; then
+    echo "test.sh: failed: $*" >&2
+    grep -E "error|FAILED|Killed|No space" "$log" | head -40 >&2 || true
+    tail -60 "$log" >&2
+    df -h . >&2 || true
+    rm -f "$log"
+    return 1
+  fi
+  rm -f "$log"
+}
 
 # The game built by clang too: both compilers' builds must play every seeded match bit for bit
 # alike (cmake/portable_math.cmake), or replays and online play would part ways.
 if [ -z "${BRAWLORA_SKIP_CLANG:-}" ]; then
   generator=()
   if command -v ninja >/dev/null && [ ! -f build-clang/Makefile ]; then generator=(-G Ninja); fi
-  CC=clang CXX=clang++ cmake -S . -B build-clang "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DBRAWLORA_BENCH=OFF >/dev/null
-  cmake --build build-clang -j"$(nproc)" --target brawlora >/dev/null
+  CC=clang CXX=clang++ quiet cmake -S . -B build-clang "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DBRAWLORA_BENCH=OFF
+  quiet cmake --build build-clang -j"$(nproc)" --target brawlora
   bash scripts/compare-builds.sh build/app/brawlora build-clang/app/brawlora
   stage "clang build and the same matches"
 fi
@@ -57,10 +73,10 @@ if [ -z "${BRAWLORA_SKIP_SANITIZE:-}" ]; then
   # -O1 and line tables only: what the sanitizers need for exact reports, at half the compile time.
   generator=()
   if command -v ninja >/dev/null && [ ! -f build-asan/Makefile ]; then generator=(-G Ninja); fi
-  cmake -S . -B build-asan "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  quiet cmake -S . -B build-asan "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
-    -DBRAWLORA_SANITIZE=address,undefined -DBRAWLORA_BENCH=OFF >/dev/null
-  cmake --build build-asan -j"$(nproc)" >/dev/null
+    -DBRAWLORA_SANITIZE=address,undefined -DBRAWLORA_BENCH=OFF
+  quiet cmake --build build-asan -j"$(nproc)"
   stage "sanitizer build"
   ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:abort_on_error=1" \
   UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
