@@ -249,7 +249,9 @@ game::PausePanel* BuildPause(Scene& scene, Transform& canvas) {
 // ---- Online ----
 
 // The menu's ONLINE button (beside SHOP, as small) and its panel: CREATE ROOM, JOIN ROOM and BACK,
-// then the code entry. Only where the app plays online.
+// then the code entry: the code's slots, a keypad of its alphabet (letters in two rows, the digits
+// and DELETE below: one key a fingertip wide on the narrowest phone), BACK and JOIN. Each step has a
+// line for what went wrong. Only where the app plays online.
 game::OnlinePanel* BuildOnline(Scene& scene, Transform& canvas, game::MainMenuPanel& menu) {
     GameObject* menuContent = menu.content.get();
     if (!game::OnlinePanel::onlineHost || !menuContent) return nullptr;
@@ -262,33 +264,61 @@ game::OnlinePanel* BuildOnline(Scene& scene, Transform& canvas, game::MainMenuPa
         online->Show(nullptr);
         game::PlayClick();
     });
-    Transform& w = DialogWindow(scene, *content, Vec2(900, 640), "ONLINE", 34, 76);
-    auto* choice = Group(scene, w, "Choice");
-    auto* entry = Group(scene, w, "Entry");
-    online->choice = &choice->gameObject();
-    online->entry = &entry->gameObject();
-    const auto button = [&](Transform& parent, const char* name, const char* text, Color color, Vec2 at, Vec2 size) {
-        Button* b = MakeButton(scene, parent, name, text, color, 52);
+    const auto button = [&](Transform& parent, const char* name, const char* text, Color color, Vec2 at, Vec2 size,
+                            float fontSize = 52) {
+        Button* b = MakeButton(scene, parent, name, text, color, fontSize);
         b->Place(Vec2(0.5f, 0), at, size, Vec2(0.5f, 0));
         return b;
     };
-    Transform& c = choice->transform();
+    const auto message = [&](Transform& parent, float y, float width) {
+        Text* t = Label(scene, parent, "", kMinReadable);
+        t->Place(Vec2(0.5f, 0), Vec2(0, y), Vec2(width, 2 * kMinReadable * 1.2f), Vec2(0.5f, 0));
+        t->wrap = true;
+        return t;
+    };
+    // The choice: the dialog of the panel.
+    Transform& c = DialogWindow(scene, *content, Vec2(900, 760), "ONLINE", 34, 76);
+    online->choice = &c.gameObject();
     online->createButton = button(c, "Create", "CREATE ROOM", palette::kGreen, Vec2(0, 170), Vec2(560, 120));
     online->joinRoomButton = button(c, "JoinRoom", "JOIN ROOM", palette::kBlue, Vec2(0, 320), Vec2(560, 120));
-    online->backButton = button(c, "Back", "BACK", palette::kGrey, Vec2(0, 480), Vec2(300, 110));
-    Transform& e = entry->transform();
-    auto* hint = Label(scene, e, "TYPE THE ROOM CODE", 44);
-    hint->Place(Vec2(0.5f, 0), Vec2(0, 150), Vec2(800, 56), Vec2(0.5f, 0));
+    online->choiceMessage = message(c, 448, 820);
+    online->backButton = button(c, "Back", "BACK", palette::kGrey, Vec2(0, 570), Vec2(300, 110));
+
+    // The entry: a window of its own over the same backdrop, wide enough for the keypad.
+    constexpr int kColumns = 12;
+    constexpr float kPitch = 140, kKey = 128; // a key's reach is kMinTouch: none reaches its neighbour's
+    Image* entryWindow = Panel(scene, content->transform(), "EntryWindow");
+    entryWindow->Place(Vec2(0.5f, 0.5f), Vec2(0), Vec2(kColumns * kPitch + 80, 960));
+    Transform& e = entryWindow->transform();
+    online->entry = &e.gameObject();
+    Title(scene, e, "JOIN A ROOM", 18, 64);
     for (int i = 0; i < game::OnlinePanel::kCodeLength; ++i) {
         Image* box = Panel(scene, e, "Slot" + std::to_string(i), Color(0, 0, 0, 0.45f), 16);
-        box->Place(Vec2(0.5f, 0), Vec2((i - 2.5f) * 120, 230), Vec2(100, 130), Vec2(0.5f, 0));
+        box->Place(Vec2(0.5f, 0), Vec2((i - 2.5f) * 116, 112), Vec2(100, 124), Vec2(0.5f, 0));
         Text* t = Label(scene, box->transform(), "_", 84);
         t->Stretch();
         online->slots[i] = t;
     }
-    online->eraseButton = button(e, "Erase", "BACKSPACE", palette::kGrey, Vec2(-280, 480), Vec2(300, 110));
-    online->joinButton = button(e, "Join", "JOIN", palette::kGreen, Vec2(0, 480), Vec2(220, 110));
-    online->entryBackButton = button(e, "Back", "BACK", palette::kGrey, Vec2(280, 480), Vec2(300, 110));
+    Text* hint = message(e, 244, kColumns * kPitch);
+    hint->text = "TYPE OR TAP THE ROOM CODE";
+    online->entryMessage = hint;
+    // Key i of the alphabet: the letters fill the first two rows, the digits start the third.
+    const std::string_view alphabet = game::OnlinePanel::kCodeAlphabet;
+    const std::size_t letters = alphabet.find_first_of("0123456789");
+    for (int i = 0; i < game::OnlinePanel::kKeyCount; ++i) {
+        const int at = static_cast<std::size_t>(i) < letters ? i : 2 * kColumns + i - static_cast<int>(letters);
+        const float x = (at % kColumns - (kColumns - 1) / 2.0f) * kPitch;
+        const std::string name(1, alphabet[i]);
+        online->keys[i] = button(e, ("Key" + name).c_str(), name.c_str(), palette::kPanelLight, Vec2(x, 350 + at / kColumns * kPitch),
+                                 Vec2(kKey), 60);
+    }
+    // DELETE takes the rest of the digits' row.
+    const int digits = game::OnlinePanel::kKeyCount - static_cast<int>(letters);
+    const float eraseWidth = (kColumns - digits) * kPitch - (kPitch - kKey);
+    const float eraseX = ((digits + kColumns - 1) / 2.0f - (kColumns - 1) / 2.0f) * kPitch;
+    online->eraseButton = button(e, "Erase", "DELETE", palette::kGrey, Vec2(eraseX, 350 + 2 * kPitch), Vec2(eraseWidth, kKey));
+    online->entryBackButton = button(e, "Back", "BACK", palette::kGrey, Vec2(-260, 800), Vec2(320, 120));
+    online->joinButton = button(e, "Join", "JOIN", palette::kGreen, Vec2(260, 800), Vec2(320, 120));
     return online;
 }
 

@@ -18,29 +18,18 @@ void PlayClick() {
     if (AudioManager* audio = AudioManager::Instance()) audio->PlaySound("Click");
 }
 
-namespace {
-// Wires an optional button to an action followed by the click sound.
-template <class F>
-void Wire(const engine::Handle<engine::Button>& button, F action) {
-    if (engine::Button* b = button.get()) b->onClick += [action] {
-        action();
-        PlayClick();
-    };
-}
-} // namespace
-
 void MainMenuPanel::Start() {
-    Wire(onePlayerModeButton, [this] { HandlePlayerModeSelect(GameMode::ONE_PLAYER); });
-    Wire(twoPlayerModeButton, [this] { HandlePlayerModeSelect(GameMode::TWO_PLAYER); });
-    Wire(survivalModeButton, [this] { HandlePlayerModeSelect(GameMode::SURVIVAL); });
-    Wire(shopButton, [] {
+    WireClick(onePlayerModeButton, [this] { HandlePlayerModeSelect(GameMode::ONE_PLAYER); });
+    WireClick(twoPlayerModeButton, [this] { HandlePlayerModeSelect(GameMode::TWO_PLAYER); });
+    WireClick(survivalModeButton, [this] { HandlePlayerModeSelect(GameMode::SURVIVAL); });
+    WireClick(shopButton, [] {
         if (GameManager* gm = GameManager::Instance()) gm->ShowShopPanel();
     });
-    Wire(settingButton, [] {
+    WireClick(settingButton, [] {
         if (GameManager* gm = GameManager::Instance()) gm->ShowSettingPanel();
     });
-    Wire(youtubeButton, [this] { OpenYoutubeChanel(); });
-    Wire(discordButton, [this] { OpenDiscordServer(); });
+    WireClick(youtubeButton, [this] { OpenYoutubeChanel(); });
+    WireClick(discordButton, [this] { OpenDiscordServer(); });
 }
 
 void MainMenuPanel::HandlePlayerModeSelect(GameMode gameMode) {

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "engine/core/object.h"
+#include "engine/ui/button.h"
 #include "game/gameflow/panel.h"
 
 namespace engine {
-class Button;
 class Image;
 class Slider;
 class Text;
@@ -71,5 +71,14 @@ protected:
 
 // Plays "Click" through the audio manager, when there is one.
 void PlayClick();
+
+// Wires an optional button (an unassigned one is left alone) to an action followed by the click.
+template <class F>
+void WireClick(const engine::Handle<engine::Button>& button, F action) {
+    if (engine::Button* b = button.get()) b->onClick += [action] {
+        action();
+        PlayClick();
+    };
+}
 
 } // namespace game

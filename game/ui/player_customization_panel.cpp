@@ -32,13 +32,6 @@ void SetActive(const engine::Handle<T>& component, bool on) {
 void PlaySound(const char* name) {
     if (AudioManager* audio = AudioManager::Instance()) audio->PlaySound(name);
 }
-template <class F>
-void Wire(const engine::Handle<engine::Button>& button, F action) {
-    if (engine::Button* b = button.get()) b->onClick += [action] {
-        action();
-        PlayClick();
-    };
-}
 bool IsPlayer(PlayerId p) { return p == PlayerId::PLAYER_1 || p == PlayerId::PLAYER_2; }
 
 } // namespace
@@ -55,27 +48,27 @@ void PlayerCustomizationPanel::Start() {
     engine::Log::Info(name() + " Start() ..............");
     WireHalf(left, PlayerId::PLAYER_1);
     WireHalf(right, PlayerId::PLAYER_2);
-    Wire(prevMapButton, [this] {
+    WireClick(prevMapButton, [this] {
         engine::Log::Info("prevMapButton.onClick");
         --selectedMapIndex;
         ChangeMap();
     });
-    Wire(nextMapButton, [this] {
+    WireClick(nextMapButton, [this] {
         engine::Log::Info("nextMapButton.onClick");
         ++selectedMapIndex;
         ChangeMap();
     });
-    Wire(difficultyButton, [this] { ChangeDifficulty(); });
+    WireClick(difficultyButton, [this] { ChangeDifficulty(); });
     auto shop = [] {
         if (GameManager* gm = GameManager::Instance()) gm->ShowShopPanel();
     };
-    Wire(buyCoinButton, shop);
-    Wire(buyGemButton, shop);
-    Wire(fightButton, [this] {
+    WireClick(buyCoinButton, shop);
+    WireClick(buyGemButton, shop);
+    WireClick(fightButton, [this] {
         Hide(nullptr);
         if (GameManager* gm = GameManager::Instance()) gm->StartGame();
     });
-    Wire(homeButton, [this] {
+    WireClick(homeButton, [this] {
         Hide(nullptr);
         if (GameManager* gm = GameManager::Instance()) gm->ShowMainMenu();
     });
@@ -143,12 +136,12 @@ void PlayerCustomizationPanel::ShowCurrentSelections() {
 }
 
 void PlayerCustomizationPanel::WireHalf(Half& h, PlayerId p) {
-    Wire(h.openWeaponListButton, [this, p] { ShowWeaponList(p); });
-    Wire(h.closeWeaponListButton, [this, p] { ShowPreviewPlayer(p); });
-    Wire(h.openHatListButton, [this, p] { ShowHairStyleList(p); });
-    Wire(h.closeHatListButton, [this, p] { ShowPreviewPlayer(p); });
-    Wire(h.openSkinListButton, [this, p] { ShowSkinList(p); });
-    Wire(h.closeSkinListButton, [this, p] { ShowPreviewPlayer(p); });
+    WireClick(h.openWeaponListButton, [this, p] { ShowWeaponList(p); });
+    WireClick(h.closeWeaponListButton, [this, p] { ShowPreviewPlayer(p); });
+    WireClick(h.openHatListButton, [this, p] { ShowHairStyleList(p); });
+    WireClick(h.closeHatListButton, [this, p] { ShowPreviewPlayer(p); });
+    WireClick(h.openSkinListButton, [this, p] { ShowSkinList(p); });
+    WireClick(h.closeSkinListButton, [this, p] { ShowPreviewPlayer(p); });
 }
 
 template <class ButtonType>
