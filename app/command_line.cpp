@@ -122,6 +122,8 @@ std::string Usage() {
            "       brawlora [--headless] --online ws://HOST:PORT (--create | --join CODE) [--data-dir DIR]\n"
            "                (an online duel through the relay; in the window the player's stick is player\n"
            "                1's controls, headless each side plays a scripted stick)\n"
+           "                [--skin-1 ID] [--hair-1 ID]  (the look this player wears: catalog ids; default:\n"
+           "                player 1's in the record)  [--seed N]  (with --create: the match's seed)\n"
            "                [--relay ws://HOST:PORT]  (the relay the ONLINE menu uses, kept as a setting;\n"
            "                default ws://127.0.0.1:8018/)\n"
            "       brawlora --headless --balance --seeds A..B [--data-dir DIR]\n"
@@ -159,6 +161,12 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args, const std::ve
             if (!known) return refuse(a + " must be a weapon id of the catalog or -9999, not " + Quoted(value));
             (a == "--weapon-1" ? o.weapon1 : o.weapon2) = static_cast<int>(*v);
             o.matchAtOnce = true;
+        } else if (a == "--skin-1" || a == "--hair-1") {
+            if (!hasValue) return needsValue();
+            ++i;
+            const auto v = WholeNumber(value, -32768, 32767);
+            if (!v) return refuse(a + " must be a whole number from -32768 to 32767, not " + Quoted(value));
+            (a == "--skin-1" ? o.skin1 : o.hair1) = static_cast<int>(*v);
         } else if (a == "--driver-1" || a == "--driver-2") {
             if (!hasValue) return needsValue();
             ++i;
@@ -211,6 +219,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args, const std::ve
                 const auto v = WholeNumber(value, 0, 4294967295LL);
                 if (!v) return refuse("--seed must be a whole number from 0 to 4294967295, not " + Quoted(value));
                 o.seed = static_cast<std::uint32_t>(*v);
+                o.seedGiven = true;
             } else if (a == "--seconds") {
                 const auto v = Number(value, 0, kMaxSeconds);
                 if (!v) return refuse("--seconds must be a finite number from 0 to 1000000, not " + Quoted(value));
@@ -256,6 +265,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args, const std::ve
     if (!o.online.empty()) {
         if (o.onlineCreate == !o.onlineJoin.empty()) return refuse("--online needs one of --create or --join CODE");
         if (o.balance || !o.replay.empty() || !o.scene.empty()) return refuse("--online plays one match: no --balance, --replay or --scene");
+    } else if (o.skin1 || o.hair1) {
+        return refuse("--skin-1 and --hair-1 dress the player of an online duel (add --online)");
     }
     if (!o.screenshot.empty() && static_cast<long long>(o.width) * o.height > kMaxScreenshotPixels)
         return refuse("--screenshot takes at most " + std::to_string(kMaxScreenshotPixels) + " pixels (3840 x 2160), not " +

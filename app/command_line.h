@@ -54,6 +54,10 @@ struct Options {
     std::string online;
     bool onlineCreate = false;
     std::string onlineJoin; // the room code as typed
+    // --skin-1, --hair-1 (online): the catalog ids of the look this player wears; unset: the
+    // progress record's choice for player 1.
+    std::optional<int> skin1, hair1;
+    bool seedGiven = false; // --seed was on the line (online: the creator's match seed)
     // --relay URL: the relay address the menus use, kept in the settings from then on.
     std::string relay;
 

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/headless_match.h"
+#include "content/online/online_looks.h"
 #include "engine/core/scene.h"
 #include "engine/physics/physics.h"
 #include "game/fighter/input_controller.h"
@@ -49,6 +50,13 @@ std::vector<uint8_t> OnlineSetup(const Options& o) {
     return {static_cast<uint8_t>(weapon), static_cast<uint8_t>(weapon >> 8)};
 }
 
+game::online::PlayerLook OnlineLook(const Options& o) {
+    game::online::PlayerLook look = content::StoredLook();
+    if (o.skin1) look.skin = static_cast<int16_t>(*o.skin1);
+    if (o.hair1) look.hair = static_cast<int16_t>(*o.hair1);
+    return look;
+}
+
 Options OnlineMatchOptions(const Options& o, const LockstepSession& session) {
     // The weapon a seat fights with: the one its player asked for, else one drawn from the
     // match's seed. Both sides work it out alike: a random owned weapon would depend on each
@@ -76,6 +84,8 @@ int RunOnlineMatch(const Options& o) {
     settings.relayUrl = o.online;
     settings.inputBytes = game::online::kStickInputBytes;
     settings.setup = OnlineSetup(o);
+    settings.look = OnlineLook(o);
+    if (o.onlineCreate && o.seedGiven) settings.seed = o.seed;
     std::unique_ptr<LockstepSession> session;
     if (o.onlineCreate) {
         session = LockstepSession::Create(settings);
@@ -105,13 +115,16 @@ int RunOnlineMatch(const Options& o) {
     game::online::ScriptedStick stick(session->seed(), session->seat());
     game::online::SessionInputSource source(*session);
     bool hooked = false;
+    std::optional<std::array<game::online::PlayerLook, 2>> worn;
     const Clock::time_point start = Clock::now();
     bool playing = AwaitFrame(*session, stick, start);
     std::optional<nlohmann::ordered_json> line;
     if (playing) {
         line = PlayHeadlessMatch(match, nullptr, [&](engine::Scene& scene) {
-            // Both seats read the session from the first frame their fighters stand in.
+            // Both seats read the session from the first frame their fighters stand in, and wear
+            // what their players chose.
             if (!hooked) {
+                if (!worn) worn = content::DressOnlineFighters(*session, settings.look);
                 game::GameManager* gm = game::GameManager::Instance();
                 for (const auto& handle : gm ? gm->players() : std::vector<engine::Handle<game::Player>>{}) {
                     game::Player* p = handle.get();
@@ -136,6 +149,11 @@ int RunOnlineMatch(const Options& o) {
     }
     if (!line) line = nlohmann::ordered_json{{"mode", "two-player"}};
     (*line)["online"] = std::string(game::online::OutcomeName(session->outcome()));
+    if (worn) {
+        nlohmann::ordered_json looks = nlohmann::ordered_json::array();
+        for (const auto& look : *worn) looks.push_back({{"skin", look.skin}, {"hair", look.hair}});
+        (*line)["looks"] = looks;
+    }
     if (session->outcome() != LockstepSession::Outcome::Finished) (*line)["online_message"] = session->message();
     Print(*line);
     while (session->connected()) {  // until the relay has the goodbye

@@ -21,6 +21,11 @@ void SkinController::SetUp(PlayerId playerId) {
     ApplyHairStyle(hair->prefab);
 }
 
+void SkinController::Wear(const engine::Color& skinColor, const std::string& hairTemplate) {
+    ApplySkinColor(skinColor);
+    ApplyHairStyle(hairTemplate);
+}
+
 engine::MeshRenderer* SkinController::RendererOf(const engine::Handle<engine::GameObject>& go) {
     engine::GameObject* g = go.get();
     return g ? g->GetComponent<engine::MeshRenderer>() : nullptr;

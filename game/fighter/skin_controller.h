@@ -31,6 +31,9 @@ public:
 
     // Called by Player::SetUp.
     void SetUp(PlayerId playerId);
+    // Dresses the fighter in this colour and hair model (empty: no hair) instead of what the
+    // catalog holds for its player, e.g. the look the other player of an online duel chose.
+    void Wear(const engine::Color& skinColor, const std::string& hairTemplate);
 
     // The colour last given to the body meshes.
     bool hasSkinColor() const { return m_HasSkinColor; }

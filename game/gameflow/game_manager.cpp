@@ -575,10 +575,10 @@ void GameManager::CreateDefaultGameData() {
     r.unlockedWeaponIds = defaultUnlockedWeaponIds;
     r.unlockedHairIds = defaultUnlockedHairIds;
     r.unlockedSkinIds = defaultUnlockedSkinIds;
-    r.selectedHairId_1 = 0;
-    r.selectedHairId_2 = 0;
-    r.selectedSkinId_1 = 1;
-    r.selectedSkinId_2 = 2;
+    r.selectedHairId_1 = kNewRecordHairId;
+    r.selectedHairId_2 = kNewRecordHairId;
+    r.selectedSkinId_1 = kNewRecordSkinId_1;
+    r.selectedSkinId_2 = kNewRecordSkinId_2;
     r.bestSurvivalScore = 0;
     _IsLoadedGameData = true;
     onLoadedGameData.Invoke();

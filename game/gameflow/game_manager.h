@@ -102,6 +102,8 @@ public:
     std::string playerPrefab; // authored: fighter template (root carries a Player)
     std::string zombiePrefab; // authored: zombie template
     std::vector<int> defaultUnlockedWeaponIds, defaultUnlockedHairIds, defaultUnlockedSkinIds; // authored
+    // The looks a new record chooses for the two players.
+    static constexpr int kNewRecordHairId = 0, kNewRecordSkinId_1 = 1, kNewRecordSkinId_2 = 2;
 
     engine::Handle<Map> currentMap;
 

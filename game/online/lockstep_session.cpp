@@ -236,6 +236,7 @@ void LockstepSession::SendSetup() {
     setup.token = token_;
     setup.seed = creator_ ? seed_ : 0;
     setup.delay = creator_ ? static_cast<uint8_t>(delays_.front().second) : 0;
+    setup.look = settings_.look;
     setup.setup = settings_.setup;
     SendBlob(setup);
     sentSetup_ = true;
@@ -269,6 +270,7 @@ void LockstepSession::HandlePeer(std::span<const uint8_t> blob) {
             haveSetup_ = true;
             peerToken_ = m.token;
             peerSetup_ = m.setup;
+            peerLook_ = m.look;
             if (sentSetup_) StartPlaying();
         } else if constexpr (std::is_same_v<T, ResumeMessage>) {
             if (phase_ != Phase::Playing && phase_ != Phase::Finishing) return Fail("a resume before the match");

@@ -41,6 +41,7 @@ struct SessionSettings {
     std::string relayUrl;                // ws://host:port/
     uint8_t inputBytes = 1;              // one seat's input for one frame: 1..kMaxInputBytes
     std::vector<uint8_t> setup;          // this player's setup for the peer: at most kMaxSetupBytes
+    PlayerLook look;                     // what this player's fighter wears, for the peer to show
     std::optional<uint64_t> seed;        // the creator's seed; drawn at random when empty
     int minDelay = 2;                    // frames
     int maxDelay = 15;                   // frames: a quarter of a second
@@ -102,6 +103,7 @@ public:
     int seat() const { return seat_; }         // 0: the creator, 1: the joiner, -1 before seated
     uint64_t seed() const { return seed_; }    // valid from Playing on
     const std::vector<uint8_t>& peerSetup() const { return peerSetup_; }
+    const PlayerLook& peerLook() const { return peerLook_; } // as sent: unchecked ids
     std::size_t inputBytes() const { return inputBytes_; }
 
     // Lockstep, from Playing on. frame() is the next frame to simulate.
@@ -172,6 +174,7 @@ private:
     ResumeToken token_ = 0, peerToken_ = 0;
     bool sentSetup_ = false, haveSetup_ = false;
     std::vector<uint8_t> peerSetup_;
+    PlayerLook peerLook_;
 
     // Both seats' inputs from frame 0, inputBytes_ each, in frame order.
     std::vector<uint8_t> inputs_[2];

@@ -59,6 +59,7 @@ std::vector<uint8_t> EncodePeer(const PeerMessage& message) {
         if constexpr (std::is_same_v<T, SetupMessage>) {
             Writer w(Kind::Setup);
             w.Put(m.version); w.Put(m.token); w.Put(m.seed); w.Put(m.delay);
+            w.Put(m.look.skin); w.Put(m.look.hair);
             w.Bytes(m.setup);
             return w.Take();
         } else if constexpr (std::is_same_v<T, DelayMessage>) {
@@ -102,6 +103,7 @@ std::optional<PeerMessage> DecodePeer(std::span<const uint8_t> bytes, std::size_
             SetupMessage m;
             if (!r.Get(m.version) || !r.Get(m.token) || !r.Get(m.seed) || !r.Get(m.delay)) return std::nullopt;
             if (m.version != kPeerVersion) return std::nullopt;
+            if (!r.Get(m.look.skin) || !r.Get(m.look.hair)) return std::nullopt;
             const auto rest = r.Rest();
             if (rest.size() > kMaxSetupBytes) return std::nullopt;
             m.setup.assign(rest.begin(), rest.end());

@@ -12,16 +12,25 @@
 
 namespace game::online {
 
-constexpr uint8_t kPeerVersion = 1;
-// A player's setup (look, weapon: opaque to the session), at most this many bytes.
+constexpr uint8_t kPeerVersion = 2;
+// A player's setup (the weapon: opaque to the session), at most this many bytes.
 constexpr std::size_t kMaxSetupBytes = 512;
 using ResumeToken = uint64_t;
+
+// What a player's fighter wears: ids of the skin and hair catalogs. The session carries them as
+// they came; whoever dresses a fighter checks them against its catalogs.
+struct PlayerLook {
+    int16_t skin = 0;
+    int16_t hair = 0;
+    bool operator==(const PlayerLook&) const = default;
+};
 
 struct SetupMessage {
     uint8_t version = kPeerVersion;
     ResumeToken token = 0;     // what this player shows to take its seat back after a drop
     uint64_t seed = 0;         // the match's seed: the creator's counts, the joiner sends 0
     uint8_t delay = 0;         // the input delay from frame 0: the creator's counts
+    PlayerLook look;
     std::vector<uint8_t> setup;
 };
 // From `frame` on, each side samples its input `delay` frames ahead. Sent by the creator.

@@ -171,6 +171,12 @@ TEST(CommandLine, OnlineDuelsCreateOrJoinARoomHeadlessOrInTheWindow) {
         {{"--headless", "--online", "ws://h:1/", "--join", ""}, "--join needs a room code"},
         {{"--headless", "--online", "ws://h:1/", "--create", "--replay", "a.brawlreplay"},
          "--online plays one match: no --balance, --replay or --scene"},
+        {{"--headless", "--online", "ws://h:1/", "--create", "--skin-1", "7", "--hair-1", "-9999"}, ""},
+        {{"--headless", "--online", "ws://h:1/", "--create", "--skin-1", "32768"},
+         "--skin-1 must be a whole number from -32768 to 32767, not \"32768\""},
+        {{"--headless", "--online", "ws://h:1/", "--create", "--hair-1", "x"},
+         "--hair-1 must be a whole number from -32768 to 32767, not \"x\""},
+        {{"--headless", "--skin-1", "3"}, "--skin-1 and --hair-1 dress the player of an online duel (add --online)"},
     };
     for (const Case& c : cases) {
         const auto r = Parse(c.args);
@@ -182,6 +188,8 @@ TEST(CommandLine, OnlineDuelsCreateOrJoinARoomHeadlessOrInTheWindow) {
             };
             EXPECT_EQ(r.options->online, at("--online"));
             EXPECT_EQ(r.options->relay, at("--relay"));
+            EXPECT_EQ(r.options->skin1, at("--skin-1").empty() ? std::nullopt : std::optional(std::stoi(at("--skin-1"))));
+            EXPECT_EQ(r.options->hair1, at("--hair-1").empty() ? std::nullopt : std::optional(std::stoi(at("--hair-1"))));
         }
     }
 }

@@ -11,27 +11,8 @@ if [ -z "${DISPLAY:-}" ] || ! command -v xdotool >/dev/null; then
   exit 77
 fi
 export LIBGL_ALWAYS_SOFTWARE=1 ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy
-dir=$(mktemp -d /tmp/brawlora-online-window-XXXXXX)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  rm -rf "$dir"
-}
-trap cleanup EXIT
-
-# Waits up to $3 tenths of a second (default 200) for a line matching $2 in file $1 and prints it.
-await() {
-  for _ in $(seq "${3:-200}"); do
-    if grep -q "$2" "$1" 2>/dev/null; then grep -m1 "$2" "$1"; return 0; fi
-    sleep 0.1
-  done
-  echo "FAIL: no \"$2\" in $1" >&2; cat "$1" >&2 || true; return 1
-}
-
-port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-"$relay" --port "$port" --bind 127.0.0.1 2>"$dir/relay.log" &
-pids+=($!)
-await "$dir/relay.log" "listening" >/dev/null
+source "$(dirname "$0")/online_test_lib.sh" online-window
+start_relay "$relay"
 
 "$app" --window --online "ws://127.0.0.1:$port/" --create --seconds 8 --data-dir "$dir/window" \
   >"$dir/window.out" 2>"$dir/window.err" &

@@ -87,6 +87,7 @@ struct Player {
         s.relayUrl = url;
         s.inputBytes = kInputBytes;
         s.setup = {look, uint8_t(look + 1)};
+        s.look = {int16_t(look + 1), int16_t(-look)};
         s.silenceLimit = silenceLimit;
         s.connect = [this](std::string_view u) {
             auto t = std::make_unique<CuttableTransport>(engine::net::Connect(u));
@@ -175,6 +176,8 @@ TEST_F(OnlineSession, TwoSessionsThroughTheRelayPlay3600FramesOnTheSameInputs) {
     EXPECT_EQ(a.session->seed(), b.session->seed());
     EXPECT_EQ(a.session->peerSetup(), (std::vector<uint8_t>{20, 21}));
     EXPECT_EQ(b.session->peerSetup(), (std::vector<uint8_t>{10, 11}));
+    EXPECT_EQ(a.session->peerLook(), (PlayerLook{21, -20}));
+    EXPECT_EQ(b.session->peerLook(), (PlayerLook{11, -10}));
 
     RunToEnd(a, b, 3600);
     EXPECT_EQ(a.session->outcome(), Session::Outcome::Finished) << a.session->message();
@@ -347,7 +350,7 @@ std::vector<std::vector<uint8_t>> AheadInputs(std::vector<uint8_t> setup) {
 TEST_F(OnlineSession, APeerBreakingTheProtocolEndsTheSessionWithAReason) {
     using namespace engine::net;
     const auto setup = [](ResumeToken token) {
-        return Encode(Blob{EncodePeer(SetupMessage{kPeerVersion, token, 0, 0, {}})});
+        return Encode(Blob{EncodePeer(SetupMessage{kPeerVersion, token, 0, 0, {}, {}})});
     };
     const struct {
         const char* what;

@@ -11,7 +11,7 @@ namespace {
 
 TEST(OnlinePeerMessages, EachKindReadsBackAsWritten) {
     const std::vector<PeerMessage> messages = {
-        SetupMessage{kPeerVersion, 0x1122334455667788ull, 42, 5, {1, 2, 3}},
+        SetupMessage{kPeerVersion, 0x1122334455667788ull, 42, 5, {-9999, 32767}, {1, 2, 3}},
         DelayMessage{600, 7},
         ProbeMessage{123456789},
         EchoMessage{987654321},
@@ -25,12 +25,17 @@ TEST(OnlinePeerMessages, EachKindReadsBackAsWritten) {
         ASSERT_TRUE(decoded.has_value()) << "kind " << int(bytes[0]);
         EXPECT_EQ(EncodePeer(*decoded), bytes);
     }
+    const auto setup = DecodePeer(EncodePeer(messages[0]), 3);
+    ASSERT_TRUE(setup && std::holds_alternative<SetupMessage>(*setup));
+    EXPECT_EQ(std::get<SetupMessage>(*setup).look, (PlayerLook{-9999, 32767})) << "the look's ids keep their sign";
 }
 
 TEST(OnlinePeerMessages, BytesThatAreNoMessageReadAsNone) {
-    auto setup = EncodePeer(SetupMessage{kPeerVersion, 1, 2, 3, {}});
+    auto setup = EncodePeer(SetupMessage{kPeerVersion, 1, 2, 3, {4, 5}, {}});
     auto otherVersion = setup;
     otherVersion[1] = kPeerVersion + 1;
+    auto beforeLooks = setup; // a game from before the look was sent
+    beforeLooks[1] = 1;
     auto bigSetup = setup;
     bigSetup.resize(setup.size() + kMaxSetupBytes + 1, 0);
     const auto batch = EncodePeer(InputBatchMessage{10, 2, {1, 2, 3, 4, 5, 6}});
@@ -48,8 +53,9 @@ TEST(OnlinePeerMessages, BytesThatAreNoMessageReadAsNone) {
         {"empty", {}},
         {"unknown kind", {99, 0, 0, 0, 0}},
         {"kind zero", {0}},
-        {"truncated setup", std::vector<uint8_t>(setup.begin(), setup.end() - 1)},
+        {"truncated setup (inside the look)", std::vector<uint8_t>(setup.begin(), setup.end() - 1)},
         {"setup of another version", otherVersion},
+        {"setup of the version without the look", beforeLooks},
         {"setup too large", bigSetup},
         {"batch one byte short", shortBatch},
         {"batch with no input", emptyBatch},

@@ -1,0 +1,1 @@
+target_link_libraries(content PUBLIC game_online game_gameflow game_fighter game_progress game_savestorage)
