@@ -3,32 +3,19 @@
 //                        [--stall-percent 2] [--stall-ms 250] [--seed N]
 // Each way gets the delay, so a round trip through it takes about twice --delay-ms.
 #include "tools/fault-proxy/fault_proxy.h"
+#include "tools/common/tool_args.h"
 
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include <pthread.h>
 #include <unistd.h>
 
 namespace {
-[[noreturn]] void Usage(const std::string& problem) {
-    std::fprintf(stderr,
-                 "brawlora-fault-proxy: %s\nusage: brawlora-fault-proxy --listen PORT --to HOST:PORT [--delay-ms N]"
-                 " [--jitter-ms N] [--stall-percent P] [--stall-ms N] [--seed N]\n",
-                 problem.c_str());
-    std::exit(2);
-}
-
-long Number(const char* text, const char* flag, long low, long high) {
-    char* end = nullptr;
-    const long value = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || value < low || value > high) {
-        Usage(std::string(flag) + " takes a whole number from " + std::to_string(low) + " to " + std::to_string(high));
-    }
-    return value;
-}
+const tools::ToolArgs kArgs{"brawlora-fault-proxy",
+                            "brawlora-fault-proxy --listen PORT --to HOST:PORT [--delay-ms N] [--jitter-ms N]"
+                            " [--stall-percent P] [--stall-ms N] [--seed N]"};
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -38,26 +25,26 @@ int main(int argc, char** argv) {
     long port = -1;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (i + 1 >= argc) Usage(arg + " needs a value");
+        if (i + 1 >= argc) kArgs.Refuse(arg + " needs a value");
         const char* value = argv[++i];
-        if (arg == "--listen") listen = Number(value, "--listen", 0, 65535);
-        else if (arg == "--delay-ms") settings.delayMillis = int(Number(value, "--delay-ms", 0, 10'000));
-        else if (arg == "--jitter-ms") settings.jitterMillis = int(Number(value, "--jitter-ms", 0, 10'000));
-        else if (arg == "--stall-percent") settings.stallChance = double(Number(value, "--stall-percent", 0, 100)) / 100;
-        else if (arg == "--stall-ms") settings.stallMillis = int(Number(value, "--stall-ms", 0, 60'000));
-        else if (arg == "--seed") settings.seed = uint32_t(Number(value, "--seed", 0, 0x7fffffff));
+        if (arg == "--listen") listen = kArgs.Number(value, "--listen", 0, 65535);
+        else if (arg == "--delay-ms") settings.delayMillis = int(kArgs.Number(value, "--delay-ms", 0, 10'000));
+        else if (arg == "--jitter-ms") settings.jitterMillis = int(kArgs.Number(value, "--jitter-ms", 0, 10'000));
+        else if (arg == "--stall-percent") settings.stallChance = double(kArgs.Number(value, "--stall-percent", 0, 100)) / 100;
+        else if (arg == "--stall-ms") settings.stallMillis = int(kArgs.Number(value, "--stall-ms", 0, 60'000));
+        else if (arg == "--seed") settings.seed = uint32_t(kArgs.Number(value, "--seed", 0, 0x7fffffff));
         else if (arg == "--to") {
             const std::string to = value;
             const auto colon = to.rfind(':');
-            if (colon == std::string::npos) Usage("--to takes HOST:PORT");
+            if (colon == std::string::npos) kArgs.Refuse("--to takes HOST:PORT");
             host = to.substr(0, colon);
-            port = Number(to.c_str() + colon + 1, "--to's port", 1, 65535);
+            port = kArgs.Number(to.c_str() + colon + 1, "--to's port", 1, 65535);
         } else {
-            Usage("unknown argument " + arg);
+            kArgs.Refuse("unknown argument " + arg);
         }
     }
-    if (listen < 0 || port < 0) Usage("--listen and --to are needed");
-    if (settings.jitterMillis > settings.delayMillis) Usage("--jitter-ms cannot exceed --delay-ms");
+    if (listen < 0 || port < 0) kArgs.Refuse("--listen and --to are needed");
+    if (settings.jitterMillis > settings.delayMillis) kArgs.Refuse("--jitter-ms cannot exceed --delay-ms");
     // Blocked before the proxy's thread starts, so only sigwait below takes them.
     sigset_t signals;
     sigemptyset(&signals);

@@ -7,33 +7,19 @@
 //   brawlora-online-duel --relay ws://127.0.0.1:8018/ --create [--frames 3600] [--stick-seed N]
 //   brawlora-online-duel --relay ws://127.0.0.1:8018/ --join CODE [--frames 3600] [--stick-seed N]
 #include "game/online/lockstep_session.h"
+#include "tools/common/tool_args.h"
 
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <thread>
 
 using game::online::LockstepSession;
 
 namespace {
-[[noreturn]] void Usage(const std::string& problem) {
-    std::fprintf(stderr,
-                 "brawlora-online-duel: %s\nusage: brawlora-online-duel --relay URL (--create | --join CODE)"
-                 " [--frames N] [--stick-seed N]\n",
-                 problem.c_str());
-    std::exit(2);
-}
-
-long Number(const char* text, const char* flag, long low, long high) {
-    char* end = nullptr;
-    const long value = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || value < low || value > high) {
-        Usage(std::string(flag) + " takes a whole number from " + std::to_string(low) + " to " + std::to_string(high));
-    }
-    return value;
-}
+const tools::ToolArgs kArgs{"brawlora-online-duel",
+                            "brawlora-online-duel --relay URL (--create | --join CODE) [--frames N] [--stick-seed N]"};
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -46,20 +32,20 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto next = [&]() -> const char* {
-            if (i + 1 >= argc) Usage(arg + " needs a value");
+            if (i + 1 >= argc) kArgs.Refuse(arg + " needs a value");
             return argv[++i];
         };
         if (arg == "--relay") settings.relayUrl = next();
         else if (arg == "--create") create = true;
         else if (arg == "--join") {
             engine::net::RoomCode code{};
-            if (!engine::net::ParseRoomCode(next(), code)) Usage("--join takes a 6-character room code");
+            if (!engine::net::ParseRoomCode(next(), code)) kArgs.Refuse("--join takes a 6-character room code");
             join = code;
-        } else if (arg == "--frames") frames = uint32_t(Number(next(), "--frames", 1, 10'000'000));
-        else if (arg == "--stick-seed") stickSeed = uint32_t(Number(next(), "--stick-seed", 0, 0x7fffffff));
-        else Usage("unknown argument " + arg);
+        } else if (arg == "--frames") frames = uint32_t(kArgs.Number(next(), "--frames", 1, 10'000'000));
+        else if (arg == "--stick-seed") stickSeed = uint32_t(kArgs.Number(next(), "--stick-seed", 0, 0x7fffffff));
+        else kArgs.Refuse("unknown argument " + arg);
     }
-    if (settings.relayUrl.empty() || create == join.has_value()) Usage("--relay and one of --create or --join are needed");
+    if (settings.relayUrl.empty() || create == join.has_value()) kArgs.Refuse("--relay and one of --create or --join are needed");
 
     auto session = create ? LockstepSession::Create(settings) : LockstepSession::Join(settings, *join);
     bool printedRoom = false;
