@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Two headless clients play an online duel through the relay: straight, then with the joiner
 # behind the fault proxy (100 ms round trip, ±20 ms jitter, 2 % stalls), then straight again on
-# the first match's seed with both players in other looks (one of them unknown to the catalog).
+# the first match's seed with both players in other looks (the joiner's unknown to the catalogs).
 # Both sides must end with the same match line (but for the path of each side's replay) and the
 # session's outcome "finished", wear the same looks, and the looks must not change the match.
 #   online_match_test.sh BRAWLORA BRAWLORA_RELAY BRAWLORA_FAULT_PROXY
@@ -29,7 +29,7 @@ duel() {
 
 duel direct "$port" "--seed 77" ""
 duel faulty "$proxied" "" ""
-duel dressed "$port" "--seed 77 --skin-1 7 --hair-1 3" "--skin-1 999 --hair-1 -9999"
+duel dressed "$port" "--seed 77 --skin-1 7 --hair-1 -9999" "--skin-1 999 --hair-1 77"
 python3 - "$dir" <<'PY'
 import json, sys
 def lines(name):
@@ -44,11 +44,11 @@ def lines(name):
     return a
 look = lambda skin, hair: {"skin": skin, "hair": hair}
 direct, faulty, dressed = lines("direct"), lines("faulty"), lines("dressed")
-# A new record's choice on both sides; then what each asked for, the unknown skin as a new
-# record's player 2 wears it.
+# A new record's choice on both sides; then what each asked for (-9999: no hair), the joiner's
+# unknown skin and hair as a new record's player 2 wears them.
 if direct["looks"] != [look(1, 0), look(1, 0)]:
     sys.exit("FAIL: the players of new records wear %s" % direct["looks"])
-if dressed["looks"] != [look(7, 3), look(2, -9999)]:
+if dressed["looks"] != [look(7, -9999), look(2, 0)]:
     sys.exit("FAIL: the dressed players wear %s" % dressed["looks"])
 direct.pop("looks"); dressed.pop("looks")
 if direct != dressed:
