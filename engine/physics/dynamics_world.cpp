@@ -146,9 +146,7 @@ protected:
         }
         islands_.info = &info;
         islands_.owner = this;
-        // Split islands are solved on this thread: with them the threads' result was seen to
-        // differ from one thread's, for a cause not found yet (SplitIslands).
-        islands_.deferred = SolverThreads() > 1 && !splitIslands_;
+        islands_.deferred = SolverThreads() > 1;
         islands_.Reset();
         islands_.splitting = splitIslands_;
         betweenIslands_.resize(0);
@@ -381,18 +379,22 @@ private:
 
     // The union of Bullet's pass again, in its order, but for pairs of awake bodies of different
     // owners inside an island over the limit: those join afterwards, in pair order, while the two
-    // islands together stay within it.
+    // islands together stay within it. The union runs over the moving bodies alone, numbered in
+    // world order as Bullet's pass numbers them: storeIslandActivationState reads element k as the
+    // k-th moving body and records its place in the world there, for the island pass to list the
+    // islands' bodies by.
     void SplitIslands() {
         btSimulationIslandManager& im = *getSimulationIslandManager();
-        const int n = getNumCollisionObjects();
-        inLarge_.assign(static_cast<size_t>(n), 0);
-        for (int i = 0; i < n; ++i) {
+        inLarge_.clear();
+        int moving = 0;
+        for (int i = 0; i < getNumCollisionObjects(); ++i) {
             btCollisionObject* o = m_collisionObjects[i];
+            if (o->isStaticOrKinematicObject()) continue;
             const int tag = o->getIslandTag();
-            inLarge_[static_cast<size_t>(i)] = tag >= 0 && islandSize_[static_cast<size_t>(tag)] > kLargestIsland;
-            o->setIslandTag(i);
+            inLarge_.push_back(tag >= 0 && islandSize_[static_cast<size_t>(tag)] > kLargestIsland);
+            o->setIslandTag(moving++);
         }
-        im.initUnionFind(n);
+        im.initUnionFind(moving);
         btUnionFind& uf = im.getUnionFind();
         held_.clear();
         btOverlappingPairCache* cache = getPairCache();
@@ -400,6 +402,7 @@ private:
             const btBroadphasePair& pair = cache->getOverlappingPairArrayPtr()[i];
             const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
             const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+            // Static and kinematic objects never merge islands (and have no number here).
             if (!a || !b || !a->mergesSimulationIslands() || !b->mergesSimulationIslands()) continue;
             const int ta = a->getIslandTag(), tb = b->getIslandTag();
             if (inLarge_[static_cast<size_t>(ta)] && inLarge_[static_cast<size_t>(tb)] && a->isActive() && b->isActive() &&
@@ -479,7 +482,7 @@ private:
     static constexpr int kLargestIsland = 96; // bodies: seven fighters
     bool splitIslands_ = false;
     std::vector<int> islandSize_;                 // bodies per island tag of Bullet's pass
-    std::vector<char> inLarge_;                   // per collision object: in an island over the limit
+    std::vector<char> inLarge_;                   // per moving body (SplitIslands' numbering): in an island over the limit
     std::vector<std::pair<int, int>> held_;       // pairs joined only while within the limit
     btAlignedObjectArray<btPersistentManifold*> betweenIslands_;
     btAlignedObjectArray<btCollisionObject*> betweenBodies_;

@@ -71,6 +71,13 @@ std::vector<int> PhysicsWorld::IslandSizes() const {
     return sizes;
 }
 
+int PhysicsWorld::IslandOf(const Rigidbody& body) const {
+    const Rigidbody::Impl* b = body.impl();
+    if (!b || b->world != impl_.get() || !b->inWorld || !b->rb) return -1;
+    if (!b->rb->isActive() || b->rb->isStaticOrKinematicObject()) return -1;
+    return b->rb->getIslandTag();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Impl: set-up
 
