@@ -122,7 +122,9 @@ protected:
     void calculateSimulationIslands() override {
         btDiscreteDynamicsWorld::calculateSimulationIslands();
         splitIslands_ = LargestIsland() > kLargestIsland;
-        if (splitIslands_) SplitIslands();
+        if (!splitIslands_) return;
+        ++owner_.splitSteps;
+        SplitIslands();
     }
 
     // Bullet's own pass looks up the joints of each island by scanning every joint of the world,

@@ -71,6 +71,8 @@ std::vector<int> PhysicsWorld::IslandSizes() const {
     return sizes;
 }
 
+std::uint64_t PhysicsWorld::splitSteps() const { return impl_->splitSteps; }
+
 int PhysicsWorld::IslandOf(const Rigidbody& body) const {
     const Rigidbody::Impl* b = body.impl();
     if (!b || b->world != impl_.get() || !b->inWorld || !b->rb) return -1;

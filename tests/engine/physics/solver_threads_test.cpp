@@ -45,6 +45,7 @@ std::vector<std::uint64_t> PlayFigures(Layout layout, int threads) {
         world.Step(0.01f);
         hashes.push_back(world.StateHash());
     }
+    EXPECT_EQ(world.splitSteps() > 0, crowd);
     return hashes;
 }
 
@@ -73,6 +74,7 @@ TEST_F(SolverThreads, ACrowdIsSplitIntoIslandsOfWholeFigures) {
     for (int i = 0; i < 16; ++i) crowd.push_back(BuildStickFigure(scene, Vec3(static_cast<float>(i % 8) * 0.5f - 2.0f, 0, static_cast<float>(i / 8) * 0.4f)));
     for (int step = 0; step < 5; ++step) {
         world.Step(0.01f);
+        ASSERT_EQ(world.splitSteps(), static_cast<std::uint64_t>(step) + 1);
         const std::vector<int> sizes = world.IslandSizes();
         ASSERT_GE(sizes.size(), 3u) << "step " << step;
         for (int n : sizes) EXPECT_LE(n, 96) << "step " << step;
