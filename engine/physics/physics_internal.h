@@ -276,6 +276,8 @@ private:
     static void Deliver(std::vector<Delivery>& deliveries);
 };
 
+// Made in contact_dispatch.cpp: Bullet's dispatcher, on the solver threads when there are several.
+std::unique_ptr<btCollisionDispatcher> MakeContactDispatcher(btCollisionConfiguration* configuration);
 // Made in dynamics_world.cpp: the Bullet world subclass stepping the world's bodies.
 std::unique_ptr<btDiscreteDynamicsWorld> MakeDynamicsWorld(PhysicsWorld::Impl& owner, btDispatcher* dispatcher,
                                                            btBroadphaseInterface* broadphase, btConstraintSolver* solver,

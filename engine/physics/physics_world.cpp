@@ -85,7 +85,7 @@ int PhysicsWorld::IslandOf(const Rigidbody& body) const {
 
 PhysicsWorld::Impl::Impl(PhysicsWorld& o, Scene& s) : owner(&o), scene(&s) {
     configuration = std::make_unique<btDefaultCollisionConfiguration>();
-    dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
+    dispatcher = MakeContactDispatcher(configuration.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     world = MakeDynamicsWorld(*this, dispatcher.get(), broadphase.get(), solver.get(), configuration.get());
