@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "content/fighter/fighter_template.h"
@@ -11,6 +12,7 @@
 #include "engine/core/scene.h"
 #include "engine/physics/physics.h"
 #include "game/fighter/input_controller.h"
+#include "game/fighter/player.h"
 
 namespace app {
 
@@ -45,6 +47,46 @@ StepRate MeasureStepRate(int fighters, double seconds) {
     r.steps = std::llround((scene->time().fixedTime - startTime) / scene->time().fixedDeltaTime);
     r.wallSeconds = elapsed;
     r.stepsPerSecond = static_cast<double>(r.steps) / elapsed;
+    scene.reset();
+    engine::Log::SetPrintLevel(engine::LogLevel::Info);
+    return r;
+}
+
+std::string CrowdRun::Json() const {
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "{\"crowd\":%d,\"frames\":%d,\"split_steps\":%llu,\"state_hash\":\"%016llx\"}", fighters,
+                  frames, splitSteps, stateHash);
+    return buf;
+}
+
+CrowdRun PlayCrowd(int fighters, int frames) {
+    constexpr float kFrame = 1.0f / 60.0f;
+    constexpr int kPerRow = 6;
+    constexpr float kSpacing = 2, kRowSpacing = 0.8f; // m
+    engine::Log::SetPrintLevel(engine::LogLevel::Error);
+    content::RegisterFighterTemplates();
+    auto scene = std::make_unique<engine::Scene>();
+    scene->MakeCurrent();
+    engine::PhysicsWorld& world = engine::PhysicsWorld::Of(*scene);
+    scene->Instantiate(content::kTestArenaTemplate);
+    // Each row's two halves run at each other, rows side by side in depth.
+    std::vector<std::pair<game::InputController*, float>> runners;
+    for (int i = 0; i < fighters; ++i) {
+        const float x = (static_cast<float>(i % kPerRow) - (kPerRow - 1) * 0.5f) * kSpacing;
+        const engine::Vec3 at(x, 0, static_cast<float>(i / kPerRow) * kRowSpacing);
+        engine::GameObject* f = scene->Instantiate(content::kFighterTemplate, at);
+        f->GetComponent<game::Player>()->SetUp(game::PlayerId::PLAYER_1, game::TeamId::TEAM_1, nullptr, engine::Vec3(0), false);
+        runners.push_back({f->GetComponent<game::InputController>(), x < 0 ? 1.0f : -1.0f});
+    }
+    for (int i = 0; i < frames; ++i) {
+        for (const auto& [input, direction] : runners) input->requestRun.Invoke(engine::Vec2(direction, 0));
+        scene->Tick(kFrame);
+    }
+    CrowdRun r;
+    r.fighters = fighters;
+    r.frames = frames;
+    r.splitSteps = world.splitSteps();
+    r.stateHash = world.StateHash();
     scene.reset();
     engine::Log::SetPrintLevel(engine::LogLevel::Info);
     return r;

@@ -18,4 +18,16 @@ struct StepRate {
 // frames (every fighter asked to run) for at least `seconds` of wall time.
 StepRate MeasureStepRate(int fighters, double seconds);
 
+// A crowd: fighters in rows close together running into one another for a number of frames, so
+// that they pile into an island too large to solve whole. The state hash after those frames is
+// the same on every build (and in the page), as is the number of steps whose island was split.
+struct CrowdRun {
+    int fighters = 0;
+    int frames = 0;
+    unsigned long long splitSteps = 0;
+    unsigned long long stateHash = 0;
+    std::string Json() const;
+};
+CrowdRun PlayCrowd(int fighters, int frames);
+
 } // namespace app

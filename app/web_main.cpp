@@ -3,7 +3,8 @@
 // survival and ?map=ID (a match at once, no menus), ?seed=N, ?scene=NAME, ?weapon-1=ID, ?weapon-2=ID;
 // the page's own: ?computer=1 (a match with the computer driving every fighter); instead of playing, ?steprate=N measures
 // physics steps per second of N running fighters (app/step_rate.h; 1 to 200 fighters, ?seconds= from
-// 0.5 to 60) and ?headless=1 plays the seeded headless match of the native `brawlora --headless`
+// 0.5 to 60), ?crowd=N&frames=F plays N fighters piling into one another for F frames (1 to 200
+// fighters, 1 to 3600 frames, default 300) and reports its state hash ("crowd"), and ?headless=1 plays the seeded headless match of the native `brawlora --headless`
 // (app/headless_match.h) for comparison. The shared options take the native command line's limits;
 // a value outside them is refused with the reason ("error").
 //
@@ -282,15 +283,16 @@ std::vector<std::string> SharedArguments(const std::map<std::string, std::string
 constexpr int kMaxStepRateFighters = 200;
 constexpr double kMinStepRateSeconds = 0.5;
 constexpr double kMaxStepRateSeconds = 60;
+constexpr int kMaxCrowdFrames = 3600;
 
-std::optional<int> StepRateFighters(const std::string& text) {
+std::optional<int> StepRateFighters(const std::string& text, int most = kMaxStepRateFighters) {
     if (text.empty() || text.size() > 4) return std::nullopt;
     int n = 0;
     for (const char c : text) {
         if (c < '0' || c > '9') return std::nullopt;
         n = n * 10 + (c - '0');
     }
-    if (n < 1 || n > kMaxStepRateFighters) return std::nullopt;
+    if (n < 1 || n > most) return std::nullopt;
     return n;
 }
 
@@ -401,6 +403,20 @@ int main() {
         const app::StepRate rate = app::MeasureStepRate(*fighters, seconds);
         std::printf("%s\n", rate.Json().c_str());
         Report("stepRate", rate.Json());
+        return 0;
+    }
+    if (query.count("crowd")) {
+        const auto fighters = StepRateFighters(option("crowd", ""));
+        const auto frames = StepRateFighters(option("frames", "300"), kMaxCrowdFrames);
+        if (!fighters || !frames) {
+            Report("error", ErrorJson("?crowd takes 1 to " + std::to_string(kMaxStepRateFighters) + " fighters and ?frames 1 to " +
+                                      std::to_string(kMaxCrowdFrames) + ", not " + app::QuotedValue(option("crowd", "")) +
+                                      " and " + app::QuotedValue(option("frames", "300"))));
+            return 2;
+        }
+        const std::string json = app::PlayCrowd(*fighters, *frames).Json();
+        std::printf("%s\n", json.c_str());
+        Report("crowd", json);
         return 0;
     }
     if (option("headless", "0") == "1") {

@@ -64,7 +64,7 @@ struct ConfigurableJointSettings {
     float linearLimit = 0;                              // m, for limited linear axes
     float lowAngularXLimit = 0, highAngularXLimit = 0;  // degrees of twist, low <= 0 <= high
     float angularYLimit = 0, angularZLimit = 0;         // degrees of swing, symmetric
-    JointDrive angularXDrive, angularYZDrive;           // twist drive; swing drive
+    JointDrive angularXDrive{}, angularYZDrive{};       // twist drive; swing drive
     bool enableCollision = false;                       // contacts between the two linked bodies
 
     ConfigurableJoint& Create(GameObject& object) const;

@@ -68,8 +68,20 @@ protected:
     // Bullet damps each moving body here and predicts its pose (the bounds reach over it). Our
     // bodies keep Bullet's damping at zero (their drag acts in integrateTransforms), where the
     // damping would only raise one to a power and multiply by it.
+    // Each body alone, so with several solver threads the bodies are shared out among them.
     void predictUnconstraintMotion(btScalar h) override {
-        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        const int n = m_nonStaticRigidBodies.size();
+        if (SolverThreads() > 1 && n >= kLeastParallelBodies) {
+            ParallelPredict pass;
+            pass.owner = this;
+            pass.h = h;
+            btParallelFor(0, n, kBodiesPerTask, pass);
+        } else {
+            PredictBodies(0, n, h);
+        }
+    }
+    void PredictBodies(int begin, int end, btScalar h) {
+        for (int i = begin; i < end; ++i) {
             btRigidBody* body = m_nonStaticRigidBodies[i];
             if (body->isActive()) body->applyGravity();
             if (body->isStaticOrKinematicObject()) continue;
@@ -77,37 +89,34 @@ protected:
             body->predictIntegratedTransform(h, body->getInterpolationWorldTransform());
         }
     }
+    struct ParallelPredict : btIParallelForBody {
+        BrawloraDynamicsWorld* owner = nullptr;
+        btScalar h = 0;
+        void forLoop(int begin, int end) const override { owner->PredictBodies(begin, end, h); }
+    };
 
     void integrateTransforms(btScalar h) override {
         // Without swept bodies a body's integration reads that body alone, so it is done in the
-        // same pass; a sweep meets the other bodies where they are, so with swept bodies Bullet
-        // integrates them all afterwards, in its own order.
+        // same pass, and with several solver threads the bodies are shared out among them; a
+        // sweep meets the other bodies where they are, so with swept bodies Bullet integrates
+        // them all afterwards, in its own order.
         const bool oneByOne = owner_.sweptBodies == 0 && !getApplySpeculativeContactRestitution();
+        const int n = static_cast<int>(owner_.writeOrder.size());
+        turnedFrom_.resize(static_cast<size_t>(n));
         fastTurners_.clear();
-        for (Rigidbody::Impl* b : owner_.writeOrder) {
-            const Rigidbody& body = *b->owner;
-            btRigidBody& rb = *b->rb;
-            if (!body.isKinematic()) {
-                btVector3 v = rb.getLinearVelocity() / (1 + h * body.drag());
-                btVector3 w = rb.getAngularVelocity() / (1 + h * body.angularDrag());
-                const btScalar speed = w.length();
-                if (speed > body.maxAngularVelocity() && speed > 0) w *= body.maxAngularVelocity() / speed;
-                rb.setLinearVelocity(v);
-                rb.setAngularVelocity(w);
-                if (w.length() * h > kBulletTurnLimit) fastTurners_.push_back({&rb, rb.getWorldTransform().getRotation()});
-            }
-            // Integration below neither reads what this changes for a moving body (it stays awake
-            // or only comes to want sleep) nor changes the velocities it reads.
-            UpdateSleep(*b, h);
-            if (oneByOne) {
-                btRigidBody* one = &rb;
-                integrateTransformsInternal(&one, 1, h);
-            }
+        if (oneByOne && SolverThreads() > 1 && n >= kLeastParallelBodies) {
+            ParallelIntegrate pass;
+            pass.owner = this;
+            pass.h = h;
+            btParallelFor(0, n, kBodiesPerTask, pass);
+        } else {
+            IntegrateBodies(0, n, h, oneByOne);
         }
         if (!oneByOne) btDiscreteDynamicsWorld::integrateTransforms(h);
-        for (const auto& [rb, before] : fastTurners_) {
+        for (int i : fastTurners_) {
+            btRigidBody* rb = owner_.writeOrder[static_cast<size_t>(i)]->rb.get();
             const btVector3 w = rb->getAngularVelocity();
-            const btQuaternion turned = btQuaternion(w.normalized(), w.length() * h) * before;
+            const btQuaternion turned = btQuaternion(w.normalized(), w.length() * h) * turnedFrom_[static_cast<size_t>(i)];
             rb->setCenterOfMassTransform(btTransform(turned.normalized(), rb->getWorldTransform().getOrigin()));
         }
     }
@@ -122,7 +131,9 @@ protected:
     void calculateSimulationIslands() override {
         btDiscreteDynamicsWorld::calculateSimulationIslands();
         splitIslands_ = LargestIsland() > kLargestIsland;
-        if (splitIslands_) SplitIslands();
+        if (!splitIslands_) return;
+        ++owner_.splitSteps;
+        SplitIslands();
     }
 
     // Bullet's own pass looks up the joints of each island by scanning every joint of the world,
@@ -146,9 +157,7 @@ protected:
         }
         islands_.info = &info;
         islands_.owner = this;
-        // Split islands are solved on this thread: with them the threads' result was seen to
-        // differ from one thread's, for a cause not found yet (SplitIslands).
-        islands_.deferred = SolverThreads() > 1 && !splitIslands_;
+        islands_.deferred = SolverThreads() > 1;
         islands_.Reset();
         islands_.splitting = splitIslands_;
         betweenIslands_.resize(0);
@@ -161,6 +170,42 @@ protected:
     }
 
 private:
+    // Drag, the angular-speed cap and sleep for the bodies [begin, end) of the write order, each
+    // integrated at once when `oneByOne`. A body turning faster than Bullet's limit keeps its
+    // rotation before the step in turnedFrom_ and is listed for its exact rotation afterwards.
+    void IntegrateBodies(int begin, int end, btScalar h, bool oneByOne) {
+        for (int i = begin; i < end; ++i) {
+            Rigidbody::Impl* b = owner_.writeOrder[static_cast<size_t>(i)];
+            const Rigidbody& body = *b->owner;
+            btRigidBody& rb = *b->rb;
+            if (!body.isKinematic()) {
+                btVector3 v = rb.getLinearVelocity() / (1 + h * body.drag());
+                btVector3 w = rb.getAngularVelocity() / (1 + h * body.angularDrag());
+                const btScalar speed = w.length();
+                if (speed > body.maxAngularVelocity() && speed > 0) w *= body.maxAngularVelocity() / speed;
+                rb.setLinearVelocity(v);
+                rb.setAngularVelocity(w);
+                if (w.length() * h > kBulletTurnLimit) {
+                    turnedFrom_[static_cast<size_t>(i)] = rb.getWorldTransform().getRotation();
+                    std::lock_guard<std::mutex> lock(turnMutex_);
+                    fastTurners_.push_back(i);
+                }
+            }
+            // Integration below neither reads what this changes for a moving body (it stays awake
+            // or only comes to want sleep) nor changes the velocities it reads.
+            UpdateSleep(*b, h);
+            if (oneByOne) {
+                btRigidBody* one = &rb;
+                integrateTransformsInternal(&one, 1, h);
+            }
+        }
+    }
+    struct ParallelIntegrate : btIParallelForBody {
+        BrawloraDynamicsWorld* owner = nullptr;
+        btScalar h = 0;
+        void forLoop(int begin, int end) const override { owner->IntegrateBodies(begin, end, h, true); }
+    };
+
     // A body below its thresholds for the world's delay wants to sleep; Bullet's island pass then
     // puts an island to sleep once every body in it (jointed or overlapping) wants to. Kinematic
     // bodies sleep on their own while they stand still, so that a resting one does not keep its
@@ -381,18 +426,22 @@ private:
 
     // The union of Bullet's pass again, in its order, but for pairs of awake bodies of different
     // owners inside an island over the limit: those join afterwards, in pair order, while the two
-    // islands together stay within it.
+    // islands together stay within it. The union runs over the moving bodies alone, numbered in
+    // world order as Bullet's pass numbers them: storeIslandActivationState reads element k as the
+    // k-th moving body and records its place in the world there, for the island pass to list the
+    // islands' bodies by.
     void SplitIslands() {
         btSimulationIslandManager& im = *getSimulationIslandManager();
-        const int n = getNumCollisionObjects();
-        inLarge_.assign(static_cast<size_t>(n), 0);
-        for (int i = 0; i < n; ++i) {
+        inLarge_.clear();
+        int moving = 0;
+        for (int i = 0; i < getNumCollisionObjects(); ++i) {
             btCollisionObject* o = m_collisionObjects[i];
+            if (o->isStaticOrKinematicObject()) continue;
             const int tag = o->getIslandTag();
-            inLarge_[static_cast<size_t>(i)] = tag >= 0 && islandSize_[static_cast<size_t>(tag)] > kLargestIsland;
-            o->setIslandTag(i);
+            inLarge_.push_back(tag >= 0 && islandSize_[static_cast<size_t>(tag)] > kLargestIsland);
+            o->setIslandTag(moving++);
         }
-        im.initUnionFind(n);
+        im.initUnionFind(moving);
         btUnionFind& uf = im.getUnionFind();
         held_.clear();
         btOverlappingPairCache* cache = getPairCache();
@@ -400,6 +449,7 @@ private:
             const btBroadphasePair& pair = cache->getOverlappingPairArrayPtr()[i];
             const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
             const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+            // Static and kinematic objects never merge islands (and have no number here).
             if (!a || !b || !a->mergesSimulationIslands() || !b->mergesSimulationIslands()) continue;
             const int ta = a->getIslandTag(), tb = b->getIslandTag();
             if (inLarge_[static_cast<size_t>(ta)] && inLarge_[static_cast<size_t>(tb)] && a->isActive() && b->isActive() &&
@@ -465,7 +515,12 @@ private:
     std::vector<int> islandStart_, islandCount_;
     static constexpr btScalar kBulletTurnLimit = btScalar(0.5) * SIMD_HALF_PI * btScalar(0.999);
     PhysicsWorld::Impl& owner_;
-    std::vector<std::pair<btRigidBody*, btQuaternion>> fastTurners_;
+    // Bodies of the write order turning faster than Bullet allows, by index (in any order: each
+    // is turned on its own), and each one's rotation before the step.
+    std::vector<int> fastTurners_;
+    std::vector<btQuaternion> turnedFrom_;
+    std::mutex turnMutex_;
+    static constexpr int kLeastParallelBodies = 512, kBodiesPerTask = 128;
     std::vector<btRigidBody*> swept_;
     // One solver per solver thread (Bullet's solvers keep their working arrays in themselves).
     std::vector<std::unique_ptr<btSequentialImpulseConstraintSolver>> solvers_;
@@ -479,7 +534,7 @@ private:
     static constexpr int kLargestIsland = 96; // bodies: seven fighters
     bool splitIslands_ = false;
     std::vector<int> islandSize_;                 // bodies per island tag of Bullet's pass
-    std::vector<char> inLarge_;                   // per collision object: in an island over the limit
+    std::vector<char> inLarge_;                   // per moving body (SplitIslands' numbering): in an island over the limit
     std::vector<std::pair<int, int>> held_;       // pairs joined only while within the limit
     btAlignedObjectArray<btPersistentManifold*> betweenIslands_;
     btAlignedObjectArray<btCollisionObject*> betweenBodies_;

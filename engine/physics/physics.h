@@ -100,6 +100,11 @@ public:
     std::uint64_t StateHash() const;
     // The number of bodies in each awake island after the last step (in no particular order).
     std::vector<int> IslandSizes() const;
+    // The awake island the last step solved `body` in (the bodies of one island share the number),
+    // or -1: a static, kinematic or sleeping body, or one of another world.
+    int IslandOf(const Rigidbody& body) const;
+    // Steps so far in which a crowd made an island too large to solve whole, so it was split.
+    std::uint64_t splitSteps() const;
 
     // Every step's StateHash folded into one, from the step SetStepHashing(true) came before on:
     // two runs with the same stepHashes() over the same hashedSteps() agreed after every step.

@@ -188,6 +188,7 @@ struct PhysicsWorld::Impl {
     float sleepDelay = 0.5f;
     bool hashSteps = false;       // fold every step's state hash into stepHashes
     std::uint64_t stepHashes = 0, hashedSteps = 0;
+    std::uint64_t splitSteps = 0; // steps whose largest island was split (dynamics_world.cpp)
 
     // A touching pair, keyed by collider serials (smaller first); in this step's list, its points
     // are touchPoints[firstPoint, firstPoint + pointCount) (none for a trigger).
@@ -275,6 +276,8 @@ private:
     static void Deliver(std::vector<Delivery>& deliveries);
 };
 
+// Made in contact_dispatch.cpp: Bullet's dispatcher, on the solver threads when there are several.
+std::unique_ptr<btCollisionDispatcher> MakeContactDispatcher(btCollisionConfiguration* configuration);
 // Made in dynamics_world.cpp: the Bullet world subclass stepping the world's bodies.
 std::unique_ptr<btDiscreteDynamicsWorld> MakeDynamicsWorld(PhysicsWorld::Impl& owner, btDispatcher* dispatcher,
                                                            btBroadphaseInterface* broadphase, btConstraintSolver* solver,

@@ -71,12 +71,21 @@ std::vector<int> PhysicsWorld::IslandSizes() const {
     return sizes;
 }
 
+std::uint64_t PhysicsWorld::splitSteps() const { return impl_->splitSteps; }
+
+int PhysicsWorld::IslandOf(const Rigidbody& body) const {
+    const Rigidbody::Impl* b = body.impl();
+    if (!b || b->world != impl_.get() || !b->inWorld || !b->rb) return -1;
+    if (!b->rb->isActive() || b->rb->isStaticOrKinematicObject()) return -1;
+    return b->rb->getIslandTag();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Impl: set-up
 
 PhysicsWorld::Impl::Impl(PhysicsWorld& o, Scene& s) : owner(&o), scene(&s) {
     configuration = std::make_unique<btDefaultCollisionConfiguration>();
-    dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
+    dispatcher = MakeContactDispatcher(configuration.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     world = MakeDynamicsWorld(*this, dispatcher.get(), broadphase.get(), solver.get(), configuration.get());

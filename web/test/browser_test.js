@@ -416,6 +416,7 @@ async function testQueryValuesOutOfBoundsAreRefused(browser, base) {
     ['?steprate=20000', /steprate takes a whole number of fighters from 1 to 200/],
     ['?steprate=abc', /steprate takes a whole number/],
     ['?steprate=2&seconds=100000', /steprate measures for 0.5 to 60 seconds/],
+    ['?crowd=12&frames=99999', /crowd takes 1 to 200 fighters and \?frames 1 to 3600/],
     ['?seconds=1e9', /--seconds must be a finite number from 0 to 1000000/],
     ['?seed=-3', /--seed must be a whole number/],
   ];
@@ -775,6 +776,30 @@ async function compareSeededMatches(browser, base) {
   await context.close();
 }
 
+// A crowd piling into one island too large to solve whole (the physics splits it) ends in the
+// state the native build reaches (its brawlora-step-rate beside --native PATH), after as many
+// split steps.
+async function testACrowdSplitsItsIslandAsTheNativeBuildDoes(browser, base) {
+  const native = option('--native', '');
+  const stepRate = native ? path.join(path.dirname(native), 'brawlora-step-rate') : '';
+  if (!stepRate || !fs.existsSync(stepRate)) {
+    console.log('crowd: no brawlora-step-rate beside --native, nothing to compare');
+    return;
+  }
+  const [fighters, frames] = ['12', '300'];
+  const context = await browser.newContext({ viewport: { width: 640, height: 360 } });
+  const page = await context.newPage();
+  await page.goto(`${base}/index.html?crowd=${fighters}&frames=${frames}`);
+  await page.waitForFunction(() => window.brawlora && (window.brawlora.crowd || window.brawlora.error), null, { timeout: 120000 });
+  const web = await page.evaluate(() => window.brawlora.crowd || window.brawlora.error);
+  await page.close();
+  await context.close();
+  const host = JSON.parse(execFileSync(stepRate, ['--crowd', fighters, '--frames', frames], { encoding: 'utf8' }).trim());
+  check(web.split_steps > 0 && web.split_steps === host.split_steps && web.state_hash === host.state_hash,
+    `${fighters} fighters piling up: the page splits the island as often and ends in the native state`,
+    `${JSON.stringify(web)} vs ${JSON.stringify(host)}`);
+}
+
 // The checkpoint hashes and the end hash of a replay file (docs/replay-format.md), as hex.
 function replayHashes(bytes) {
   const b = Buffer.from(bytes);
@@ -1032,7 +1057,7 @@ async function main() {
         testGameLogLevelsReachTheConsoleLevels, testTheFirstTapAsksForFullscreenAndLandscape, testTheCanvasKeepsOutOfTheSafeArea,
         testStorageBlockedIsSaidAndConsentAskedOncePerSession, testConsentAsksTheBrowserToKeepTheStorage,
         testPortraitOrAHiddenPagePausesTheMatch, testTheQualitySetting, testOfflineSecondVisit, testATabClosedRightAfterTheRewardKeepsIt,
-        testSeededMatchesEndAsTheNativeBuildDoes, testADroppedReplayPlaysInTheViewer, testASecondTabSavesNothingAndNoCoinIsLost, testQueryValuesOutOfBoundsAreRefused,
+        testSeededMatchesEndAsTheNativeBuildDoes, testACrowdSplitsItsIslandAsTheNativeBuildDoes, testADroppedReplayPlaysInTheViewer, testASecondTabSavesNothingAndNoCoinIsLost, testQueryValuesOutOfBoundsAreRefused,
         testThePageRunsUnderAPolicyWithoutEval };
       for (const [name, run] of Object.entries(tests))
         if (!only || name.includes(only)) await run(browser, base);
