@@ -215,7 +215,7 @@ bool OnlineFlow::BuildMatch(engine::Scene& scene) {
     match_ = OnlineMatchOptions(options_, *session_);
     if (!BuildScene(scene, match_, false)) return false;
     played_ = true;
-    hooked_ = finished_ = false;
+    hooked_ = finished_ = timeUp_ = false;
     shownFrames_ = 0;
     watcher_ = scene.CreateGameObject("MatchWatcher")->AddComponent<content::MatchWatcher>();
     overlay_ = scene.CreateGameObject("OnlineOverlay")->AddComponent<OnlineOverlay>();
@@ -244,7 +244,7 @@ engine::WindowLoopOptions OnlineFlow::LoopOptions() {
     // seat, like the other, acts on what the session hands out, so both sides run the same frames.
     loop.gameFrameReady = [this](engine::Scene&) {
         session_->Update();
-        if (finished_) return true; // the end screen runs on its own
+        if (finished_) return !timeUp_; // the end screen runs on its own; a match called off holds
         if (session_->phase() != LockstepSession::Phase::Playing) return false;
         if (session_->NeedsLocalInput()) {
             game::InputController* c = ControllerOf(game::PlayerId::PLAYER_1);
@@ -280,7 +280,11 @@ void OnlineFlow::AfterGameFrame(engine::Scene& s) {
     finalHash_ = engine::PhysicsWorld::Of(s).StateHash();
     session_->Finish(finalHash_);
     finished_ = true;
-    overlay_->matchOver = true;
+    // At the time limit the match is called off where it stands: no end screen of the game's,
+    // the duel's own end says how it went.
+    timeUp_ = !r.ended;
+    overlay_->matchOver = !timeUp_;
+    if (timeUp_) return;
     AllowPause(s, true);
     for (const game::PlayerId id : {game::PlayerId::PLAYER_1, game::PlayerId::PLAYER_2})
         if (game::InputController* c = ControllerOf(id)) c->SetInputSource(nullptr, id == game::PlayerId::PLAYER_1 ? 0 : 1);
@@ -326,8 +330,8 @@ bool OnlineFlow::MatchFrame(engine::Scene&) {
     ++shownFrames_;
     session_->Update();
     if (leaveAsked_) return false;
-    // Ended short of the match's own end: the way back comes up.
-    if (session_->phase() == LockstepSession::Phase::Ended && !finished_ && endButton_ && !endButton_->activeSelf())
+    // Ended short of the match's own end (or called off at the time limit): the way back comes up.
+    if (session_->phase() == LockstepSession::Phase::Ended && (!finished_ || timeUp_) && endButton_ && !endButton_->activeSelf())
         endButton_->SetActive(true);
     return true;
 }

@@ -118,6 +118,7 @@ private:
     content::MatchWatcher* watcher_ = nullptr;
     std::unique_ptr<game::online::SessionInputSource> source_;
     bool played_ = false, hooked_ = false, finished_ = false;
+    bool timeUp_ = false; // finished at the time limit, before the game's own end
     uint64_t finalHash_ = 0;
     long long shownFrames_ = 0;
 };
