@@ -90,8 +90,9 @@ public:
             engine::GUI::SetColor(engine::Color::White());
             const std::string m = Upper(s.message());
             const std::size_t cut = m.find(": ");
-            Centred(w, h * 0.30f, m.substr(0, cut), unit * 1.2f);
-            if (cut != std::string::npos) Centred(w, h * 0.30f + unit * 2.0f, m.substr(cut + 2), unit * 0.9f);
+            const float y = h * (inMatch ? 0.36f : 0.30f); // in a match, below the fighters' health bars
+            Centred(w, y, m.substr(0, cut), unit * 1.2f);
+            if (cut != std::string::npos) Centred(w, y + unit * 2.0f, m.substr(cut + 2), unit * 0.9f);
             return;
         }
         engine::GUI::SetColor(engine::Color::White());
@@ -242,23 +243,29 @@ engine::WindowLoopOptions OnlineFlow::LoopOptions() {
     if (stage_ != Stage::Match) return loop;
     // The local stick is player 1's controls whichever seat this side has; the fighter of that
     // seat, like the other, acts on what the session hands out, so both sides run the same frames.
-    loop.gameFrameReady = [this](engine::Scene&) {
+    loop.gameFrameReady = [this](engine::Scene& scene) {
         session_->Update();
-        if (finished_) return !timeUp_; // the end screen runs on its own; a match called off holds
-        if (session_->phase() != LockstepSession::Phase::Playing) return false;
-        if (session_->NeedsLocalInput()) {
-            game::InputController* c = ControllerOf(game::PlayerId::PLAYER_1);
-            session_->SubmitLocalInput(game::online::EncodeStick(c ? c->SampleStick() : game::StickInput{}));
+        if (finished_ && !timeUp_) return true; // the end screen runs on its own
+        if (!finished_ && session_->phase() == LockstepSession::Phase::Playing) {
+            if (session_->NeedsLocalInput()) {
+                game::InputController* c = ControllerOf(game::PlayerId::PLAYER_1);
+                session_->SubmitLocalInput(game::online::EncodeStick(c ? c->SampleStick() : game::StickInput{}));
+            }
+            overlay_->waiting = !session_->ReadyToAdvance();
+            return !overlay_->waiting;
         }
-        overlay_->waiting = !session_->ReadyToAdvance();
-        return !overlay_->waiting;
+        if (session_->phase() != LockstepSession::Phase::Ended) return false; // the other side's end is awaited
+        // Ended short of the match's end, or called off at the time limit: the match stands still
+        // (no scaled time) while its screens run, so the way back takes a tap.
+        scene.time().timeScale = 0;
+        return true;
     };
     loop.afterGameFrame = [this](engine::Scene& s) { AfterGameFrame(s); };
     return loop;
 }
 
 void OnlineFlow::AfterGameFrame(engine::Scene& s) {
-    if (finished_) return;
+    if (finished_ || session_->phase() != LockstepSession::Phase::Playing) return;
     // Both seats read the session from the first frame their fighters stand in, as the headless
     // side does.
     if (!hooked_) {
