@@ -5,20 +5,26 @@
 // physics steps per second of N running fighters (app/step_rate.h; 1 to 200 fighters, ?seconds= from
 // 0.5 to 60) and ?headless=1 plays the seeded headless match of the native `brawlora --headless`
 // (app/headless_match.h) for comparison. The shared options take the native command line's limits;
-// a value outside them is refused with the reason ("error").
+// a value outside them is refused with the reason ("error"). The menu's ONLINE duel plays against
+// ?relay=ws://host:port/ (or wss://; else the page's own host at port 8018), and ?room=CODE opens
+// the page straight into joining that room; a value that is no such address or code is said
+// ("notice") and left aside.
 //
 // The page hears progress through Module.brawloraEvent(kind, json): "firstFrame" once the first
 // frame is drawn, "state" whenever the game's state (menu 0, playing 1, end 3) or the consent
 // (accepted or not) changes, "stepRate"
-// and "headlessMatch" with their lines, "error" when the game cannot start. It calls
+// and "headlessMatch" with their lines, "error" when the game cannot start, "notice" for an address
+// option it cannot use; of the online duel "onlineRoom" ({"room":CODE}), "roomLink" (the link the
+// waiting room passed on, and how), "onlineEnd" (the end line with the state hash) and
+// "onlineOver" (the outcome once its screens are left). It calls
 // brawlora_pause_match() when the page is hidden or the phone turned upright: a match in play
 // pauses with its pause panel, as the pause button does. Once the player has accepted the consent
 // screen, the game calls Module.brawloraConsentGiven() (web/storage.js asks the browser to keep
 // the site's storage).
 // brawlora_probe() returns the match (state, mode, coins of the progress record), the last frame's
 // draw calls (0 while the renderer cannot draw), the data folder's claim ("held", or "elsewhere"
-// when another tab writes it), the fighters' state and where the sticks are as
-// JSON, for the browser test and the curious.
+// when another tab writes it), the fighters' state, where the sticks are, the relay and the
+// running online duel as JSON, for the browser test and the curious.
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
