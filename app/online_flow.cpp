@@ -17,6 +17,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/gui.h"
+#include "engine/ui/joystick.h"
 #include "game/fighter/input_controller.h"
 #include "game/fighter/player.h"
 #include "game/gameflow/game_manager.h"
@@ -274,6 +275,9 @@ void OnlineFlow::AfterGameFrame(engine::Scene& s) {
                 c->SetInputSource(source_.get(), id == game::PlayerId::PLAYER_1 ? 0 : 1);
                 hooked_ = true;
             }
+        // The other seat is played over there: its touch stick here would steer nothing.
+        if (game::InputController* other = ControllerOf(game::PlayerId::PLAYER_2))
+            if (engine::Joystick* stick = other->joystick()) stick->Hide();
     }
     const uint32_t frame = session_->frame();
     session_->Advance(game::online::IsCheckpoint(frame) ? engine::PhysicsWorld::Of(s).StateHash() : 0);

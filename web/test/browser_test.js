@@ -1119,6 +1119,7 @@ async function testAnOnlineDuelWithTheNativeClientEndsAlike(browser, base) {
       pageEnd.state_hash && pageEnd.state_hash === nativeEnd.line.state_hash,
       'the page (creating) and the native client (joining) play a whole match and end with the same state',
       `page ${JSON.stringify(pageEnd)}; native ${nativeEnd.line.state_hash} ${nativeEnd.line.online}`);
+    check(inMatch.sticks.length === 1, 'the match shows this side\'s touch stick only', `${inMatch.sticks.length} sticks`);
     await page.waitForTimeout(1000);
     await shot(page, 'online-end');
     const ended = await probe(page);
