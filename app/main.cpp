@@ -173,7 +173,7 @@ int RunWindow(const Options& o, std::unique_ptr<engine::Window> window, const ga
             online.onlineCreate = current.roomCode.empty();
             online.onlineJoin = current.roomCode;
             // After the match its end screen's buttons lead on, as in any other match.
-            app::RunOnlineWindow(online, *window, [&next] { return next.has_value(); });
+            app::RunOnlineWindow(online, *window, [&next] { return next.has_value(); }, true);
             if (engine::Application::quitRequested()) break;
             current = next ? std::move(*next) : WindowScene{};
             next.reset();

@@ -6,20 +6,26 @@
 // 0.5 to 60), ?crowd=N&frames=F plays N fighters piling into one another for F frames (1 to 200
 // fighters, 1 to 3600 frames, default 300) and reports its state hash ("crowd"), and ?headless=1 plays the seeded headless match of the native `brawlora --headless`
 // (app/headless_match.h) for comparison. The shared options take the native command line's limits;
-// a value outside them is refused with the reason ("error").
+// a value outside them is refused with the reason ("error"). The menu's ONLINE duel plays against
+// ?relay=ws://host:port/ (or wss://; else the page's own host at port 8018), and ?room=CODE opens
+// the page straight into joining that room; a value that is no such address or code is said
+// ("notice") and left aside.
 //
 // The page hears progress through Module.brawloraEvent(kind, json): "firstFrame" once the first
 // frame is drawn, "state" whenever the game's state (menu 0, playing 1, end 3) or the consent
 // (accepted or not) changes, "stepRate"
-// and "headlessMatch" with their lines, "error" when the game cannot start. It calls
+// and "headlessMatch" with their lines, "error" when the game cannot start, "notice" for an address
+// option it cannot use; of the online duel "onlineRoom" ({"room":CODE}), "roomLink" (the link the
+// waiting room passed on, and how), "onlineEnd" (the end line with the state hash) and
+// "onlineOver" (the outcome once its screens are left). It calls
 // brawlora_pause_match() when the page is hidden or the phone turned upright: a match in play
 // pauses with its pause panel, as the pause button does. Once the player has accepted the consent
 // screen, the game calls Module.brawloraConsentGiven() (web/storage.js asks the browser to keep
 // the site's storage).
 // brawlora_probe() returns the match (state, mode, coins of the progress record), the last frame's
 // draw calls (0 while the renderer cannot draw), the data folder's claim ("held", or "elsewhere"
-// when another tab writes it), the fighters' state and where the sticks are as
-// JSON, for the browser test and the curious.
+// when another tab writes it), the fighters' state, where the sticks are, the relay and the
+// running online duel as JSON, for the browser test and the curious.
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
@@ -36,6 +42,7 @@
 
 #include "app/command_line.h"
 #include "app/headless_match.h"
+#include "app/online_flow.h"
 #include "app/step_rate.h"
 #include "content/catalogs/catalog_content.h"
 #include "content/content.h"
@@ -48,6 +55,8 @@
 #include "engine/core/scene.h"
 #include "engine/core/settings.h"
 #include "engine/core/time.h"
+#include "engine/net/protocol.h"
+#include "engine/net/transport.h"
 #include "engine/platform/window.h"
 #include "engine/render/gl_renderer.h"
 #include "engine/render/screen.h"
@@ -58,9 +67,11 @@
 #include "game/fighter/movement_controller.h"
 #include "game/fighter/player.h"
 #include "game/gameflow/game_manager.h"
+#include "game/online/lockstep_session.h"
 #include "game/progress/game_data.h"
 #include "game/replay/replay_file.h"
 #include "game/ui/match_screens.h"
+#include "game/ui/online_panel.h"
 
 namespace {
 
@@ -95,6 +106,14 @@ void Report(const char* kind, const std::string& json) {
 }
 
 engine::Scene* g_scene = nullptr; // the running scene; lives as long as the page
+// The online duel being shown (its scenes are the flow's while g_sceneIsOnline), and the ones
+// that ended, each until the relay has its goodbye.
+std::unique_ptr<app::OnlineFlow> g_online;
+bool g_sceneIsOnline = false;
+std::vector<std::unique_ptr<app::OnlineFlow>> g_leaving;
+bool g_onlineEndTold = false;
+app::Options g_options; // the page's options, as the command line's
+std::string g_relay;    // the relay the page's duels use (?relay=, else DefaultRelay())
 
 std::string ErrorJson(const std::string& message) { return nlohmann::json{{"message", message}}.dump(); }
 
@@ -117,6 +136,18 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* brawlora_probe() {
     static const char* const claims[] = {"unclaimed", "held", "elsewhere", "unavailable"};
     probe["dataFolder"] = claims[static_cast<int>(engine::Paths::userDataDirClaim())];
     probe["timeScale"] = engine::Time::timeScale();
+    probe["relay"] = g_relay;
+    if (g_online) {
+        const game::online::LockstepSession& session = g_online->session();
+        static const char* const stages[] = {"room", "match", "over"};
+        probe["online"] = {{"stage", stages[static_cast<int>(g_online->stage())]},
+                           {"phase", static_cast<int>(session.phase())},
+                           {"room", g_online->roomCode()},
+                           {"seat", session.seat()},
+                           {"frame", session.frame()},
+                           {"outcome", std::string(game::online::OutcomeName(session.outcome()))},
+                           {"message", session.message()}};
+    }
     probe["fighters"] = ordered_json::array();
     probe["sticks"] = ordered_json::array();
     if (g_scene) {
@@ -148,6 +179,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* brawlora_probe() {
 extern "C" EMSCRIPTEN_KEEPALIVE void brawlora_pause_match() {
     const game::GameManager* manager = game::GameManager::Instance();
     if (!g_scene || !manager || manager->gameState != game::GameManager::GameState::PLAYING) return;
+    if (g_sceneIsOnline) return; // an online match cannot pause on one side only
     if (engine::Time::timeScale() == 0) return; // paused already
     for (game::PlayingGamePanel* panel : g_scene->FindObjectsOfType<game::PlayingGamePanel>()) {
         panel->Pause();
@@ -160,9 +192,12 @@ namespace {
 // What the page shows next, once the running scene's frame is over: a match asked for from the
 // screens in a fresh game scene (so it replays bit for bit), the replay viewer, or the menus.
 struct NextScene {
-    enum class Kind { Menus, Match, Viewer } kind = Kind::Menus;
+    // Online: a duel from the menus (roomCode empty creates a room); OnlineStage: the running
+    // duel's next screen.
+    enum class Kind { Menus, Match, Viewer, Online, OnlineStage } kind = Kind::Menus;
     content::MatchOptions match;
     game::Replay replay;
+    std::string roomCode;
 };
 std::optional<NextScene> g_next;
 engine::Window* g_window = nullptr;
@@ -201,7 +236,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* brawlora_open_replay(const char* pat
     static std::string error;
     game::ReplayReadResult read = game::ReadReplayFile(path ? path : "");
     error = read.replay ? "" : read.error;
-    if (read.replay) g_next = NextScene{NextScene::Kind::Viewer, {}, std::move(*read.replay)};
+    if (read.replay) g_next = NextScene{NextScene::Kind::Viewer, {}, std::move(*read.replay), {}};
     return error.c_str();
 }
 
@@ -307,22 +342,150 @@ bool OpenInNewTab(const char* url) {
     return true;
 }
 
+// --- the online duel ---------------------------------------------------------------------------
+
+// The relay beside the page: its own host, port 8018, wss:// for a page served over https.
+EM_JS(int, DefaultRelayBytes, (), {
+    var h = location.hostname || '127.0.0.1';
+    if (h.indexOf(':') >= 0) h = '[' + h + ']';
+    Module.brawloraDefaultRelay = (location.protocol === 'https:' ? 'wss://' : 'ws://') + h + ':8018/';
+    return lengthBytesUTF8(Module.brawloraDefaultRelay) + 1;
+});
+EM_JS(void, CopyDefaultRelay, (char* out, int size), { stringToUTF8(Module.brawloraDefaultRelay, out, size); });
+
+std::string DefaultRelay() {
+    std::string text(static_cast<std::size_t>(std::min(DefaultRelayBytes(), kMaxQueryBytes)), '\0');
+    CopyDefaultRelay(text.data(), static_cast<int>(text.size()));
+    text.resize(std::strlen(text.c_str()));
+    return text;
+}
+
+// %XX escapes of a query value undone (a malformed one stays as it is); '+' stays '+'.
+std::string PercentDecoded(const std::string& text) {
+    const auto hex = [](char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1; };
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && hex(text[i + 1]) >= 0 && hex(text[i + 2]) >= 0) {
+            out.push_back(static_cast<char>(hex(text[i + 1]) * 16 + hex(text[i + 2])));
+            i += 2;
+        } else {
+            out.push_back(text[i]);
+        }
+    }
+    return out;
+}
+
+// A note the page shows over the game for a few seconds (a bad address option).
+void Notice(const std::string& message) {
+    std::fprintf(stderr, "[error] %s\n", message.c_str());
+    Report("notice", ErrorJson(message));
+}
+
+// The room's link passed on: the system's share sheet where the browser has one, else the
+// clipboard. The link is this page with ?room=CODE, and &relay= when the page's relay is not
+// the default. Returns what the waiting room says about it.
+EM_JS(int, ShareRoomLink, (const char* code, const char* relay), {
+    var link = location.origin + location.pathname + '?room=' + encodeURIComponent(UTF8ToString(code));
+    var r = UTF8ToString(relay);
+    if (r) link += '&relay=' + encodeURIComponent(r);
+    var told = function (how) { if (Module['brawloraEvent']) Module['brawloraEvent']('roomLink', JSON.stringify({ link: link, via: how })); };
+    if (navigator.share) {
+        navigator.share({ title: 'Brawlora', text: 'Join my Brawlora room', url: link }).then(
+            function () { told('share'); }, function (e) { told('share declined: ' + e.name); });
+        return 1;
+    }
+    if (navigator.clipboard && navigator.clipboard.writeText) {
+        navigator.clipboard.writeText(link).then(function () { told('clipboard'); }, function (e) { told('clipboard refused: ' + e.name); });
+        return 2;
+    }
+    told('none');
+    return 0;
+});
+EM_JS(int, CanShare, (), { return navigator.share ? 1 : 0; });
+
+// Starts the duel of `code` (empty: a new room) against the page's relay; false when the code is
+// no room code (said on the page).
+bool OpenOnlineDuel(const std::string& code) {
+    app::Options o = g_options;
+    o.online = g_relay;
+    o.onlineCreate = code.empty();
+    o.onlineJoin = code;
+    app::OnlineFlow::Hooks hooks;
+    hooks.fromMenu = true;
+    hooks.roomMade = [](const nlohmann::ordered_json& line) {
+        std::printf("%s\n", line.dump().c_str());
+        Report("onlineRoom", line.dump());
+    };
+    hooks.shareLabel = CanShare() ? "SHARE" : "COPY LINK";
+    hooks.share = [](const std::string& room) -> std::string {
+        const std::string relay = g_relay == DefaultRelay() ? std::string() : g_relay;
+        switch (ShareRoomLink(room.c_str(), relay.c_str())) {
+        case 1: return "";
+        case 2: return "LINK COPIED";
+        default: return "THIS BROWSER CANNOT COPY: THE CODE IS " + room;
+        }
+    };
+    std::string error;
+    std::unique_ptr<app::OnlineFlow> flow = app::OnlineFlow::Open(o, hooks, error);
+    if (!flow) {
+        Notice(error);
+        return false;
+    }
+    g_online = std::move(flow);
+    g_onlineEndTold = false;
+    return true;
+}
+
+// Tells the page how the match ended, once (the browser test compares its hash).
+void TellOnlineEnd() {
+    if (!g_online || g_onlineEndTold || !g_online->played()) return;
+    if (g_online->session().phase() != game::online::LockstepSession::Phase::Ended) return;
+    g_onlineEndTold = true;
+    const std::string line = g_online->EndLine().dump();
+    std::printf("%s\n", line.c_str());
+    Report("onlineEnd", line);
+}
+
+// The running duel is done with (its screens ended, or the player went elsewhere from its end
+// screen): it leaves the room and says goodbye over the next frames.
+void RetireOnlineDuel() {
+    if (!g_online) return;
+    g_online->Close();
+    TellOnlineEnd();
+    const game::online::LockstepSession& session = g_online->session();
+    Report("onlineOver", nlohmann::json{{"outcome", std::string(game::online::OutcomeName(session.outcome()))},
+                                        {"message", session.message()}}.dump());
+    g_leaving.push_back(std::move(g_online));
+}
+
 // Runs g_scene in the window until a scene is asked for (g_next): then the loop stops and the
 // next scene runs from the browser's next turn (a main loop cannot start inside another).
 void RunScene() {
     static bool firstFrameReported = false;
-    engine::RunWindowed(*g_scene, *g_window, {}, [](engine::Scene&) {
+    const engine::WindowLoopOptions loop = g_sceneIsOnline && g_online ? g_online->LoopOptions() : engine::WindowLoopOptions{};
+    engine::RunWindowed(*g_scene, *g_window, loop, [](engine::Scene& scene) {
         if (!firstFrameReported) {
             firstFrameReported = true;
             Report("firstFrame", brawlora_probe());
         }
         TellThePage();
+        std::erase_if(g_leaving, [](const std::unique_ptr<app::OnlineFlow>& flow) { return !flow->Drain(); });
+        if (g_sceneIsOnline && g_online && !g_next) {
+            const bool more = g_online->Frame(scene);
+            TellOnlineEnd();
+            if (!more) {
+                g_next = NextScene{};
+                if (g_online->stage() != app::OnlineFlow::Stage::Over) g_next->kind = NextScene::Kind::OnlineStage;
+            }
+        }
         if (!g_next) return true;
+        if (g_sceneIsOnline && g_next->kind != NextScene::Kind::OnlineStage) RetireOnlineDuel();
         emscripten_async_call([](void*) {
             NextScene next = std::move(*g_next);
             g_next.reset();
             delete g_scene;
             g_scene = new engine::Scene();
+            g_sceneIsOnline = false;
             bool built = false;
             switch (next.kind) {
             case NextScene::Kind::Viewer:
@@ -334,6 +497,17 @@ void RunScene() {
                 built = g_scene->Instantiate(content::kGameScene) != nullptr;
                 if (built) content::StartMatchAtOnce(*g_scene, next.match);
                 break;
+            case NextScene::Kind::Online:
+            case NextScene::Kind::OnlineStage:
+                if (next.kind == NextScene::Kind::OnlineStage || OpenOnlineDuel(next.roomCode)) {
+                    g_sceneIsOnline = g_online && g_online->Build(*g_scene);
+                    built = g_sceneIsOnline;
+                    if (built) break;
+                    RetireOnlineDuel();
+                    delete g_scene;
+                    g_scene = new engine::Scene();
+                }
+                [[fallthrough]];
             case NextScene::Kind::Menus: built = g_scene->Instantiate(content::kGameScene) != nullptr; break;
             }
             if (!built) Report("error", ErrorJson("the scene could not be built"));
@@ -348,17 +522,22 @@ void RunScene() {
 void InstallSceneHosts() {
     game::GameManager::matchHost = [](game::GameManager& gm) {
         gm.SaveIfChanged();
-        g_next = NextScene{NextScene::Kind::Match, content::MatchAskedFor(gm), {}};
+        g_next = NextScene{NextScene::Kind::Match, content::MatchAskedFor(gm), {}, {}};
         return true;
     };
     content::watchReplayHost = [](const std::string& path) {
         game::ReplayReadResult read = game::ReadReplayFile(path);
-        if (read.replay) g_next = NextScene{NextScene::Kind::Viewer, {}, std::move(*read.replay)};
+        if (read.replay) g_next = NextScene{NextScene::Kind::Viewer, {}, std::move(*read.replay), {}};
         else std::fprintf(stderr, "[error] cannot play the replay %s: %s\n", path.c_str(), read.error.c_str());
     };
     // The tap that chose OPEN REPLAY is a moment old: the browser still lets the page open its
     // file picker for it.
     content::openReplayHost = [] { EM_ASM({ document.getElementById('replay-file').click(); }); };
+    // The menu's ONLINE panel: the duel against the page's relay, then the menus again.
+    game::OnlinePanel::onlineHost = [](const std::string& code) {
+        if (game::GameManager* gm = game::GameManager::Instance()) gm->SaveIfChanged();
+        g_next = NextScene{NextScene::Kind::Online, {}, {}, code};
+    };
     content::downloadReplayHost = [](const std::string& path) {
         const auto bytes = ReadSmallFile(path, game::kMaxReplayBytes);
         if (!bytes) return;
@@ -435,6 +614,17 @@ int main() {
         return 1;
     }
     engine::Application::SetUrlOpener(OpenInNewTab);
+    // The relay of the page's online duels: ?relay=ws://host:port/ (or wss://), else the one
+    // beside the page.
+    g_options = o;
+    g_relay = DefaultRelay();
+    if (query.count("relay")) {
+        const std::string relay = PercentDecoded(option("relay", ""));
+        engine::net::WebSocketUrl url;
+        std::string why;
+        if (engine::net::ParseWebSocketUrl(relay, url, why)) g_relay = relay;
+        else Notice("?relay= takes a ws:// or wss:// address, not " + app::QuotedValue(relay) + " (" + why + "); the relay is " + g_relay);
+    }
     InstallSceneHosts(); // before the screens are built: they offer what the hosts do
     g_scene = new engine::Scene();
     // The menus, unless the address names a match (as --mode and --map do natively).
@@ -444,6 +634,13 @@ int main() {
         return 2;
     }
     g_window = window.release();
+    // ?room=CODE: the page opens straight into joining that room.
+    if (query.count("room")) {
+        const std::string code = PercentDecoded(option("room", ""));
+        engine::net::RoomCode parsed{};
+        if (engine::net::ParseRoomCode(code, parsed)) g_next = NextScene{NextScene::Kind::Online, {}, {}, code};
+        else Notice("?room= takes a room code of 6 letters and digits, not " + app::QuotedValue(code));
+    }
     RunScene();
     return 0;
 }

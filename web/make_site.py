@@ -32,14 +32,15 @@ def sha256_source(text):
 def content_security_policy(page, game_script):
     """The page's policy: its own files, no eval ('wasm-unsafe-eval' only lets WebAssembly compile),
     the inline script and style of the page and the game's script (which the page runs from the
-    bytes it downloaded) by their hashes. serve.py sends the same policy as a header."""
+    bytes it downloaded) by their hashes; WebSocket connections anywhere (the online duel's relay
+    is the player's to choose). serve.py sends the same policy as a header."""
     assert CSP_MARKER in page, "web/index.html lost its " + CSP_MARKER + " marker"
     inline = lambda tag: page.split("<%s>" % tag, 1)[1].split("</%s>" % tag, 1)[0].encode()
     return "; ".join([
         "default-src 'self'",
         "script-src 'self' 'wasm-unsafe-eval' %s %s" % (sha256_source(inline("script")), sha256_source(game_script)),
         "style-src 'self' %s" % sha256_source(inline("style")),
-        "img-src 'self'", "connect-src 'self'", "worker-src 'self'", "manifest-src 'self'",
+        "img-src 'self'", "connect-src 'self' ws: wss:", "worker-src 'self'", "manifest-src 'self'",
         "object-src 'none'", "base-uri 'none'", "form-action 'none'",
     ])
 

@@ -229,15 +229,24 @@ void Frame(void* arg) {
             loop.inputConsumed = false; // nothing played: the canvas keeps the frame it shows
             return;
         }
+        bool drawn = false;
         while (loop.accumulated + 1e-6 >= kGameFrameSeconds && !Application::quitRequested()) {
+            // An online match holds its game frame until the other side's input is in.
+            if (loop.options.gameFrameReady && !loop.options.gameFrameReady(*loop.scene)) {
+                loop.accumulated = 0;
+                break;
+            }
             loop.accumulated -= kGameFrameSeconds;
             const bool shown = loop.accumulated + 1e-6 < kGameFrameSeconds;
             if (shown)
                 loop.renderer->KeepPoses(*loop.scene,
                                          static_cast<float>(std::max(0.0, loop.accumulated) / kGameFrameSeconds));
             loop.scene->Tick(static_cast<float>(kGameFrameSeconds), shown);
+            drawn = shown;
+            if (loop.options.afterGameFrame) loop.options.afterGameFrame(*loop.scene);
             if (!shown) Input::BeginFrame();
         }
+        if (!drawn && loop.options.gameFrameReady) loop.renderer->Render(*loop.scene); // held: the scene as it stands
     }
     loop.inputConsumed = true;
     ++loop.frames;

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The online duel in the window, against a headless client through the relay: the window creates
 # the room and shows its code, the headless side joins, both play a short match and end with the
-# same state hash. Then the window joins a code that names no room: it says so and exits with 1.
+# same state hash. Then the window joins a code that names no room: it says so and exits with 1;
+# a window's CANCEL on the waiting screen leaves the room; and a match whose other side vanished
+# ends in a forfeit whose CLOSE ends the window.
 #   online_window_test.sh BRAWLORA BRAWLORA_RELAY
 # Skipped (77) without a display or xdotool.
 set -euo pipefail
@@ -47,4 +49,48 @@ timeout 30 "$app" --window --online "ws://127.0.0.1:$port/" --join ABCDEF --data
   >"$dir/bad.out" 2>"$dir/bad.err" || status=$?
 [ "$status" = 1 ] || { echo "FAIL: a join of an unknown code exited with $status"; cat "$dir/bad.err"; exit 1; }
 grep -q "no room has this code" "$dir/bad.err" || { echo "FAIL: no message for the unknown code"; cat "$dir/bad.err"; exit 1; }
+
+# A window of the duel creating a room, 1280x720 ($1: the name of its output files); sets win.
+open_window() {
+  "$app" --window --online "ws://127.0.0.1:$port/" --create --width 1280 --height 720 --data-dir "$dir/window" \
+    >"$dir/$1.out" 2>"$dir/$1.err" &
+  win=$!
+  pids+=($win)
+}
+# Clicks the window's button $1 reference units (of the canvas's 1080) below the middle, then
+# waits up to 10 s for the window to end; sets status.
+click_and_wait() {
+  local window
+  window=$(xdotool search --pid "$win" 2>/dev/null | tail -1 || true)
+  [ -n "$window" ] || { echo "FAIL: no window to click"; exit 1; }
+  read -r w h < <(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p')
+  xdotool mousemove --window "$window" $((w / 2)) $((h / 2 + h * $1 / 1080)) click 1
+  status=0
+  for _ in $(seq 100); do kill -0 "$win" 2>/dev/null || break; sleep 0.1; done
+  wait "$win" || status=$?
+}
+
+# CANCEL on the waiting screen (the desktop has no COPY/SHARE beside it, so it sits in the
+# middle) leaves the room: the window ends with 1 and says it left.
+open_window cancel
+await "$dir/cancel.out" '"room"' >/dev/null
+sleep 0.5
+click_and_wait 330
+[ "$status" = 1 ] || { echo "FAIL: CANCEL ended the window with $status"; cat "$dir/cancel.err"; exit 1; }
+grep -q "you left" "$dir/cancel.err" || { echo "FAIL: no word that the room was left"; cat "$dir/cancel.err"; exit 1; }
+
+# The other side vanishes mid-match: after the reconnect window the window says it won by
+# forfeit and offers CLOSE, which ends it.
+open_window forfeit
+code=$(await "$dir/forfeit.out" '"room"' | sed 's/.*"room":"\([A-Z0-9]*\)".*/\1/')
+"$app" --headless --online "ws://127.0.0.1:$port/" --join "$code" --seconds 60 --data-dir "$dir/gone" \
+  >"$dir/gone.out" 2>"$dir/gone.err" &
+gone=$!
+pids+=($gone)
+sleep 3
+kill -KILL "$gone"
+sleep 13 # the 10 s reconnect window, and a moment
+click_and_wait 160
+grep -q '"online":"opponent-forfeit"' "$dir/forfeit.out" && [ "$status" = 1 ] ||
+  { echo "FAIL: the forfeit did not end with CLOSE (status $status)"; cat "$dir/forfeit.out" "$dir/forfeit.err"; exit 1; }
 echo "ok"

@@ -1,7 +1,8 @@
 // The browser build in a real browser: Debian's Chromium, headless, WebGL 2 on SwiftShader, driven
 // through the DevTools protocol (playwright-core). Serves build-web/ on a loopback port of its own.
 //
-//   node web/test/browser_test.js --site build-web --out DIR [--only NAME]
+//   node web/test/browser_test.js --site build-web --out DIR [--only NAME] [--native build/app/brawlora]
+//                                 [--relay build/relay/brawlora-relay]   (the online duel needs both)
 //   node web/test/browser_test.js --site build-web --steprate [--native build/app/brawlora-step-rate]
 //   node web/test/browser_test.js --site build-web --seeded [--native build/app/brawlora] [--seeds 1,2,3]
 //   node web/test/browser_test.js --site build-web --shots --out DIR     phone screenshots of each screen
@@ -1027,6 +1028,176 @@ async function measureFirstFrame(browser) {
   }
 }
 
+// --- the online duel ------------------------------------------------------------------------
+// A local relay (--relay PATH to brawlora-relay) on a port of its own; resolves with its address.
+async function startRelay(program) {
+  const { spawn } = require('child_process');
+  const net = require('net');
+  const port = await new Promise((resolve) => {
+    const s = net.createServer().listen(0, '127.0.0.1', () => { const p = s.address().port; s.close(() => resolve(p)); });
+  });
+  const relay = spawn(program, ['--port', String(port), '--bind', '127.0.0.1'], { stdio: ['ignore', 'ignore', 'pipe'] });
+  let said = '';
+  await new Promise((resolve) => {
+    relay.stderr.on('data', (d) => { said += d; if (/listening/.test(said)) resolve(); });
+    relay.on('exit', resolve);
+    setTimeout(resolve, 10000);
+  });
+  return { relay, url: `ws://127.0.0.1:${port}/` };
+}
+
+// One side of the duel from the native build, headless: resolves with its last line (the match's).
+function nativeDuelist(program, args) {
+  const { spawn } = require('child_process');
+  const dir = fs.mkdtempSync(path.join(require('os').tmpdir(), 'brawlora-online-'));
+  const child = spawn(program, ['--headless', ...args, '--data-dir', dir], { stdio: ['ignore', 'pipe', 'pipe'] });
+  const lines = [];
+  let rest = '';
+  child.stdout.on('data', (d) => {
+    rest += d;
+    const parts = rest.split('\n');
+    rest = parts.pop();
+    for (const l of parts) if (l.startsWith('{')) lines.push(JSON.parse(l));
+  });
+  const done = new Promise((resolve) => child.on('exit', (code) => {
+    fs.rmSync(dir, { recursive: true, force: true });
+    resolve({ code, line: lines.find((l) => 'state_hash' in l) || lines[lines.length - 1] || {} });
+  }));
+  const room = () => lines.find((l) => l.room);
+  return { child, done, room };
+}
+
+const awaitEvent = (page, kind, timeout) =>
+  page.waitForFunction((k) => window.brawlora && window.brawlora[k], kind, { timeout, polling: 200 }).then(
+    () => page.evaluate((k) => window.brawlora[k], kind), () => null);
+// Waits until the probe's online duel has `key` at `value`.
+const awaitOnline = (page, key, value, timeout) =>
+  page.waitForFunction(([k, v]) => { const o = JSON.parse(Module.ccall('brawlora_probe', 'string', [], [])).online; return o && o[k] === v; },
+    [key, value], { timeout, polling: 200 }).then(() => true, () => false);
+
+// The page's online duel on a phone against the native headless client through a local relay:
+// the page creates a room from the menu's ONLINE panel, cancels it, creates another whose link
+// it copies, the native side joins, and both end a short match with the same state hash; then
+// the native side creates and the page, opened on the room's link, joins straight away. A relay
+// address that is none is said and the page's own relay used instead.
+async function testAnOnlineDuelWithTheNativeClientEndsAlike(browser, base) {
+  const relayProgram = option('--relay', ''), native = option('--native', '');
+  if (!relayProgram || !native) {
+    console.log('online duel: needs --relay PATH (brawlora-relay) and --native PATH (brawlora); not run');
+    return;
+  }
+  const { relay, url } = await startRelay(relayProgram);
+  const seconds = 5; // a short match on both sides (a match ends at the same time limit on each)
+  const shots = path.join(out, 'online');
+  fs.mkdirSync(shots, { recursive: true });
+  const shot = (page, name) => page.screenshot({ path: path.join(shots, `${name}.png`) });
+  try {
+    const context = await newPhone(browser, '2340x1080');
+    await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: base });
+    const { page, messages } = await openGame(context, base, `?seconds=${seconds}&relay=${encodeURIComponent(url)}`);
+    await page.waitForTimeout(800);
+    await tapButton(page, 'Accept');
+    await page.waitForTimeout(800);
+    const opened = await tapButton(page, 'Online');
+    await page.waitForTimeout(600);
+    await shot(page, 'online-panel');
+    const panel = await probe(page);
+    check(opened && panel.buttons.Create && panel.buttons.JoinRoom, 'the menu\'s ONLINE panel offers CREATE ROOM and JOIN ROOM in the page',
+      Object.keys(panel.buttons).join(', '));
+
+    // CANCEL leaves the room and goes back to the menu.
+    await tapButton(page, 'Create');
+    const first = await awaitEvent(page, 'onlineRoom', 15000);
+    const waiting = await probe(page);
+    check(first && /^[A-Z0-9]{6}$/.test(first.room) && waiting.buttons.Cancel && waiting.buttons.Share,
+      'CREATE ROOM makes a room on the page\'s relay; its screen shows the code with CANCEL and COPY/SHARE',
+      `${JSON.stringify(first)}; buttons ${Object.keys(waiting.buttons).join(', ')}`);
+    await tapButton(page, 'Cancel');
+    await page.waitForTimeout(1000);
+    const cancelled = await probe(page);
+    const over = await page.evaluate(() => window.brawlora.onlineOver);
+    check(over && over.outcome === 'left' && cancelled.buttons.Online && cancelled.state === 0,
+      'CANCEL leaves the room with a goodbye and the main menu is back', JSON.stringify(over));
+
+    // A room whose link goes on through the clipboard; the native side joins it.
+    await page.evaluate(() => { delete window.brawlora.onlineRoom; });
+    await tapButton(page, 'Online');
+    await page.waitForTimeout(500);
+    await tapButton(page, 'Create');
+    const room = await awaitEvent(page, 'onlineRoom', 15000);
+    await page.waitForTimeout(300);
+    await shot(page, 'online-waiting');
+    await tapButton(page, 'Share');
+    const link = await awaitEvent(page, 'roomLink', 5000);
+    const copied = await page.evaluate(() => navigator.clipboard.readText().catch((e) => `(${e.message})`));
+    const expected = `${base}/index.html?room=${room && room.room}&relay=${encodeURIComponent(url)}`;
+    check(link && link.link === expected && (link.via === 'share' || copied === expected),
+      'COPY/SHARE passes on the page\'s link to the room, with its relay', `${JSON.stringify(link)}; clipboard ${copied}`);
+    const joiner = nativeDuelist(native, ['--online', url, '--join', room ? room.room : 'NONE00', '--seconds', String(seconds)]);
+    const playing = await awaitOnline(page, 'stage', 'match', 20000);
+    await page.waitForTimeout(2500);
+    await shot(page, 'online-match');
+    const inMatch = await probe(page);
+    const pageEnd = await awaitEvent(page, 'onlineEnd', 60000);
+    const nativeEnd = await joiner.done;
+    check(playing && inMatch.fighters.length === 2 && pageEnd && pageEnd.online === 'finished' && nativeEnd.line.online === 'finished' &&
+      pageEnd.state_hash && pageEnd.state_hash === nativeEnd.line.state_hash,
+      'the page (creating) and the native client (joining) play a whole match and end with the same state',
+      `page ${JSON.stringify(pageEnd)}; native ${nativeEnd.line.state_hash} ${nativeEnd.line.online}`);
+    check(inMatch.sticks.length === 1, 'the match shows this side\'s touch stick only', `${inMatch.sticks.length} sticks`);
+    await page.waitForTimeout(1000);
+    await shot(page, 'online-end');
+    const ended = await probe(page);
+    await tapButton(page, 'DuelMenu');
+    await page.waitForTimeout(1000);
+    const after = await probe(page);
+    check(ended.buttons.DuelMenu && after.buttons.Online && after.state === 0, 'the end of the match offers MAIN MENU, which leads back to the menus',
+      Object.keys(ended.buttons).join(', '));
+    await page.close();
+
+    // The native side creates; the page opened on the link joins at once.
+    const creator = nativeDuelist(native, ['--online', url, '--create', '--seconds', String(seconds)]);
+    for (let i = 0; i < 100 && !creator.room(); i++) await new Promise((r) => setTimeout(r, 100));
+    const code = creator.room() ? creator.room().room : '';
+    const { page: joining } = await openGame(context, base, `?seconds=${seconds}&room=${code}&relay=${encodeURIComponent(url)}`);
+    await awaitOnline(joining, 'stage', 'match', 20000);
+    await joining.waitForTimeout(1500);
+    await shot(joining, 'online-joined-match');
+    const joinedEnd = await awaitEvent(joining, 'onlineEnd', 60000);
+    const createdEnd = await creator.done;
+    check(code && joinedEnd && joinedEnd.online === 'finished' && joinedEnd.state_hash === createdEnd.line.state_hash,
+      '?room=CODE opens the page straight into joining the room: the same end as the native creator',
+      `room ${code}; page ${JSON.stringify(joinedEnd)}; native ${createdEnd.line.state_hash} ${createdEnd.line.online}`);
+    await joining.close();
+
+    // A relay option that is no ws:// address is said, and the page's own relay is used.
+    const { page: bad } = await openGame(context, base, '?relay=http://example.invalid/');
+    const notice = await bad.evaluate(() => document.getElementById('notice').textContent);
+    const badRelay = (await probe(bad)).relay;
+    check(/relay= takes a ws:\/\/ or wss:\/\/ address/.test(notice) && badRelay === 'ws://127.0.0.1:8018/',
+      'a ?relay= that is no ws:// or wss:// address is said on the page and the page\'s own relay is used', `"${notice}"; relay ${badRelay}`);
+    await bad.close();
+
+    // A code no room has: the page says why and offers the way back to the menu.
+    const { page: lost } = await openGame(context, base, `?room=ZZZZ99&relay=${encodeURIComponent(url)}`);
+    const refusedAt = await awaitOnline(lost, 'outcome', 'refused', 15000);
+    await lost.waitForTimeout(500);
+    await shot(lost, 'online-refused');
+    const refused = await probe(lost);
+    const back = await tapButton(lost, 'DuelMenu');
+    await lost.waitForTimeout(800);
+    const menu = await probe(lost);
+    check(refusedAt && refused.buttons.DuelMenu && back && menu.buttons && (menu.buttons.Online || menu.buttons.Accept),
+      'joining a code no room has says why, and MAIN MENU leads back to the menus', JSON.stringify(refused.online));
+    await lost.close();
+    const errors = messages.filter((m) => /page error/.test(m));
+    check(errors.length === 0, 'no page errors during the online duels', errors.join(' | '));
+    await context.close();
+  } finally {
+    relay.kill();
+  }
+}
+
 async function main() {
   fs.mkdirSync(out, { recursive: true });
   // playwright adds --headless itself (headless: true).
@@ -1058,7 +1229,7 @@ async function main() {
         testStorageBlockedIsSaidAndConsentAskedOncePerSession, testConsentAsksTheBrowserToKeepTheStorage,
         testPortraitOrAHiddenPagePausesTheMatch, testTheQualitySetting, testOfflineSecondVisit, testATabClosedRightAfterTheRewardKeepsIt,
         testSeededMatchesEndAsTheNativeBuildDoes, testACrowdSplitsItsIslandAsTheNativeBuildDoes, testADroppedReplayPlaysInTheViewer, testASecondTabSavesNothingAndNoCoinIsLost, testQueryValuesOutOfBoundsAreRefused,
-        testThePageRunsUnderAPolicyWithoutEval };
+        testThePageRunsUnderAPolicyWithoutEval, testAnOnlineDuelWithTheNativeClientEndsAlike };
       for (const [name, run] of Object.entries(tests))
         if (!only || name.includes(only)) await run(browser, base);
     }
