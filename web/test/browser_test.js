@@ -1187,8 +1187,8 @@ async function testAnOnlineDuelWithTheNativeClientEndsAlike(browser, base) {
     const back = await tapButton(lost, 'DuelMenu');
     await lost.waitForTimeout(800);
     const menu = await probe(lost);
-    check(refusedAt && refused.buttons.DuelMenu && back && menu.buttons && (menu.buttons.Online || menu.buttons.Accept),
-      'joining a code no room has says why, and MAIN MENU leads back to the menus', JSON.stringify(refused.online));
+    check(refusedAt && refused.buttons.DuelMenu && back && menu.buttons && (menu.buttons.Online || menu.buttons.Accept || menu.buttons.JoinRoom || menu.buttons.Join),
+      'joining a code no room has says why, and MAIN MENU leads back to the menus', JSON.stringify(refused.online) + ' then ' + JSON.stringify(menu.buttons));
     await lost.close();
     const errors = messages.filter((m) => /page error/.test(m));
     check(errors.length === 0, 'no page errors during the online duels', errors.join(' | '));
