@@ -81,9 +81,9 @@ void WireMelee(game::MeleeWeapon& weapon, GameObject* lead, GameObject* model, G
 }
 
 void TuneContactHit(game::MeleeWeapon& weapon, const ContactHit& hit) {
-    weapon.m_Damage = hit.damage;
+    weapon.damage_ = hit.damage;
     weapon.pushEnemyForce = hit.push;
-    weapon._SpecialAttackPeriod = hit.chargeSeconds;
+    weapon.specialAttackPeriod_ = hit.chargeSeconds;
 }
 
 } // namespace content::weapon_parts

@@ -50,6 +50,7 @@ const LevelParameters* ParametersOf(AIController::AILevel level) {
     case AIController::AILevel::STUPID: return &kStupid;
     case AIController::AILevel::NORMAL: return &kNormal;
     case AIController::AILevel::SMART: return &kSmart;
+    case AIController::AILevel::HARD: break; // the tactical fighter decides; no intervals
     }
     return nullptr;
 }

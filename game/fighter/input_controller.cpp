@@ -14,7 +14,7 @@ constexpr float kSpecialAttackThreshold = 0.3f;
 } // namespace
 
 void InputController::SetUp(engine::Joystick* joystick, bool isAI) {
-    if (m_IsInitialized) return;
+    if (isInitialized_) return;
     m_Joystick = joystick;
     if (isAI) {
         enableJoystickControl = false;
@@ -26,11 +26,11 @@ void InputController::SetUp(engine::Joystick* joystick, bool isAI) {
         joystick->Show();
         enableJoystickControl = true;
     }
-    m_IsInitialized = true;
+    isInitialized_ = true;
 }
 
 void InputController::SetInputSource(IMatchInputSource* source, int seat) {
-    m_Source = source;
+    source_ = source;
     m_Seat = seat;
 }
 
@@ -43,14 +43,14 @@ void InputController::Update() {
     // Paused (the time scale at 0): no frame of the match; a let-go waits for the next read.
     if (!enableJoystickControl || engine::Time::timeScale() == 0) return;
     StickInput input;
-    if (m_Source) {
-        input = m_Source->InputAt(m_Seat, m_Frame).value_or(StickInput{});
+    if (source_) {
+        input = source_->InputAt(m_Seat, frame_).value_or(StickInput{});
     } else {
         if (!m_Joystick) return;
         input = ReadStick();
     }
-    if (m_Sink) m_Sink->Record(m_Seat, m_Frame, input);
-    ++m_Frame;
+    if (m_Sink) m_Sink->Record(m_Seat, frame_, input);
+    ++frame_;
     Act(input);
 }
 
@@ -84,7 +84,7 @@ void InputController::Act(StickInput input) {
 // Raised before the stick recentres: it still points where it was let go.
 void InputController::HandleJoystickPointerUp() {
     const engine::Joystick* stick = m_Joystick.get();
-    if (!enableJoystickControl || !m_IsInitialized || !stick) return;
+    if (!enableJoystickControl || !isInitialized_ || !stick) return;
     m_LetGoSinceRead = true;
     m_LetGoDirection = stick->Direction();
 }

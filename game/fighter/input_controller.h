@@ -34,7 +34,7 @@ public:
     // defeat.
     bool enableJoystickControl = false;
 
-    bool isInitialized() const { return m_IsInitialized; }
+    bool isInitialized() const { return isInitialized_; }
     engine::Joystick* joystick() const { return m_Joystick.get(); }
 
     // Once per fighter (a second call is ignored). `joystick` may be none (zombies). A human
@@ -51,7 +51,7 @@ public:
     // not read: an online match samples the local player's stick here and sends it.
     StickInput SampleStick() { return m_Joystick ? ReadStick() : StickInput{}; }
     // Frames read since set-up (the index of the next one).
-    std::uint32_t inputFrame() const { return m_Frame; }
+    std::uint32_t inputFrame() const { return frame_; }
 
     void Update() override;
     void OnDestroy() override;
@@ -62,13 +62,13 @@ private:
     void Act(StickInput input);
 
     engine::Handle<engine::Joystick> m_Joystick;
-    bool m_IsInitialized = false;
+    bool isInitialized_ = false;
     bool m_Listening = false;
     bool m_LetGoSinceRead = false;
     engine::Vec2 m_LetGoDirection{0, 0};
     StickInput m_Last;
-    std::uint32_t m_Frame = 0;
-    IMatchInputSource* m_Source = nullptr;
+    std::uint32_t frame_ = 0;
+    IMatchInputSource* source_ = nullptr;
     IMatchInputSink* m_Sink = nullptr;
     int m_Seat = 0;
 };

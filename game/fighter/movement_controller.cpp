@@ -101,7 +101,7 @@ void MovementController::Start() {
 
 void MovementController::OnDisable() {
     if (auto* input = _inputController.get()) UnsubscribeFrom(this, input);
-    if (auto* ai = _AIController.get()) {
+    if (auto* ai = aiController_.get()) {
         ai->requestStand.Remove(this, &MovementController::HandleStandRequest);
         ai->requestRun.Remove(this, &MovementController::HandleRunRequest);
         ai->requestJump.Remove(this, &MovementController::HandleJumpRequest);
@@ -453,8 +453,8 @@ void MovementController::SetUp(const Vec3& hipDirection) {
     }
     SubscribeTo(this, _inputController.get());
 
-    _AIController = GetComponent<FighterAI>();
-    if (auto* ai = _AIController.get()) {
+    aiController_ = GetComponent<FighterAI>();
+    if (auto* ai = aiController_.get()) {
         ai->requestStand.Add(this, &MovementController::HandleStandRequest);
         ai->requestRun.Add(this, &MovementController::HandleRunRequest);
         ai->requestJump.Add(this, &MovementController::HandleJumpRequest);

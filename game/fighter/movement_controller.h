@@ -197,7 +197,7 @@ private:
 
     engine::Handle<Player> _player;
     engine::Handle<InputController> _inputController;
-    engine::Handle<FighterAI> _AIController;
+    engine::Handle<FighterAI> aiController_;
     bool reportedMissingInput_ = false;
     bool reportedMissingSkeleton_ = false;
     unsigned long long skeletonCheckedFrame_ = ~0ull; // the frame HasSkeleton last answered for

@@ -32,7 +32,7 @@ void Player::Awake() {
 void Player::SetUp(PlayerId playerId, TeamId team, engine::Joystick* joystick, const engine::Vec3& hipDirection,
                    bool isAI, const HairStyleDefinition*, const SkinDefinition*) {
     _PlayerId = playerId;
-    _Team = team;
+    team_ = team;
 
     // The request sources are required: without one the fighter is left as it is.
     InputController* input = inputController.get();

@@ -56,8 +56,8 @@ bool HasTemplate(const std::string& templateName) {
 // ---- WeaponManager ----
 
 void WeaponManager::Start() {
-    if (!_IsInitialized) {
-        _IsInitialized = true;
+    if (!isInitialized_) {
+        isInitialized_ = true;
         onInitialized.Invoke();
         for (const WeaponDefinitionPtr& d : _WeaponDefinitions)
             if (d && HasTemplate(d->prefab) && IsWeaponUnlocked(d->ID)) unlockedWpDefinitions.push_back(d);
@@ -104,8 +104,8 @@ WeaponDefinitionPtr WeaponManager::GetRandomZombieWeaponDefinition() const {
 // ---- SkinManager ----
 
 void SkinManager::Start() {
-    if (!_IsInitialized) {
-        _IsInitialized = true;
+    if (!isInitialized_) {
+        isInitialized_ = true;
         onInitialized.Invoke();
     }
     engine::Log::Info(name() + " Start() ");
@@ -207,10 +207,10 @@ SkinDefinitionPtr SkinManager::GetSkinDefinitionById(int id) const { return Firs
 
 void MapManager::Start() {
     unlockedMapIds.insert(unlockedMapIds.end(), defaultUnlockedMapIds.begin(), defaultUnlockedMapIds.end());
-    if (_IsInitialized) return;
+    if (isInitialized_) return;
     for (const MapDefinitionPtr& d : _MapDefinitions)
         if (d && HasTemplate(d->prefab) && IsMapUnlocked(d->ID)) unlockedMapDefinitions.push_back(d);
-    _IsInitialized = true;
+    isInitialized_ = true;
     onInitialized.Invoke();
     engine::Log::Info(name() + "     onInitialized?.Invoke();");
 }

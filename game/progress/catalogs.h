@@ -27,7 +27,7 @@ public:
     int selectedWeapon_1 = WeaponDefinition::kRandomWeaponId;
     int selectedWeapon_2 = WeaponDefinition::kRandomWeaponId;
 
-    bool isInitialized() const { return _IsInitialized; }
+    bool isInitialized() const { return isInitialized_; }
     const std::vector<WeaponDefinitionPtr>& weaponDefinitions() const { return _WeaponDefinitions; }
     const std::vector<WeaponDefinitionPtr>& zombieWeaponDefinitions() const { return _ZombieWeaponDefinitions; }
 
@@ -49,7 +49,7 @@ protected:
     void Start() override;
 
 private:
-    bool _IsInitialized = false;
+    bool isInitialized_ = false;
 };
 
 class SkinManager : public SingletonMonobehaviour<SkinManager> {
@@ -61,7 +61,7 @@ public:
     std::vector<HairStyleDefinitionPtr> _HairStyleDefinitions;  // authored
     std::vector<SkinDefinitionPtr> _SkinDefinitions;            // authored
 
-    bool isInitialized() const { return _IsInitialized; }
+    bool isInitialized() const { return isInitialized_; }
     const std::vector<HairStyleDefinitionPtr>& hairStyleDefinitions() const { return _HairStyleDefinitions; }
     const std::vector<SkinDefinitionPtr>& skinDefinitions() const { return _SkinDefinitions; }
 
@@ -88,7 +88,7 @@ protected:
     void Start() override;
 
 private:
-    bool _IsInitialized = false;
+    bool isInitialized_ = false;
 };
 
 class MapManager : public SingletonMonobehaviour<MapManager> {
@@ -101,7 +101,7 @@ public:
     // Owned maps that have a template: the pool of random maps. Built at start.
     std::vector<MapDefinitionPtr> unlockedMapDefinitions;
 
-    bool isInitialized() const { return _IsInitialized; }
+    bool isInitialized() const { return isInitialized_; }
     const std::vector<MapDefinitionPtr>& mapDefinitions() const { return _MapDefinitions; }
 
     // Exact, case-sensitive.
@@ -115,7 +115,7 @@ protected:
     void Start() override;
 
 private:
-    bool _IsInitialized = false;
+    bool isInitialized_ = false;
 };
 
 }  // namespace game

@@ -333,8 +333,10 @@ TEST(JointSettings, MotionsLimitsAndDrivesChangedAfterCreationTakeEffectAtTheNex
         return AngleDegrees(rig.segment->transform().rotation());
     };
     ASSERT_GT(twist(30, 3), 20);
-    ConfigurableJointSettings settings{
-        .angularXMotion = JointMotion::Limited, .lowAngularXLimit = -10, .highAngularXLimit = 10};
+    ConfigurableJointSettings settings;
+    settings.angularXMotion = JointMotion::Limited;
+    settings.lowAngularXLimit = -10;
+    settings.highAngularXLimit = 10;
     settings.ApplyTo(*rig.joint);
     EXPECT_LT(twist(100, 3), 12);
     settings.angularXDrive = settings.angularYZDrive = {5000, 10, INFINITY};

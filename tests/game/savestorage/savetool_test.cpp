@@ -88,11 +88,11 @@ TEST_F(SaveToolTest, ShowPrintsTheJsonOfPlainAndEncodedSaves) {
         {"show '" + saves.string() + "'", "cannot read"},
     };
     for (const Case& c : failures) {
-        const Result r = Run(c.args);
-        EXPECT_EQ(r.status, 1) << c.args;
-        EXPECT_EQ(r.out, "") << c.args;
-        EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
-        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        const Result failed = Run(c.args);
+        EXPECT_EQ(failed.status, 1) << c.args;
+        EXPECT_EQ(failed.out, "") << c.args;
+        EXPECT_NE(failed.err.find(c.error), std::string::npos) << failed.err;
+        EXPECT_EQ(std::count(failed.err.begin(), failed.err.end(), '\n'), 1) << failed.err;
     }
     ASSERT_TRUE(SaveSystem::Save("binary", r, SerializerPtr(std::make_shared<SaveGameBinarySerializer>())));
     EXPECT_EQ(Run("show '" + (saves / "binary").string() + "'").status, 1);

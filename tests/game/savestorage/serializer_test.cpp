@@ -178,7 +178,7 @@ TEST_P(EverySerializer, TruncatedOrEmptyInputGivesNoneWithALoggedError) {
 INSTANTIATE_TEST_SUITE_P(Formats, EverySerializer,
                          ::testing::Values(std::make_shared<SaveGameJsonSerializer>(), std::make_shared<SaveGameXmlSerializer>(),
                                            std::make_shared<SaveGameBinarySerializer>()),
-                         [](const auto& info) { return std::string(info.param->Name()); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param->Name()); });
 
 TEST(XmlAndBinarySerializers, RefuseAStoredObjectOfAnotherType) {
     SaveGameXmlSerializer xml;
