@@ -77,8 +77,8 @@ Quat NLerp(const Quat& a, const Quat& b, float t) {
 // Lifecycle
 
 void MovementController::Awake() {
-    _player = GetComponent<Player>();
-    if (!_player) engine::Log::Error(name() + " No Player Module.....");
+    player_ = GetComponent<Player>();
+    if (!player_) engine::Log::Error(name() + " No Player Module.....");
 
     Spring0 = MakeDrive(0, 0);
     Spring50 = MakeDrive(50, 1);
@@ -100,7 +100,7 @@ void MovementController::Start() {
 }
 
 void MovementController::OnDisable() {
-    if (auto* input = _inputController.get()) UnsubscribeFrom(this, input);
+    if (auto* input = inputController_.get()) UnsubscribeFrom(this, input);
     if (auto* ai = aiController_.get()) {
         ai->requestStand.Remove(this, &MovementController::HandleStandRequest);
         ai->requestRun.Remove(this, &MovementController::HandleRunRequest);
@@ -114,7 +114,7 @@ bool MovementController::HasSkeleton() const {
     return true;
 }
 
-bool MovementController::FighterDefeated() const { return _player && _player->isDefeated(); }
+bool MovementController::FighterDefeated() const { return player_ && player_->isDefeated(); }
 
 // Both pipelines need the skeleton and an input controller; a fighter without them reports it
 // once and stays still instead of failing.
@@ -130,7 +130,7 @@ bool MovementController::CanRunPipelines() {
         reportedMissingSkeleton_ = true;
         return false;
     }
-    if (!_inputController) {
+    if (!inputController_) {
         if (!reportedMissingInput_) engine::Log::Error(name() + ": no input controller; the fighter does not move");
         reportedMissingInput_ = true;
         return false;
@@ -139,7 +139,7 @@ bool MovementController::CanRunPipelines() {
 }
 
 void MovementController::Update() {
-    if (!_player || _player->isDefeated()) return;
+    if (!player_ || player_->isDefeated()) return;
     if (!CanRunPipelines()) return;
     CheckGrounded();
     Calculate_CenterOfMass();
@@ -245,13 +245,13 @@ void MovementController::ProcessBalanceLogics() {
     Falling = IsFallingForward() || IsFallingBack();
     if (!Falling) {
         SetDrive(hip(), Spring5000);
-        _LegsHeight = LegsHeight_Balance;
+        legsHeight_ = LegsHeight_Balance;
         EaseTargetX(leftArm(), 0.0f, 6);
         SetXDrive(rightArm(), Spring0);
         SetYZDrive(rightArm(), Spring150);
     } else {
         SetXDrive(hip(), Spring0);
-        _LegsHeight = LegsHeight_Falling;
+        legsHeight_ = LegsHeight_Falling;
     }
 
     Fall = PositionOf(hip()).y >= PositionOf(chest()).y - 0.1f;
@@ -287,7 +287,7 @@ void MovementController::StandUping() {
 
 void MovementController::ProcessLegsMotion_AutoBalance() {
     const float r = PositionOf(rightFoot()).x, l = PositionOf(leftFoot()).x;
-    const float lh = _LegsHeight;
+    const float lh = legsHeight_;
     const float dt = scene().time().fixedDeltaTime;
     auto startRight = [this] { IsStepingRight_Balance = ActivedRightLeg_Balance = ActivedLeftLeg_Balance = true; };
     auto startLeft = [this] { IsStepingLeft_Balance = ActivedRightLeg_Balance = ActivedLeftLeg_Balance = true; };
@@ -368,7 +368,7 @@ void MovementController::ProcessLegMotion_Control() {
         IsStepingRight_Control = ActivedRightLeg_Control = ActivedLeftLeg_Control = true;
     if (IsLeftFootBehindRightFoot() && !IsStepingRight_Control && !ActivedLeftLeg_Control)
         IsStepingLeft_Control = ActivedRightLeg_Control = ActivedLeftLeg_Control = true;
-    SetRunningPush(_movementDirection.x > 0 ? moveForwardForce : -moveForwardForce);
+    SetRunningPush(movementDirection_.x > 0 ? moveForwardForce : -moveForwardForce);
 
     const float forward = facing == Facing::RIGHT ? 1.0f : -1.0f;
     if (std::abs(engine::DeltaAngle(HipYaw(), hipYAngle)) > kRunTurnedDegrees ||
@@ -446,12 +446,12 @@ void MovementController::SetUp(const Vec3& hipDirection) {
     // hip_Motion hangs from the unturned root: its local rotation is its world rotation.
     PoseHip(hipDirection.x, hipDirection.y);
 
-    _inputController = GetComponent<InputController>();
-    if (!_inputController) {
+    inputController_ = GetComponent<InputController>();
+    if (!inputController_) {
         engine::Log::Error(name() + ": no input controller to take requests from");
         return;
     }
-    SubscribeTo(this, _inputController.get());
+    SubscribeTo(this, inputController_.get());
 
     aiController_ = GetComponent<FighterAI>();
     if (auto* ai = aiController_.get()) {
@@ -467,7 +467,7 @@ void MovementController::SetUp(const Vec3& hipDirection) {
 
 void MovementController::HandleRunRequest(Vec2 direction) {
     if (!enableExternalControl) return;
-    _movementDirection = direction;
+    movementDirection_ = direction;
     motionType = MotionType::RUNNING;
 }
 
@@ -484,7 +484,7 @@ void MovementController::HandleStandRequest() {
 
 void MovementController::ProcessRunLogics() {
     if (motionType != MotionType::RUNNING) return;
-    const float dx = _movementDirection.x;
+    const float dx = movementDirection_.x;
     float yaw;
     if (dx > 0.1f) {
         hipYAngle = 0;
@@ -532,7 +532,7 @@ float MovementController::TurningYaw(float yaw) const {
 }
 
 void MovementController::ProcessAimTarget() {
-    const Vec2 d = _movementDirection;
+    const Vec2 d = movementDirection_;
     const Vec2 up(0, 1);
     const float denom = glm::length(d) * glm::length(up);
     float a = 0;

@@ -102,7 +102,7 @@ void GameManager::Awake() {
     m_LoadedToken = SaveSystem::OnLoaded.Add([this](const SavedObject& obj, const std::string& identifier, bool,
                                                     const std::string&, const SerializerPtr&, const EncoderPtr&,
                                                     const TextEncoding*, SaveGamePath) { HandleOnLoaded(obj, identifier); });
-    m_Subscribed = true;
+    subscribed_ = true;
 }
 
 void GameManager::Start() {
@@ -119,10 +119,10 @@ void GameManager::OnDestroy() {
     Provided<ProgressHost>::Withdraw(*this);
     Provided<MatchStage>::Withdraw(*this);
     Provided<AdRewardSource>::Withdraw(*this);
-    if (m_Subscribed) {
+    if (subscribed_) {
         SaveSystem::OnSaved.Remove(m_SavedToken);
         SaveSystem::OnLoaded.Remove(m_LoadedToken);
-        m_Subscribed = false;
+        subscribed_ = false;
     }
     ForEachLive(_Players, [this](Player& p) { p.onDefeated.Remove(this, &GameManager::Player_Defeated); });
     ForEachLive(zombies, [this](Player& z) { z.onDefeated.Remove(this, &GameManager::Zombie_Defeated); });

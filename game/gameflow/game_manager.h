@@ -254,7 +254,7 @@ private:
     std::optional<int> m_EndGameRewardPaid;
     std::uint32_t m_MatchSeed = 0;
     engine::EventToken m_SavedToken{}, m_LoadedToken{};
-    bool m_Subscribed = false;
+    bool subscribed_ = false;
 };
 
 } // namespace game

@@ -76,7 +76,7 @@ void GenericStoreItemButton::ShowItem(const GenericItemDefinition& item, const e
 
 void WeaponSelectionButton::SetUp(PlayerId playerId, WeaponDefinitionPtr definition) {
     if (!definition) return;
-    _PlayerId = playerId;
+    playerId_ = playerId;
     const GameData* data = Record();
     _IsUnlocked = data && std::find(data->unlockedWeaponIds.begin(), data->unlockedWeaponIds.end(), definition->ID) !=
                               data->unlockedWeaponIds.end();
@@ -110,7 +110,7 @@ void WeaponSelectionButton::UpdateWhenAWeaponUnlocked() {
 }
 
 void WeaponSelectionButton::SelectItem() {
-    if (definition_) buttonSelectionClick.Invoke(_PlayerId, definition_);
+    if (definition_) buttonSelectionClick.Invoke(playerId_, definition_);
 }
 
 void WeaponSelectionButton::BuyItem() {
@@ -140,7 +140,7 @@ void WeaponSelectionButton::OnDestroy() {
 
 void HairStyleSelectionButton::SetUp(PlayerId playerId, HairStyleDefinitionPtr definition, bool isUnlocked) {
     if (!definition) return;
-    _PlayerId = playerId;
+    playerId_ = playerId;
     _IsUnlocked = isUnlocked;
     ShowItem(*definition, ItemIcons::OfTemplate(definition->prefab));
     definition_ = std::move(definition);
@@ -162,7 +162,7 @@ void HairStyleSelectionButton::UpdateWhenAHairStyleUnlocked() {
     UpdateUI();
 }
 
-void HairStyleSelectionButton::SelectItem() { buttonSelectionClick.Invoke(_PlayerId, definition_); }
+void HairStyleSelectionButton::SelectItem() { buttonSelectionClick.Invoke(playerId_, definition_); }
 
 void HairStyleSelectionButton::BuyItem() {
     SkinManager* skins = SkinManager::Instance();
@@ -183,7 +183,7 @@ void HairStyleSelectionButton::OnDestroy() {
 
 void SkinSelectionButton::SetUp(PlayerId playerId, SkinDefinitionPtr definition, bool isUnlocked) {
     if (!definition) return;
-    _PlayerId = playerId;
+    playerId_ = playerId;
     _IsUnlocked = isUnlocked;
     ShowItem(*definition, nullptr);
     // A skin's icon is a swatch of its colour.
@@ -208,7 +208,7 @@ void SkinSelectionButton::UpdateWhenASkinUnlocked() {
 }
 
 void SkinSelectionButton::SelectItem() {
-    if (definition_) buttonSelectionClick.Invoke(_PlayerId, definition_);
+    if (definition_) buttonSelectionClick.Invoke(playerId_, definition_);
 }
 
 void SkinSelectionButton::BuyItem() {

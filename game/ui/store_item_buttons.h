@@ -34,7 +34,7 @@ public:
     static constexpr const char* kNoHairName = "No Hair";
 
     bool isUnlocked() const { return _IsUnlocked; }
-    PlayerId playerId() const { return _PlayerId; }
+    PlayerId playerId() const { return playerId_; }
     bool isMarkedChosen() const;
     void MarkChosen(bool chosen);
 
@@ -49,7 +49,7 @@ protected:
     void ShowItem(const GenericItemDefinition& item, const std::shared_ptr<engine::Texture>& modelIcon);
 
     bool _IsUnlocked = false;
-    PlayerId _PlayerId = PlayerId::PLAYER_1;
+    PlayerId playerId_ = PlayerId::PLAYER_1;
 };
 
 class WeaponSelectionButton : public GenericStoreItemButton {
