@@ -49,7 +49,7 @@ P* NewPanel(Scene& scene, Transform& canvas, const std::string& name, GameObject
     content = scene.CreateGameObject("Content", &holder->transform());
     content->AddComponent<Widget>()->Stretch();
     P* panel = holder->AddComponent<P>();
-    panel->_Id = name;
+    panel->id_ = name;
     panel->content = content;
     return panel;
 }
@@ -371,8 +371,8 @@ game::PlayingGamePanel* BuildPlaying(Scene& scene, Transform& canvas) {
     GameObject* content = nullptr;
     auto* playing = NewPanel<game::PlayingGamePanel>(scene, canvas, "PlayingGamePanel", content);
     Transform& c = content->transform();
-    playing->_leftJoystick = Pad(scene, c, "LeftJoystick", false);
-    playing->_rightJoystick = Pad(scene, c, "RightJoystick", true);
+    playing->leftJoystick_ = Pad(scene, c, "LeftJoystick", false);
+    playing->rightJoystick_ = Pad(scene, c, "RightJoystick", true);
     Button* pause = MakeButton(scene, c, "Pause", "", Color(0, 0, 0, 0.4f), 40);
     pause->borderWidth = 0;
     pause->cornerRadius = 55;
@@ -401,8 +401,8 @@ game::PlayingGamePanel* BuildPlaying(Scene& scene, Transform& canvas) {
     // On the panel's own object, created with the scene: the keys reach the sticks before the
     // fighters read them in the same frame.
     auto* keys = playing->gameObject().AddComponent<game::JoystickKeys>();
-    keys->left = playing->_leftJoystick;
-    keys->right = playing->_rightJoystick;
+    keys->left = playing->leftJoystick_;
+    keys->right = playing->rightJoystick_;
     return playing;
 }
 

@@ -61,8 +61,8 @@ void PlayingGamePanel::UpdateScore() {
 }
 
 void PlayingGamePanel::HideAllJoysticks() {
-    if (engine::Joystick* j = _leftJoystick.get()) j->Hide();
-    if (engine::Joystick* j = _rightJoystick.get()) j->Hide();
+    if (engine::Joystick* j = leftJoystick_.get()) j->Hide();
+    if (engine::Joystick* j = rightJoystick_.get()) j->Hide();
 }
 
 // ---- Result banner ----

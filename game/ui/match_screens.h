@@ -16,13 +16,13 @@ namespace game {
 
 class PlayingGamePanel : public GenericPanel, public IMatchSticks {
 public:
-    engine::Handle<engine::Joystick> _leftJoystick, _rightJoystick;
+    engine::Handle<engine::Joystick> leftJoystick_, rightJoystick_;
     engine::Handle<engine::Button> pauseButton;
     engine::Handle<engine::Text> survivalScoreText; // its parent is the score box
     engine::Handle<engine::GameObject> fpsCounter;  // authored reference; not switched here
 
-    engine::Joystick* leftJoystick() const override { return _leftJoystick.get(); }
-    engine::Joystick* rightJoystick() const override { return _rightJoystick.get(); }
+    engine::Joystick* leftJoystick() const override { return leftJoystick_.get(); }
+    engine::Joystick* rightJoystick() const override { return rightJoystick_.get(); }
     void HideAllJoysticks() override;
 
     // The score box shows in survival only.

@@ -49,8 +49,8 @@ void GenericStoreItemButton::Awake() {
 }
 
 void GenericStoreItemButton::UpdateUI() {
-    if (engine::Image* lock = lockedIconImage.get()) lock->gameObject().SetActive(!_IsUnlocked);
-    if (engine::Button* buy = buyButton.get()) buy->gameObject().SetActive(!_IsUnlocked);
+    if (engine::Image* lock = lockedIconImage.get()) lock->gameObject().SetActive(!isUnlocked_);
+    if (engine::Button* buy = buyButton.get()) buy->gameObject().SetActive(!isUnlocked_);
 }
 
 bool GenericStoreItemButton::isMarkedChosen() const {
@@ -78,7 +78,7 @@ void WeaponSelectionButton::SetUp(PlayerId playerId, WeaponDefinitionPtr definit
     if (!definition) return;
     playerId_ = playerId;
     const GameData* data = Record();
-    _IsUnlocked = data && std::find(data->unlockedWeaponIds.begin(), data->unlockedWeaponIds.end(), definition->ID) !=
+    isUnlocked_ = data && std::find(data->unlockedWeaponIds.begin(), data->unlockedWeaponIds.end(), definition->ID) !=
                               data->unlockedWeaponIds.end();
     ShowItem(*definition, ItemIcons::OfLongTemplate(!definition->weaponPreviewPrefab.empty() ? definition->weaponPreviewPrefab
                                                                                                : definition->prefab));
@@ -105,7 +105,7 @@ void WeaponSelectionButton::UpdateUI() {
 void WeaponSelectionButton::UpdateWhenAWeaponUnlocked() {
     const WeaponManager* weapons = WeaponManager::Instance();
     if (!definition_ || !weapons || !weapons->IsWeaponUnlocked(definition_->ID)) return;
-    _IsUnlocked = true;
+    isUnlocked_ = true;
     UpdateUI();
 }
 
@@ -141,11 +141,11 @@ void WeaponSelectionButton::OnDestroy() {
 void HairStyleSelectionButton::SetUp(PlayerId playerId, HairStyleDefinitionPtr definition, bool isUnlocked) {
     if (!definition) return;
     playerId_ = playerId;
-    _IsUnlocked = isUnlocked;
+    isUnlocked_ = isUnlocked;
     ShowItem(*definition, ItemIcons::OfTemplate(definition->prefab));
     definition_ = std::move(definition);
     if (definition_->prefab.empty() && definition_->ID == HairStyleDefinition::kNoHairId) {
-        _IsUnlocked = true; // the bare head is everyone's
+        isUnlocked_ = true; // the bare head is everyone's
         if (engine::Text* t = nameText.get()) t->text = kNoHairName; // every entry says what it is
     }
     UpdateUI();
@@ -158,7 +158,7 @@ void HairStyleSelectionButton::SetUp(PlayerId playerId, HairStyleDefinitionPtr d
 void HairStyleSelectionButton::UpdateWhenAHairStyleUnlocked() {
     const SkinManager* skins = SkinManager::Instance();
     if (!definition_ || !skins || !skins->IsHairStyleUnlocked(definition_->ID)) return;
-    _IsUnlocked = true;
+    isUnlocked_ = true;
     UpdateUI();
 }
 
@@ -184,7 +184,7 @@ void HairStyleSelectionButton::OnDestroy() {
 void SkinSelectionButton::SetUp(PlayerId playerId, SkinDefinitionPtr definition, bool isUnlocked) {
     if (!definition) return;
     playerId_ = playerId;
-    _IsUnlocked = isUnlocked;
+    isUnlocked_ = isUnlocked;
     ShowItem(*definition, nullptr);
     // A skin's icon is a swatch of its colour.
     if (engine::Image* icon = iconImage.get(); icon && !definition->icon) {
@@ -203,7 +203,7 @@ void SkinSelectionButton::SetUp(PlayerId playerId, SkinDefinitionPtr definition,
 void SkinSelectionButton::UpdateWhenASkinUnlocked() {
     const SkinManager* skins = SkinManager::Instance();
     if (!definition_ || !skins || !skins->IsSkinUnlocked(definition_->ID)) return;
-    _IsUnlocked = true;
+    isUnlocked_ = true;
     UpdateUI();
 }
 

@@ -67,7 +67,7 @@ TEST(ReplayFile, BadFilesAreRefusedWithAMessage) {
     future[kFormatAt] = 9;
     otherSimulation[kSimulationAt] = static_cast<char>(kSimulationVersion + 1);
     badMode[kModeAt] = 3;
-    longMap[kMapLengthAt] = 200;
+    longMap[kMapLengthAt] = static_cast<char>(200);
     // The run count of seat 1 claims four billion runs: refused before anything is allocated.
     const std::size_t runsAt = good.size() - 8 - 8 - 4 - 8 * 2 - 4 - 4 * 3 - 4;
     for (int i = 0; i < 4; ++i) manyRuns[runsAt + i] = static_cast<char>(0xff);

@@ -125,7 +125,7 @@ TEST_F(CustomizationTest, TheMapSelectorWrapsAroundAtBothEnds) {
         d->mapName = name;
         return d;
     };
-    maps->_MapDefinitions = {map("a", "Alpha"), map("b", "Beta"), map("c", "Gamma")};
+    maps->mapDefinitions_ = {map("a", "Alpha"), map("b", "Beta"), map("c", "Gamma")};
     panel->selectedMapIndex = 0;
     panel->ChangeMap();
     Click(panel->prevMapButton.get());
@@ -136,7 +136,7 @@ TEST_F(CustomizationTest, TheMapSelectorWrapsAroundAtBothEnds) {
     EXPECT_EQ(gm->selectedMapDefinition->ID, "a");
 
     // An empty catalog leaves the selector as it was.
-    maps->_MapDefinitions.clear();
+    maps->mapDefinitions_.clear();
     Click(panel->nextMapButton.get());
     EXPECT_EQ(panel->mapNameText->text, "Alpha");
     EXPECT_EQ(gm->selectedMapDefinition->ID, "a");
