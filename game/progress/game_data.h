@@ -78,6 +78,8 @@ public:
                          unlockedHairIds, unlockedSkinIds, selectedHairId_1, selectedHairId_2, selectedSkinId_1,
                          selectedSkinId_2, bestSurvivalScore, aiDifficulty)
 
+    friend bool operator==(const StoredGameData&, const StoredGameData&) = default;
+
     // Largest save file of the record, checked before writing and when loading. A real record is
     // about 300 bytes; one that owns 400 items of each kind, every id at its widest
     // ("-2147483648,"), is under 15 KB (today's catalogs hold about ten of each kind).

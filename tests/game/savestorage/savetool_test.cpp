@@ -12,7 +12,7 @@
 #include "engine/core/files.h"
 #include "engine/core/paths.h"
 #include "game/savestorage/save_system.h"
-#include "progress_record.h"
+#include "stored_record.h"
 
 using namespace game;
 namespace fs = std::filesystem;
@@ -69,7 +69,7 @@ TEST_F(SaveToolTest, EncodeThenDecodeReturnsTheTextAndAnotherPasswordFails) {
 }
 
 TEST_F(SaveToolTest, ShowPrintsTheJsonOfPlainAndEncodedSaves) {
-    const ProgressRecord r = ProgressRecord::Fresh();
+    const StoredGameData r = FreshRecord();
     ASSERT_TRUE(SaveSystem::Save("plain", r));
     ASSERT_TRUE(SaveSystem::Save("encoded", r, true, "pw", nullptr, SaveSystem::Encoder(), nullptr, SaveGamePath::PersistentDataPath));
     const fs::path saves = engine::Paths::PersistentDataDir();
