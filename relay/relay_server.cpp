@@ -152,13 +152,14 @@ private:
             return;
         }
         writing_ = true;
-        ws_.async_write(asio::buffer(outbox_.front()), [self = shared_from_this()](beast::error_code ec, std::size_t n) {
-            self->writing_ = false;
-            self->queuedBytes_ -= std::min(self->queuedBytes_, self->outbox_.front().size());
-            self->outbox_.pop_front();
-            if (ec) return self->End();
-            self->Write();
-        });
+        ws_.async_write(asio::buffer(outbox_.front()),
+                        [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+                            self->writing_ = false;
+                            self->queuedBytes_ -= std::min(self->queuedBytes_, self->outbox_.front().size());
+                            self->outbox_.pop_front();
+                            if (ec) return self->End();
+                            self->Write();
+                        });
     }
 
     void End(CloseReason why = CloseReason::ConnectionLost) {

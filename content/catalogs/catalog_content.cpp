@@ -57,11 +57,14 @@ struct HairRow {
     std::vector<HairPiece> pieces;
 };
 
-HairPiece Cap(float flatten = 0.6f) { return {engine::Primitives::Sphere(0.16f), Vec3(0, 0.02f, -0.03f), Vec3(0), Vec3(1.05f, flatten, 1.0f)}; }
+HairPiece Cap(float flatten = 0.6f) {
+    return {engine::Primitives::Sphere(0.16f), Vec3(0, 0.02f, -0.03f), Vec3(0), Vec3(1.05f, flatten, 1.0f)};
+}
 
 std::vector<HairPiece> Spikes() {
     std::vector<HairPiece> pieces = {Cap(0.5f)};
-    const Vec3 tips[] = {{0, 0.1f, 0}, {0.08f, 0.07f, -0.04f}, {-0.08f, 0.07f, -0.04f}, {0, 0.07f, -0.1f}, {0, 0.06f, 0.07f}};
+    const Vec3 tips[] = {
+        {0, 0.1f, 0}, {0.08f, 0.07f, -0.04f}, {-0.08f, 0.07f, -0.04f}, {0, 0.07f, -0.1f}, {0, 0.06f, 0.07f}};
     for (const Vec3& t : tips)
         pieces.push_back({engine::Primitives::Cone(0.045f, 0.16f), t, Vec3(t.z * 300, 0, -t.x * 300)});
     return pieces;
@@ -71,7 +74,8 @@ std::vector<HairPiece> Crest() {
     std::vector<HairPiece> pieces;
     for (int i = 0; i < 5; ++i) {
         const float z = 0.1f - 0.06f * static_cast<float>(i);
-        pieces.push_back({engine::Primitives::Cone(0.04f, 0.18f), Vec3(0, 0.1f - 0.012f * std::abs(z) * 10, z), Vec3(z * 200, 0, 0)});
+        pieces.push_back({engine::Primitives::Cone(0.04f, 0.18f), Vec3(0, 0.1f - 0.012f * std::abs(z) * 10, z),
+                          Vec3(z * 200, 0, 0)});
     }
     return pieces;
 }

@@ -162,8 +162,10 @@ void RegisterBombAndFireTemplates() {
         return root;
     });
 
-    engine::Templates::Register("WeaponPreview.Bomb", [](Scene& s) { return Preview(s, "WeaponPreview.Bomb", BombPreviewModel); });
-    engine::Templates::Register("WeaponPreview.Torch", [](Scene& s) { return Preview(s, "WeaponPreview.Torch", TorchModel); });
+    engine::Templates::Register("WeaponPreview.Bomb",
+                                [](Scene& s) { return Preview(s, "WeaponPreview.Bomb", BombPreviewModel); });
+    engine::Templates::Register("WeaponPreview.Torch",
+                                [](Scene& s) { return Preview(s, "WeaponPreview.Torch", TorchModel); });
 }
 
 } // namespace content

@@ -30,7 +30,8 @@ std::vector<Piece> Parse(const std::string& s, std::vector<Text::Link>* linksOut
         }
         if (open > i) out.push_back({s.substr(i, open - i), -1});
         std::string id = s.substr(open + 6, idEnd - open - 6);
-        if (id.size() >= 2 && (id.front() == '"' || id.front() == '\'') && id.back() == id.front()) id = id.substr(1, id.size() - 2);
+        if (id.size() >= 2 && (id.front() == '"' || id.front() == '\'') && id.back() == id.front())
+            id = id.substr(1, id.size() - 2);
         std::string body = s.substr(idEnd + 1, close - idEnd - 1);
         if (linksOut) linksOut->push_back({id, body});
         out.push_back({body, links++});
@@ -142,8 +143,9 @@ std::vector<Text::Run> Text::LayoutRuns(float& sizeOut) const {
                                                            : r.y + (r.height - blockHeight) * 0.5f;
     std::vector<Run> out;
     for (Line& line : lines) {
-        float x = alignment == TextAlign::Left ? r.x : alignment == TextAlign::Right ? r.xMax() - line.width
-                                                                                      : r.x + (r.width - line.width) * 0.5f;
+        float x = alignment == TextAlign::Left    ? r.x
+                  : alignment == TextAlign::Right ? r.xMax() - line.width
+                                                  : r.x + (r.width - line.width) * 0.5f;
         for (Run& run : line.runs) {
             const float w = f->Measure(run.text, textSize).x;
             run.rect = {x, y, w, textSize};

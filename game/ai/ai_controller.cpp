@@ -50,7 +50,7 @@ const LevelParameters* ParametersOf(AIController::AILevel level) {
     case AIController::AILevel::STUPID: return &kStupid;
     case AIController::AILevel::NORMAL: return &kNormal;
     case AIController::AILevel::SMART: return &kSmart;
-    case AIController::AILevel::HARD: break; // the tactical fighter decides; no intervals
+    case AIController::AILevel::HARD: break;  // the tactical fighter decides; no intervals
     }
     return nullptr;
 }
@@ -83,14 +83,19 @@ MatchFighterSource& Source() {
 // special attack lands. Distances are hip to hip along x.
 WeaponTactics TacticsOf(const engine::GameObject* weapon) {
     if (!weapon) return WeaponTactics{};
-    if (weapon->GetComponent<Bomb>()) return {.reach = 1.3f, .special = SpecialUse::CLOSE, .specialMinRange = 0, .specialMaxRange = 2.2f};
+    if (weapon->GetComponent<Bomb>())
+        return {.reach = 1.3f, .special = SpecialUse::CLOSE, .specialMinRange = 0, .specialMaxRange = 2.2f};
     if (weapon->GetComponent<Hammer>()) return {.reach = 1.3f, .special = SpecialUse::EMPOWER, .specialMaxRange = 3};
-    if (weapon->GetComponent<Dagger>()) return {.reach = 1.3f, .special = SpecialUse::RANGED, .specialMinRange = 2, .specialMaxRange = 6};
+    if (weapon->GetComponent<Dagger>())
+        return {.reach = 1.3f, .special = SpecialUse::RANGED, .specialMinRange = 2, .specialMaxRange = 6};
     if (weapon->GetComponent<ThrownMeleeWeapon>())
         return {.reach = 1.3f, .special = SpecialUse::RANGED, .specialMinRange = 2, .specialMaxRange = 6};
-    if (weapon->GetComponent<Boomerang>()) return {.reach = 1.3f, .special = SpecialUse::RANGED, .specialMinRange = 2.5f, .specialMaxRange = 8};
-    if (weapon->GetComponent<Arbalest>()) return {.reach = 1.3f, .special = SpecialUse::RANGED, .specialMinRange = 2, .specialMaxRange = 10};
-    if (weapon->GetComponent<ShotGun>()) return {.reach = 1.3f, .special = SpecialUse::RANGED, .specialMinRange = 1.5f, .specialMaxRange = 7};
+    if (weapon->GetComponent<Boomerang>())
+        return {.reach = 1.3f, .special = SpecialUse::RANGED, .specialMinRange = 2.5f, .specialMaxRange = 8};
+    if (weapon->GetComponent<Arbalest>())
+        return {.reach = 1.3f, .special = SpecialUse::RANGED, .specialMinRange = 2, .specialMaxRange = 10};
+    if (weapon->GetComponent<ShotGun>())
+        return {.reach = 1.3f, .special = SpecialUse::RANGED, .specialMinRange = 1.5f, .specialMaxRange = 7};
     return WeaponTactics{.reach = 1.3f};
 }
 
@@ -103,13 +108,16 @@ bool IsStandingEnemyOf(const Player& self, const Player* p) {
 // Whether a special-attack request would fire now.
 bool SpecialReady(const engine::GameObject* weapon) {
     if (!weapon) return false;
-    if (const auto* boomerang = weapon->GetComponent<Boomerang>()) return boomerang->isActived() && !boomerang->isShooted;
+    if (const auto* boomerang = weapon->GetComponent<Boomerang>())
+        return boomerang->isActived() && !boomerang->isShooted;
     if (const auto* shotgun = weapon->GetComponent<ShotGun>()) return shotgun->isActived() && shotgun->bulletLoaded;
     if (const auto* arbalest = weapon->GetComponent<Arbalest>()) return arbalest->isActived() && arbalest->arrowLoaded;
-    if (const auto* bomb = weapon->GetComponent<Bomb>()) return bomb->isActived() && bomb->canUseSpecialAttack() && !bomb->isThrown;
+    if (const auto* bomb = weapon->GetComponent<Bomb>())
+        return bomb->isActived() && bomb->canUseSpecialAttack() && !bomb->isThrown;
     if (const auto* thrown = weapon->GetComponent<ThrownMeleeWeapon>())
         return thrown->isActived() && thrown->canUseSpecialAttack() && !thrown->isThrown;
-    if (const auto* melee = weapon->GetComponent<MeleeWeapon>()) return melee->isActived() && melee->canUseSpecialAttack();
+    if (const auto* melee = weapon->GetComponent<MeleeWeapon>())
+        return melee->isActived() && melee->canUseSpecialAttack();
     return false;
 }
 

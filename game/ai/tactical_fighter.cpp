@@ -50,7 +50,8 @@ Decision TacticalFighter::Step(const Situation& s) {
         retreatFor_ = kRetreatSeconds;
     }
     // The enemy's blow just landed: its weapon is harmless for a while, ours is not.
-    if (s.enemyWeaponLocked && !enemyWasLocked_ && !s.ownWeaponLocked && phase_ == Phase::RETREAT) Enter(Phase::APPROACH);
+    if (s.enemyWeaponLocked && !enemyWasLocked_ && !s.ownWeaponLocked && phase_ == Phase::RETREAT)
+        Enter(Phase::APPROACH);
     enemyWasLocked_ = s.enemyWeaponLocked;
     if (phase_ != Phase::AIM && SpecialCanLand(s, distance)) Enter(Phase::AIM);
 
@@ -116,8 +117,8 @@ Decision TacticalFighter::Retreat(const Situation& s, float towards) {
         return Run(towards, kSwingMid + kSwingHalf);
     }
     // An enemy that follows would strike the turned back: face it, the weapon raised between.
-    const bool followed = closing_ > kChasingSpeed ||
-                          (phaseTime_ > kFollowCheckSeconds && distance < phaseStartDistance_ + kFollowGap);
+    const bool followed =
+        closing_ > kChasingSpeed || (phaseTime_ > kFollowCheckSeconds && distance < phaseStartDistance_ + kFollowGap);
     if (followed) return Run(-towards * kBackStick, 1);
     return Run(-towards, kSwingMid);
 }

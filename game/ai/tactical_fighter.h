@@ -96,13 +96,13 @@ private:
     static Decision KeptOnGround(const Situation& s, Decision d);
 
     Phase phase_ = Phase::APPROACH;
-    float phaseTime_ = 0;   // s in the current phase
-    float swingTime_ = 0;   // s, drives the arm sweep
+    float phaseTime_ = 0;  // s in the current phase
+    float swingTime_ = 0;  // s, drives the arm sweep
     float retreatFor_ = kRetreatSeconds;
     std::optional<float> lastDistance_;
     float phaseStartDistance_ = 0;
     bool enemyWasLocked_ = false;
-    float closing_ = 0;     // units/s the enemy gains on us, smoothed
+    float closing_ = 0;  // units/s the enemy gains on us, smoothed
 };
 
 } // namespace game

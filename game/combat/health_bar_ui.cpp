@@ -95,7 +95,8 @@ void HealthBarUI::Colour() {
 #if BRAWLORA_HAS_RENDER
     const float f = fillAmount_;
     if (engine::MeshRenderer* fill = fill_.get())
-        fill->SetColor(f >= 0.5f ? engine::Color::Lerp(halfColor, fullColor, (f - 0.5f) * 2) : engine::Color::Lerp(lowColor, halfColor, f * 2));
+        fill->SetColor(f >= 0.5f ? engine::Color::Lerp(halfColor, fullColor, (f - 0.5f) * 2)
+                                 : engine::Color::Lerp(lowColor, halfColor, f * 2));
     // The team is known once the character is set up, after the bar was created.
     const auto* character = dynamic_cast<const CombatableCharacter*>(damageable());
     if (engine::MeshRenderer* frame = frame_.get(); frame && character)
@@ -128,11 +129,12 @@ engine::Vec3 HealthBarUI::Stacked(engine::Vec3 position, const engine::Quat& fac
     }
     // In the plane the camera sees: right and up of the facing.
     const engine::Vec3 right = facing * engine::Vec3(1, 0, 0), up = facing * engine::Vec3(0, 1, 0);
-    const PlacedBars::Placed self{glm::dot(position, right), glm::dot(position, up),
-                                  0.5f * footprint.x * screenScale_, 0.5f * footprint.y * screenScale_};
+    const PlacedBars::Placed self{glm::dot(position, right), glm::dot(position, up), 0.5f * footprint.x * screenScale_,
+                                  0.5f * footprint.y * screenScale_};
     float y = self.y;
     const auto before = [](const PlacedBars::Placed& p, float x) { return p.x < x; };
-    const auto from = std::lower_bound(placed.byX.begin(), placed.byX.end(), self.x - self.halfWidth - placed.widest, before);
+    const auto from =
+        std::lower_bound(placed.byX.begin(), placed.byX.end(), self.x - self.halfWidth - placed.widest, before);
     const auto to = std::lower_bound(from, placed.byX.end(), self.x + self.halfWidth + placed.widest, before);
     // Each pass moves the bar above one bar it covers, until it covers none.
     for (std::size_t pass = 0, passes = static_cast<std::size_t>(to - from); pass < passes; ++pass) {
@@ -147,7 +149,8 @@ engine::Vec3 HealthBarUI::Stacked(engine::Vec3 position, const engine::Quat& fac
         if (!moved) break;
     }
     if (content && content->activeInHierarchy()) {
-        const auto at = std::upper_bound(from, to, self.x, [](float x, const PlacedBars::Placed& p) { return x < p.x; });
+        const auto at =
+            std::upper_bound(from, to, self.x, [](float x, const PlacedBars::Placed& p) { return x < p.x; });
         placed.byX.insert(at, PlacedBars::Placed{self.x, y, self.halfWidth, self.halfHeight});
         placed.widest = std::max(placed.widest, self.halfWidth);
     }

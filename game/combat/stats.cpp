@@ -33,7 +33,7 @@ void Stat::CalculateValue() {
     std::int64_t value = baseValue();
     // Stable: modifiers of one type keep the order they came in, whatever the C++ library.
     std::stable_sort(modifiers_.begin(), modifiers_.end(),
-              [](const StatModifier& a, const StatModifier& b) { return a.type() < b.type(); });
+                     [](const StatModifier& a, const StatModifier& b) { return a.type() < b.type(); });
     for (const StatModifier& m : modifiers_) {
         switch (m.type()) {
         case ModifierOperationType::Additive: value = Saturate32(value + m.magnitude()); break;

@@ -69,7 +69,9 @@ public:
     HealthModifier() = default;
     HealthModifier(std::int32_t magnitude, ModifierOperationType type, engine::Handle<engine::Object> source,
                    bool isCriticalHit, engine::Handle<engine::GameObject> instigator)
-        : StatModifier(magnitude, type, std::move(source)), isCriticalHit_(isCriticalHit), instigator_(std::move(instigator)) {}
+        : StatModifier(magnitude, type, std::move(source)),
+          isCriticalHit_(isCriticalHit),
+          instigator_(std::move(instigator)) {}
 
     bool isCriticalHit() const override { return isCriticalHit_; }
     void SetIsCriticalHit(bool v) { isCriticalHit_ = v; }
@@ -156,7 +158,7 @@ protected:
 private:
     std::shared_ptr<const StatDatabase> statDatabase_;
     StatMap stats_;
-    std::vector<Stat*> order_; // insertion order, for initialisation
+    std::vector<Stat*> order_;  // insertion order, for initialisation
     bool isInitialized_ = false;
     engine::Handle<TagController> tagController_;
 };

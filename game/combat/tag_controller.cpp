@@ -25,7 +25,8 @@ bool TagController::ContainsAny(const std::vector<std::string>& list) const {
     return false;
 }
 
-bool TagController::SatisfiesRequirements(const std::vector<std::string>& present, const std::vector<std::string>& absent) const {
+bool TagController::SatisfiesRequirements(const std::vector<std::string>& present,
+                                          const std::vector<std::string>& absent) const {
     return ContainsAll(present) && !ContainsAny(absent);
 }
 

@@ -68,7 +68,7 @@ StickInput InputController::ReadStick() {
 // direction is where the stick was let go (the frame it was let go in; zero otherwise).
 void InputController::Act(StickInput input) {
     const engine::Vec2 direction = input.held ? StickDirection(input) : engine::Vec2(0, 0);
-    if (input.held && !last_.held) requestRun.Invoke(direction); // taken: run from the touch point at once
+    if (input.held && !last_.held) requestRun.Invoke(direction);  // taken: run from the touch point at once
     if (!input.held && last_.held) {
         if (glm::length(StickDirection(input)) > kSpecialAttackThreshold) requestSpecialAttack.Invoke();
         else requestStand.Invoke();

@@ -126,7 +126,8 @@ bool MovementController::CanRunPipelines() {
         skeletonWhole_ = HasSkeleton();
     }
     if (!skeletonWhole_) {
-        if (!reportedMissingSkeleton_) engine::Log::Error(name() + ": the skeleton needs all thirteen body parts with a rigid body and a joint");
+        if (!reportedMissingSkeleton_)
+            engine::Log::Error(name() + ": the skeleton needs all thirteen body parts with a rigid body and a joint");
         reportedMissingSkeleton_ = true;
         return false;
     }
@@ -196,7 +197,8 @@ void MovementController::EaseTargetTowards(BodyPart* part, const Quat& q, float 
 // Balance (frame pipeline)
 
 void MovementController::Calculate_CenterOfMass() {
-    const int counted[] = {CHEST, HIP, RIGHT_ARM, LEFT_ARM, RIGHT_THIGH, RIGHT_SHIN, RIGHT_FOOT, LEFT_THIGH, LEFT_SHIN, LEFT_FOOT};
+    const int counted[] = {CHEST,      HIP,        RIGHT_ARM,  LEFT_ARM,  RIGHT_THIGH,
+                           RIGHT_SHIN, RIGHT_FOOT, LEFT_THIGH, LEFT_SHIN, LEFT_FOOT};
     Vec3 weighted(0);
     float mass = 0;
     for (int i : counted) {
@@ -477,7 +479,8 @@ void MovementController::HandleStandRequest() {
     PoseHip(0, hipYAngle);
     if (rightArm_Motion) {
         rightArm_Motion->transform().SetLocalRotation(engine::Identity());
-        if (BodyPart* arm = rightArm(); arm && arm->matchRotation()) arm->matchRotation()->SetTarget(&rightArm_Motion->transform());
+        if (BodyPart* arm = rightArm(); arm && arm->matchRotation())
+            arm->matchRotation()->SetTarget(&rightArm_Motion->transform());
     }
     SetDrive(rightArm(), Spring0);
 }
@@ -524,7 +527,8 @@ float MovementController::TurningYaw(float yaw) const {
     if (std::abs(turn) > kTurnRoundDegrees) {
         // Through yaw +90, facing -z: the way whose half-way yaw is nearer to it.
         const float half = std::abs(turn) / 2;
-        const bool leftAbout = std::sin((current + half) / kDegreesPerRadian) >= std::sin((current - half) / kDegreesPerRadian);
+        const bool leftAbout =
+            std::sin((current + half) / kDegreesPerRadian) >= std::sin((current - half) / kDegreesPerRadian);
         turn = leftAbout ? std::abs(turn) : -std::abs(turn);
     }
     if (std::abs(turn) <= kHipTurnLeadDegrees) return yaw;
@@ -543,7 +547,8 @@ void MovementController::ProcessAimTarget() {
 
     if (rightArm_Motion) {
         rightArm_Motion->transform().SetLocalRotation(engine::Euler(signedAngle + 180, 0, -10));
-        if (BodyPart* arm = rightArm(); arm && arm->matchRotation()) arm->matchRotation()->SetTarget(&rightArm_Motion->transform());
+        if (BodyPart* arm = rightArm(); arm && arm->matchRotation())
+            arm->matchRotation()->SetTarget(&rightArm_Motion->transform());
     }
     SetXDrive(rightArm(), Spring1000);
     SetYZDrive(rightArm(), Spring5000);

@@ -96,12 +96,12 @@ void GameManager::Awake() {
         return fighters;
     });
     engine::Application::SetTargetFrameRate(targetFPS);
-    savedToken_ = SaveSystem::OnSaved.Add([this](const SavedObject& obj, const std::string& identifier, bool,
-                                                  const std::string&, const SerializerPtr&, const EncoderPtr&,
-                                                  const TextEncoding*, SaveGamePath) { HandleOnSaved(obj, identifier); });
-    loadedToken_ = SaveSystem::OnLoaded.Add([this](const SavedObject& obj, const std::string& identifier, bool,
-                                                    const std::string&, const SerializerPtr&, const EncoderPtr&,
-                                                    const TextEncoding*, SaveGamePath) { HandleOnLoaded(obj, identifier); });
+    savedToken_ = SaveSystem::OnSaved.Add(
+        [this](const SavedObject& obj, const std::string& identifier, bool, const std::string&, const SerializerPtr&,
+               const EncoderPtr&, const TextEncoding*, SaveGamePath) { HandleOnSaved(obj, identifier); });
+    loadedToken_ = SaveSystem::OnLoaded.Add(
+        [this](const SavedObject& obj, const std::string& identifier, bool, const std::string&, const SerializerPtr&,
+               const EncoderPtr&, const TextEncoding*, SaveGamePath) { HandleOnLoaded(obj, identifier); });
     subscribed_ = true;
 }
 
@@ -191,7 +191,8 @@ void GameManager::EndGame() {
     DisableControlAllPlayers();
     DisableAllZombies();
     HidePlayingGamePanel();
-    watchAdsEndGameRewardAmount = engine::Random::Range(watchAdsEndGameRewardAmount_Min, watchAdsEndGameRewardAmount_Max);
+    watchAdsEndGameRewardAmount =
+        engine::Random::Range(watchAdsEndGameRewardAmount_Min, watchAdsEndGameRewardAmount_Max);
     winner_.reset();
     if (gameMode != GameMode::SURVIVAL && GetTotalAlivePlayer() == 1)
         ForEachLive(players_, [this](Player& p) {
@@ -444,9 +445,7 @@ void GameManager::SetUpCameraTarget() {
     rig->enableControl = true;
 }
 
-void GameManager::DisableControlAllPlayers() {
-    ForEachLive(players_, Freeze);
-}
+void GameManager::DisableControlAllPlayers() { ForEachLive(players_, Freeze); }
 
 void GameManager::DisableAllZombies() {
     ForEachLive(zombies, Freeze);
@@ -491,7 +490,8 @@ void GameManager::HidePanel(const engine::Handle<GenericPanel>& panel) {
 }
 
 void GameManager::HideAllPanel() {
-    for (const auto* panel : {&mainMenuPanel, &playerCustomizationPanel, &playingGamePanel, &endGamePanel, &matchResultPanel})
+    for (const auto* panel :
+         {&mainMenuPanel, &playerCustomizationPanel, &playingGamePanel, &endGamePanel, &matchResultPanel})
         HidePanel(*panel);
 }
 
@@ -510,15 +510,15 @@ void GameManager::HideEndGamePanel() { HidePanel(endGamePanel); }
 // ---- The progress record ----
 
 void GameManager::LoadSavedGameData() {
-    gameData_ = std::make_unique<GameData>(); // never missing while loading
+    gameData_ = std::make_unique<GameData>();  // never missing while loading
     LoadStatus status = LoadStatus::Missing;
     StoredGameData loaded;
     loadingRecord_ = true;
     try {
         if (SaveSystem::Exists(GAME_DATA_KEY))
-            loaded = SaveSystem::Load(GAME_DATA_KEY, StoredGameData{}, SaveSystem::Encode(), SaveSystem::EncodePassword(),
-                                      SaveSystem::Serializer(), SaveSystem::Encoder(), SaveSystem::DefaultEncoding(),
-                                      SaveSystem::SavePath(), &status);
+            loaded = SaveSystem::Load(GAME_DATA_KEY, StoredGameData{}, SaveSystem::Encode(),
+                                      SaveSystem::EncodePassword(), SaveSystem::Serializer(), SaveSystem::Encoder(),
+                                      SaveSystem::DefaultEncoding(), SaveSystem::SavePath(), &status);
     } catch (const std::exception& e) {
         Log::Error(std::string("GameManager => the save could not be read: ") + e.what());
         status = LoadStatus::Unreadable;

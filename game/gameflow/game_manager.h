@@ -213,7 +213,9 @@ public:
     // Saves the record when it changed since the last save, and flushes the settings store.
     void SaveIfChanged();
     // The name an unreadable save is kept under: the first free "SAVE_DATA_KEY.unreadable-N".
-    static std::string UnreadableBackupName(int n) { return std::string(GAME_DATA_KEY) + ".unreadable-" + std::to_string(n); }
+    static std::string UnreadableBackupName(int n) {
+        return std::string(GAME_DATA_KEY) + ".unreadable-" + std::to_string(n);
+    }
 
 protected:
     void Awake() override;
@@ -242,7 +244,7 @@ private:
     void HidePanel(const engine::Handle<GenericPanel>& panel);
 
     std::unique_ptr<GameData> gameData_;
-    std::optional<GameData> lastSavedRecord_; // what the file holds, to tell whether a save is due
+    std::optional<GameData> lastSavedRecord_;  // what the file holds, to tell whether a save is due
     bool isLoadedGameData_ = false;
     bool loadingRecord_ = false;
     int survivalScore_ = 0;

@@ -1,8 +1,9 @@
 #pragma once
 // The progress record: currencies, owned items, each player's hair style and skin, the best
-// survival score, the computer opponent's difficulty. The game manager owns the one live record; its public fields, in this order,
-// are exactly what the save file holds (written as StoredGameData). The mutating operations announce the change through the
-// game manager, save at the save points and show the coin-reward panel's pop-ups.
+// survival score, the computer opponent's difficulty. The game manager owns the one live record;
+// its public fields, in this order, are exactly what the save file holds (written as
+// StoredGameData). The mutating operations announce the change through the game manager, save at
+// the save points and show the coin-reward panel's pop-ups.
 #include <cstddef>
 #include <cstdint>
 #include <optional>

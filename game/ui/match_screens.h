@@ -1,7 +1,7 @@
 #pragma once
 // The screens of a match and its rewards: the in-match screen (the sticks, the pause button, the
-// survival score), the banner naming the winner after the knock-out, the end-of-match screen, the coin and gem pop-ups, the survival score board and
-// the shop's offer of a rewarded advertisement.
+// survival score), the banner naming the winner after the knock-out, the end-of-match screen, the
+// coin and gem pop-ups, the survival score board and the shop's offer of a rewarded advertisement.
 #include "engine/core/object.h"
 #include "game/gameflow/match_panels.h"
 #include "game/gameflow/panel.h"
@@ -86,7 +86,8 @@ protected:
     void Awake() override;
 
 private:
-    void Popup(const engine::Handle<engine::Text>& label, const std::string& text, const char* trigger, const char* sound);
+    void Popup(const engine::Handle<engine::Text>& label, const std::string& text, const char* trigger,
+               const char* sound);
 };
 
 class SurvivalScorePanel : public GenericPanel {

@@ -80,8 +80,9 @@ void WeaponSelectionButton::SetUp(PlayerId playerId, WeaponDefinitionPtr definit
     const GameData* data = Record();
     isUnlocked_ = data && std::find(data->unlockedWeaponIds.begin(), data->unlockedWeaponIds.end(), definition->ID) !=
                               data->unlockedWeaponIds.end();
-    ShowItem(*definition, ItemIcons::OfLongTemplate(!definition->weaponPreviewPrefab.empty() ? definition->weaponPreviewPrefab
-                                                                                               : definition->prefab));
+    ShowItem(*definition,
+             ItemIcons::OfLongTemplate(!definition->weaponPreviewPrefab.empty() ? definition->weaponPreviewPrefab
+                                                                                : definition->prefab));
     definition_ = std::move(definition);
     UpdateUI();
     if (WeaponManager* weapons = WeaponManager::Instance(); weapons && !subscribed_) {
@@ -145,7 +146,8 @@ void HairStyleSelectionButton::SetUp(PlayerId playerId, HairStyleDefinitionPtr d
     ShowItem(*definition, ItemIcons::OfTemplate(definition->prefab));
     definition_ = std::move(definition);
     if (definition_->prefab.empty() && definition_->ID == HairStyleDefinition::kNoHairId) {
-        isUnlocked_ = true; // the bare head is everyone's
+        // The bare head is everyone's.
+        isUnlocked_ = true;
         if (engine::Text* t = nameText.get()) t->text = kNoHairName; // every entry says what it is
     }
     UpdateUI();
@@ -168,7 +170,9 @@ void HairStyleSelectionButton::BuyItem() {
     SkinManager* skins = SkinManager::Instance();
     if (!definition_ || !skins) return;
     const HairStyleDefinitionPtr def = definition_;
-    if (!Purchase(def->price, [&] { return skins->IsHairStyleUnlocked(def->ID); }, [&] { skins->AddUnlockedHairToList(def); }))
+    if (!Purchase(
+            def->price, [&] { return skins->IsHairStyleUnlocked(def->ID); },
+            [&] { skins->AddUnlockedHairToList(def); }))
         engine::Log::Info("Not enought coin to buy this ITEM => Show Dialog Shop/ watch ads");
 }
 
@@ -219,7 +223,8 @@ void SkinSelectionButton::BuyItem() {
     engine::Log::Info(name() + "BuyItem() => " + def->itemName + " = " + std::to_string(def->price));
     engine::Log::Info(name() + "BuyItem() => GameManager.Instance.gameData.coinAmount= " +
                       std::to_string(data ? data->coinAmount : 0));
-    if (!Purchase(def->price, [&] { return skins->IsSkinUnlocked(def->ID); }, [&] { skins->AddUnlockedSkinToList(def); }))
+    if (!Purchase(
+            def->price, [&] { return skins->IsSkinUnlocked(def->ID); }, [&] { skins->AddUnlockedSkinToList(def); }))
         engine::Log::Info("Not enought coin to buy this ITEM => Show Dialog Shop/ watch ads");
 }
 

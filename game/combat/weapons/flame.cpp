@@ -34,7 +34,8 @@ void Flame::SetUp(Player* targetPlayer, Player* ownerPlayer, FlameSize size, flo
 
 engine::Routine Flame::DamageCorountine() {
     Player* lighter = owner.get();
-    const HealthModifier modifier(-damagePerSecond, ModifierOperationType::Additive, engine::Handle<engine::Object>(this), false,
+    const HealthModifier modifier(-damagePerSecond, ModifierOperationType::Additive,
+                                  engine::Handle<engine::Object>(this), false,
                                   lighter ? engine::Handle<engine::GameObject>(&lighter->gameObject()) : nullptr);
     for (;;) {
         if (!isActived_) co_return;

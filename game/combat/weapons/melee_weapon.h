@@ -61,12 +61,12 @@ public:
     // For subscribers; the weapons themselves never raise it.
     engine::Event<CollisionData> hit;
 
-    std::int32_t damage_ = 10;        // damage of one contact hit
+    std::int32_t damage_ = 10;  // damage of one contact hit
     std::int32_t damage() const { return damage_; }
     engine::Handle<engine::GameObject> sensorPoint;  // centre of the target-detection sphere
     float sensorRadius = 8;            // units
     engine::Handle<engine::GameObject> specialAtkIndicator;  // shown while charged; optional
-    float specialAttackPeriod_ = 10;   // seconds of active time to charge the special attack
+    float specialAttackPeriod_ = 10;                         // seconds of active time to charge the special attack
     float specialAttackPeriod() const { return specialAttackPeriod_; }
     float specialAttackTimer = 0;      // seconds
     float pushEnemyForce = 50;         // base knock-back impulse of a contact hit (N·s)

@@ -16,7 +16,8 @@ void Weapon::SetUp(int id, Player* player) {
     if (player) {
         owner_ = player;
         inputController_ = player->inputController;
-        if (InputController* input = inputController_.get()) input->requestSpecialAttack.Add(this, &Weapon::SpecialAttack);
+        if (InputController* input = inputController_.get())
+            input->requestSpecialAttack.Add(this, &Weapon::SpecialAttack);
         // Computer fighters raise their requests through their AI.
         aiController_ = player->aiController;
         if (FighterAI* ai = aiController_.get()) ai->requestSpecialAttack.Add(this, &Weapon::SpecialAttack);
@@ -33,7 +34,8 @@ void Weapon::IgnoreCollisionsWithFighter(Player& fighter, const char* except) {
     const auto own = fighter.gameObject().GetComponentsInChildren<engine::Collider>(true);
     for (engine::Collider* mine : gameObject().GetComponentsInChildren<engine::Collider>(true))
         for (engine::Collider* theirs : own)
-            if (mine != theirs && !(except && theirs->gameObject().name() == except)) world.IgnoreCollision(*mine, *theirs);
+            if (mine != theirs && !(except && theirs->gameObject().name() == except))
+                world.IgnoreCollision(*mine, *theirs);
 }
 
 void Weapon::Deactivate() {
@@ -43,7 +45,8 @@ void Weapon::Deactivate() {
 
 void Weapon::OnDisable() {
     // The member pointer names the virtual, so the same entry is removed that SetUp added.
-    if (InputController* input = inputController_.get()) input->requestSpecialAttack.Remove(this, &Weapon::SpecialAttack);
+    if (InputController* input = inputController_.get())
+        input->requestSpecialAttack.Remove(this, &Weapon::SpecialAttack);
     if (FighterAI* ai = aiController_.get()) ai->requestSpecialAttack.Remove(this, &Weapon::SpecialAttack);
     if (AudioManager* audio = AudioManager::Instance(); audio && soundsRegistered_) audio->RemoveSoundClips(soundClips);
     soundsRegistered_ = false;

@@ -311,10 +311,8 @@ protected:
     enum class By { Taps, Keys };
     // Presses `target` as `by` says: a tap on it, or the focus moved to it and Return.
     void Press(Script& s, By by, std::function<Widget*()> target, const char* what) {
-        if (by == By::Taps)
-            Tap(s, std::move(target), what);
-        else
-            Choose(s, std::move(target), what);
+        if (by == By::Taps) Tap(s, std::move(target), what);
+        else Choose(s, std::move(target), what);
     }
     // From the main menu of a first start to a one-player match: the dagger chosen, the lime skin
     // bought with the 100 coins of a first start and chosen. Screenshots on the taps' way only.
@@ -323,37 +321,44 @@ protected:
             if (by == By::Taps) Shot(name);
         };
         auto custom = [this] { return PanelOf<PlayerCustomizationPanel>(gm->playerCustomizationPanel); };
-        Press(s, by, [this] { return PanelOf<MainMenuPanel>(gm->mainMenuPanel)->onePlayerModeButton.get(); },
-              "one player");
+        Press(
+            s, by, [this] { return PanelOf<MainMenuPanel>(gm->mainMenuPanel)->onePlayerModeButton.get(); },
+            "one player");
         s.Then(10, [this, shot] {
             ASSERT_TRUE(Shown(gm->playerCustomizationPanel));
             EXPECT_EQ(gm->gameMode, GameMode::ONE_PLAYER);
             shot("customization");
         });
-        Press(s, by, [custom] { return custom()->left.openWeaponListButton.get(); }, "weapon list");
+        Press(
+            s, by, [custom] { return custom()->left.openWeaponListButton.get(); }, "weapon list");
         s.Then(3, [shot] { shot("weapon-list"); });
-        Press(s, by, [this] { return Entry<WeaponSelectionButton>(PlayerId::PLAYER_1, kDagger)->selectButton.get(); },
-              "dagger");
+        Press(
+            s, by, [this] { return Entry<WeaponSelectionButton>(PlayerId::PLAYER_1, kDagger)->selectButton.get(); },
+            "dagger");
         s.Then(2, [custom] {
             EXPECT_EQ(WeaponManager::Instance()->selectedWeapon_1, kDagger);
             EXPECT_FALSE(custom()->left.weaponList->activeSelf()) << "choosing closes the list";
         });
-        Press(s, by, [custom] { return custom()->left.openSkinListButton.get(); }, "skin list");
+        Press(
+            s, by, [custom] { return custom()->left.openSkinListButton.get(); }, "skin list");
         s.Then(3, [this, shot] {
             EXPECT_EQ(gm->gameData()->coinAmount, 100);
             shot("skin-list");
         });
-        Press(s, by, [this] { return Entry<SkinSelectionButton>(PlayerId::PLAYER_1, kLime)->buyButton.get(); },
-              "buy lime");
+        Press(
+            s, by, [this] { return Entry<SkinSelectionButton>(PlayerId::PLAYER_1, kLime)->buyButton.get(); },
+            "buy lime");
         s.Then(2, [this, shot] {
             EXPECT_EQ(gm->gameData()->coinAmount, 0);
             EXPECT_TRUE(SkinManager::Instance()->IsSkinUnlocked(kLime));
             shot("purchase");
         });
-        Press(s, by, [this] { return Entry<SkinSelectionButton>(PlayerId::PLAYER_1, kLime)->selectButton.get(); },
-              "choose lime");
+        Press(
+            s, by, [this] { return Entry<SkinSelectionButton>(PlayerId::PLAYER_1, kLime)->selectButton.get(); },
+            "choose lime");
         s.Then(2, [this] { EXPECT_EQ(gm->gameData()->selectedSkinId_1, kLime); });
-        Press(s, by, [custom] { return custom()->fightButton.get(); }, "fight");
+        Press(
+            s, by, [custom] { return custom()->fightButton.get(); }, "fight");
         s.Then(90, [this, shot] {
             ASSERT_TRUE(Shown(gm->playingGamePanel));
             EXPECT_EQ(gm->gameState, GameManager::GameState::PLAYING);
@@ -362,14 +367,16 @@ protected:
     }
     // From the end screen: the match played again and won, then home to the main menu.
     void ReplayWinAndGoHome(Script& s, By by) {
-        Press(s, by, [this] { return PanelOf<EndGamePanel>(gm->endGamePanel)->replayGameButton.get(); }, "replay");
+        Press(
+            s, by, [this] { return PanelOf<EndGamePanel>(gm->endGamePanel)->replayGameButton.get(); }, "replay");
         // The new fighters dropping in, nothing of the last match.
         s.Then(1, [this, by] {
             if (by == By::Taps) Shot("replay");
         });
         s.Then(29, [this] { EXPECT_TRUE(Shown(gm->playingGamePanel)); });
         KnockOutToTheEndScreen(s, "YOU WIN", false);
-        Press(s, by, [this] { return PanelOf<EndGamePanel>(gm->endGamePanel)->homeGameButton.get(); }, "home");
+        Press(
+            s, by, [this] { return PanelOf<EndGamePanel>(gm->endGamePanel)->homeGameButton.get(); }, "home");
         s.Then(3, [this] { EXPECT_TRUE(Shown(gm->mainMenuPanel)); });
     }
     // The settings closed, the window closes as the player closes it; `kept` takes the coins.
@@ -538,7 +545,7 @@ TEST_F(ScreensWindow, ByKeysOnlyEveryScreenIsReachedAndTheNextStartKeepsItAll) {
         kept.music = AudioManager::Instance()->musicVolume();
         EXPECT_LT(kept.sfx, kept.music) << "four steps down against two";
     });
-    Key(s, SDLK_ESCAPE); // Escape goes back
+    Key(s, SDLK_ESCAPE);  // Escape goes back
     CloseTheWindow(s, kept);
     Play(s);
     NextStartKeeps(kept);

@@ -23,7 +23,7 @@ TEST(Camera, ProjectsWithPlusXToTheRightAndTheEnabledOneRenders) {
     EXPECT_NEAR(centre.y, 300, 1e-3f);
     EXPECT_NEAR(centre.z, 10, 1e-4f);
     EXPECT_GT(camA->WorldToScreenPoint(Vec3(1, 0, 0), 800, 600).x, 400);
-    EXPECT_LT(camA->WorldToScreenPoint(Vec3(0, 1, 0), 800, 600).y, 300); // up is up
+    EXPECT_LT(camA->WorldToScreenPoint(Vec3(0, 1, 0), 800, 600).y, 300);  // up is up
     Vec3 origin, dir;
     camA->ScreenPointToRay(Vec2(400, 300), 800, 600, origin, dir);
     EXPECT_NEAR(dir.z, 1, 1e-4f);

@@ -39,21 +39,23 @@ TEST(Font, LayoutAlignsLinesAndMeasuresBlocks) {
     EXPECT_LT(quads[0].p0.x, 0);
     EXPECT_GT(quads[1].p1.x, 0);
     quads.clear();
-    font->Layout("a b\xC3\xA9\xFF", 20, TextAlign::Left, quads); // space draws nothing; bad UTF-8 shows '?'
+    font->Layout("a b\xC3\xA9\xFF", 20, TextAlign::Left, quads);  // space draws nothing; bad UTF-8 shows '?'
     EXPECT_EQ(quads.size(), 4u);
 }
 
 namespace {
 // Whether any texel of `glyph`'s place in the atlas is set.
 bool Inked(const Font& font, const Font::Glyph& glyph) {
-    const int x0 = static_cast<int>(glyph.uv0.x * font.atlasWidth()), x1 = static_cast<int>(glyph.uv1.x * font.atlasWidth());
-    const int y0 = static_cast<int>(glyph.uv0.y * font.atlasHeight()), y1 = static_cast<int>(glyph.uv1.y * font.atlasHeight());
+    const int x0 = static_cast<int>(glyph.uv0.x * font.atlasWidth()),
+              x1 = static_cast<int>(glyph.uv1.x * font.atlasWidth());
+    const int y0 = static_cast<int>(glyph.uv0.y * font.atlasHeight()),
+              y1 = static_cast<int>(glyph.uv1.y * font.atlasHeight());
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x)
             if (font.atlas()[static_cast<size_t>(y) * font.atlasWidth() + x]) return true;
     return false;
 }
-} // namespace
+}  // namespace
 
 TEST(Font, GlyphFieldsAreMadeWhenFirstPreparedAndEndAsTheWholeAtlasWouldBe) {
     const std::string path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
@@ -105,7 +107,7 @@ protected:
     fs::path folder;
     std::string fontPath, cachePath;
 };
-} // namespace
+}  // namespace
 
 TEST_F(FontCache, AFirstLoadMakesTheGlyphsSavingKeepsThemAndTheNextLoadReadsTheSameAtlas) {
     FontPtr first = Font::Load(fontPath, 48, cachePath);
@@ -135,12 +137,28 @@ TEST_F(FontCache, AnyOtherOrDamagedCacheFileIsIgnoredWithOneLineAndMadeAgain) {
     const std::vector<Case> cases = {
         {"cut short", [&] { Write(cachePath, good.substr(0, good.size() / 2)); }},
         {"empty", [&] { Write(cachePath, ""); }},
-        {"one atlas byte changed", [&] { std::string b = good; b[b.size() - 300] ^= 0x40; Write(cachePath, b); }},
+        {"one atlas byte changed",
+         [&] {
+             std::string b = good;
+             b[b.size() - 300] ^= 0x40;
+             Write(cachePath, b);
+         }},
         {"one byte longer", [&] { Write(cachePath, good + "x"); }},
-        {"another format version", [&] { std::string b = good; b[8] ^= 1; Write(cachePath, b); }},
+        {"another format version",
+         [&] {
+             std::string b = good;
+             b[8] ^= 1;
+             Write(cachePath, b);
+         }},
         {"made at another size", [] {}, 32},
-        {"the font file changed (same size)", [&] { std::string f = fontBytes; f[f.size() - 1] ^= 1; Write(fontPath, f); }},
-        {"the font file touched", [&] { fs::last_write_time(fontPath, fs::last_write_time(fontPath) + std::chrono::hours(1)); }},
+        {"the font file changed (same size)",
+         [&] {
+             std::string f = fontBytes;
+             f[f.size() - 1] ^= 1;
+             Write(fontPath, f);
+         }},
+        {"the font file touched",
+         [&] { fs::last_write_time(fontPath, fs::last_write_time(fontPath) + std::chrono::hours(1)); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -161,7 +179,7 @@ TEST_F(FontCache, AnyOtherOrDamagedCacheFileIsIgnoredWithOneLineAndMadeAgain) {
 }
 
 TEST_F(FontCache, ACacheThatCannotBeWrittenLeavesTheFontWorking) {
-    fs::create_directories(cachePath); // a folder where the file should go
+    fs::create_directories(cachePath);  // a folder where the file should go
     LogCapture log;
     FontPtr font = Font::Load(fontPath, 48, cachePath);
     EXPECT_FALSE(font->fromCache());

@@ -13,7 +13,7 @@ TEST(LineAndTrail, PositionsAndFadingPoints) {
     auto* line = go->AddComponent<LineRenderer>();
     line->SetPositionCount(3);
     line->SetPosition(1, Vec3(1, 2, 3));
-    line->SetPosition(7, Vec3(9)); // out of range: ignored
+    line->SetPosition(7, Vec3(9));  // out of range: ignored
     EXPECT_EQ(line->GetPosition(1), Vec3(1, 2, 3));
     EXPECT_EQ(line->GetPosition(7), Vec3(0));
     line->useWorldSpace = false;

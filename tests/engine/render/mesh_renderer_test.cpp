@@ -15,8 +15,8 @@ TEST(MeshRenderer, RecolouringOneInstanceOfATemplateLeavesTheOtherAlone) {
     };
     auto* a = scene.Instantiate(stick)->GetComponent<MeshRenderer>();
     auto* b = scene.Instantiate(stick)->GetComponent<MeshRenderer>();
-    ASSERT_EQ(a->mesh(), b->mesh()); // the mesh is shared ...
+    ASSERT_EQ(a->mesh(), b->mesh());  // the mesh is shared ...
     a->material().color = Color(1, 0, 0);
-    EXPECT_EQ(a->color(), Color(1, 0, 0)); // ... the material is not
+    EXPECT_EQ(a->color(), Color(1, 0, 0));  // ... the material is not
     EXPECT_EQ(b->color(), Color(0.5f, 0.5f, 0.5f));
 }

@@ -58,15 +58,15 @@ TEST(Primitives, TheSameSizesShareOneMeshWhileItIsHeld) {
     EXPECT_NE(Primitives::Cylinder(0.05f, 0.3f), Primitives::Cone(0.05f, 0.3f));
     const std::weak_ptr<Mesh> held = a;
     a.reset();
-    EXPECT_TRUE(held.expired()); // nobody holds it: the table keeps it no longer
+    EXPECT_TRUE(held.expired());  // nobody holds it: the table keeps it no longer
     EXPECT_TRUE(Primitives::Capsule(0.05f, 0.3f)->data().IsConsistent());
 }
 
 // A primitive drawn as its base (the base's halves moved apart by the stretch, then scaled) is
 // the primitive itself: every vertex lands where the primitive's own vertex is.
 TEST(Primitives, DrawnAsTheirBaseTheyAreThemselves) {
-    const MeshPtr cases[] = {Primitives::Box(Vec3(2, 0.5f, 3)),       Primitives::Sphere(0.17f),
-                             Primitives::Capsule(0.045f, 0.4f),       Primitives::Capsule(0.5f, 0.2f),
+    const MeshPtr cases[] = {Primitives::Box(Vec3(2, 0.5f, 3)),      Primitives::Sphere(0.17f),
+                             Primitives::Capsule(0.045f, 0.4f),      Primitives::Capsule(0.5f, 0.2f),
                              Primitives::Capsule(0.5f, 2.0f, 12, 4), Primitives::Cylinder(0.3f, 0.6f),
                              Primitives::Cone(0.4f, 1.8f),           Primitives::Dome(0.8f)};
     for (const MeshPtr& m : cases) {
@@ -86,7 +86,7 @@ TEST(Primitives, DrawnAsTheirBaseTheyAreThemselves) {
     }
     EXPECT_EQ(Primitives::Capsule(0.045f, 0.4f)->form().base, Primitives::Capsule(0.1f, 0.3f)->form().base);
     EXPECT_EQ(Primitives::Sphere(0.17f)->form().base, Primitives::UnitSphere());
-    EXPECT_FALSE(Primitives::Sphere(0.0f)->form().base); // a degenerate size draws itself
+    EXPECT_FALSE(Primitives::Sphere(0.0f)->form().base);  // a degenerate size draws itself
 }
 
 // Round bases carry coarser levels, coarsest first, each a closed shape of its own sides.
@@ -103,7 +103,7 @@ TEST(Primitives, RoundBasesHaveCoarserLevelsOfDetail) {
     }
     EXPECT_EQ(sides, (std::vector<int>{6, 8, 12, 16}));
     EXPECT_LT(previous, sphere->data().triangles.size());
-    EXPECT_EQ(Primitives::Capsule(0.5f, 2.0f, 8, 2)->form().base->levels().size(), 1u); // only 6 is below 8
+    EXPECT_EQ(Primitives::Capsule(0.5f, 2.0f, 8, 2)->form().base->levels().size(), 1u);  // only 6 is below 8
     EXPECT_TRUE(box->levels().empty());
 }
 

@@ -17,7 +17,7 @@ ParticleSystem* MakeBurst(Scene& scene, int count, bool playOnAwake = true) {
     ps->randomness = 0;
     return ps;
 }
-} // namespace
+}  // namespace
 
 TEST(ParticleSystem, BurstPlaysOnActivationDiesOutAndRestartsOnReactivation) {
     Scene scene;
@@ -26,7 +26,7 @@ TEST(ParticleSystem, BurstPlaysOnActivationDiesOutAndRestartsOnReactivation) {
     ps->gameObject().SetActive(true);
     scene.Tick(1.0f / 60);
     EXPECT_EQ(ps->particleCount(), 25);
-    for (int i = 0; i < 60; ++i) scene.Tick(1.0f / 60); // one second: past lifetime and duration
+    for (int i = 0; i < 60; ++i) scene.Tick(1.0f / 60);  // one second: past lifetime and duration
     EXPECT_EQ(ps->particleCount(), 0);
     EXPECT_FALSE(ps->isPlaying());
     EXPECT_FALSE(ps->isAlive());
@@ -47,13 +47,13 @@ TEST(ParticleSystem, RateLoopingStopClearAndLimits) {
     ps->startLifetime = 10;
     ps->maxParticles = 1000;
     ps->gameObject().SetActive(true);
-    for (int i = 0; i < 120; ++i) scene.Tick(1.0f / 60); // two seconds across two cycles
+    for (int i = 0; i < 120; ++i) scene.Tick(1.0f / 60);  // two seconds across two cycles
     EXPECT_NEAR(ps->particleCount(), 200, 2);
     EXPECT_TRUE(ps->isPlaying());
 
     ps->Stop();
     scene.Tick(1.0f / 60);
-    EXPECT_NEAR(ps->particleCount(), 200, 2); // live ones stay after Stop
+    EXPECT_NEAR(ps->particleCount(), 200, 2);  // live ones stay after Stop
     ps->Clear();
     EXPECT_EQ(ps->particleCount(), 0);
 
@@ -73,7 +73,7 @@ TEST(ParticleSystem, MovesUnderGravityAndChangesColourAndSizeOverLife) {
     ps->endColor = Color(0, 0, 1, 0);
     ps->startLifetime = 1;
     ps->gameObject().SetActive(true);
-    EXPECT_EQ(ps->particleCount(), 0); // not playOnAwake
+    EXPECT_EQ(ps->particleCount(), 0);  // not playOnAwake
     ps->Emit(1);
     ps->Simulate(0.5f);
     ASSERT_EQ(ps->particleCount(), 1);
@@ -88,7 +88,7 @@ TEST(ParticleSystem, SpreadKeepsDirectionsInsideTheCone) {
     Scene scene;
     ParticleSystem* ps = MakeBurst(scene, 200);
     ps->spreadAngle = 20;
-    ps->gameObject().transform().SetRotation(Euler(90, 0, 0)); // up turns to +z
+    ps->gameObject().transform().SetRotation(Euler(90, 0, 0));  // up turns to +z
     ps->gameObject().SetActive(true);
     scene.Tick(1.0f / 60);
     ASSERT_EQ(ps->particleCount(), 200);

@@ -20,7 +20,7 @@ struct GuiProbe : Component {
         Draw2D::Text("hi", Vec2(10, 10), 30, Color::White());
     }
 };
-} // namespace
+}  // namespace
 
 TEST(NullRenderer, RunsTheRenderTestSceneAndDrawsNothing) {
     content::RegisterRenderTestScene();
@@ -36,7 +36,7 @@ TEST(NullRenderer, RunsTheRenderTestSceneAndDrawsNothing) {
     EXPECT_GT(s.particles, 0);
     EXPECT_EQ(s.guiCommands, 2);
     EXPECT_EQ(s.drawCalls, 0);
-    EXPECT_TRUE(Draw2D::commands().empty()); // forgotten after the frame
+    EXPECT_TRUE(Draw2D::commands().empty());  // forgotten after the frame
 
     // Disabled renderers and inactive objects are not gathered.
     scene.Find("RenderTest/RedSphere")->GetComponent<MeshRenderer>()->SetEnabled(false);
@@ -72,7 +72,7 @@ struct AddsGuiInUpdate : Component {
         if (!added) added = gameObject().AddComponent<LateGui>();
     }
 };
-} // namespace
+}  // namespace
 
 // The queue holds what is enabled on active objects and not destroyed, whatever happened to it
 // since it entered its list; a component added during Update draws its GUI in that same frame.
@@ -85,7 +85,7 @@ TEST(Renderer, GathersFromTheDrawListsWhatIsEnabledActiveAndAlive) {
     GameObject* b = scene.CreateGameObject("B", &a->transform());
     b->AddComponent<MeshRenderer>(Primitives::UnitSphere());
     b->AddComponent<TextLabel>()->text = "b";
-    scene.CreateGameObject("Empty")->AddComponent<MeshRenderer>(); // no mesh: nothing to draw
+    scene.CreateGameObject("Empty")->AddComponent<MeshRenderer>();  // no mesh: nothing to draw
     scene.CreateGameObject("Light")->AddComponent<DirectionalLight>();
     auto* adder = scene.CreateGameObject("Gui")->AddComponent<AddsGuiInUpdate>();
     scene.Tick(1.0f / 60);
@@ -145,7 +145,7 @@ struct Mover : Component {
         if (turn) transform().SetRotation(Euler(0, 90, 0));
     }
 };
-} // namespace
+}  // namespace
 
 // Drawn between game frames, a pose lies between the state the last game frame left and the one
 // this frame makes, as far along as the renderer is told; only the frame after the poses were
@@ -161,7 +161,7 @@ TEST(Renderer, DrawsEachPoseBetweenTheGameFrameBeforeAndItsOwn) {
     cam->AddComponent<Camera>();
     auto* camMover = cam->AddComponent<Mover>();
     camMover->to = Vec3(0, 0, -10);
-    scene.Tick(1.0f / 60); // both where they start: A at the origin, the camera at z = -10
+    scene.Tick(1.0f / 60);  // both where they start: A at the origin, the camera at z = -10
 
     mover->to = Vec3(0.8f, 0, 0);
     mover->turn = true;
@@ -170,7 +170,7 @@ TEST(Renderer, DrawsEachPoseBetweenTheGameFrameBeforeAndItsOwn) {
     scene.Tick(1.0f / 60);
     ASSERT_EQ(renderer->meshModels.size(), 1u);
     const Mat4& m = renderer->meshModels[0];
-    EXPECT_NEAR(m[3].x, 0.2f, 1e-5f); // a quarter of the way from 0 to 0.8
+    EXPECT_NEAR(m[3].x, 0.2f, 1e-5f);  // a quarter of the way from 0 to 0.8
     EXPECT_NEAR(renderer->shadows[0].x, 0.2f, 1e-5f);
     EXPECT_NEAR(renderer->eye.x, 0.1f, 1e-5f);
     // A quarter of the quarter turn: +x turned 22.5 degrees about y.

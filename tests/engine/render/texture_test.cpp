@@ -28,8 +28,7 @@ TEST(Texture, ADeferredPictureIsDrawnOnceWhenFirstReadAndAWrongSizeReadsClear) {
 }
 
 TEST(Texture, DeferredPicturesAreMadeOneAtATimeOldestFirstSkippingDroppedAndReadOnes) {
-    while (Texture::MakeNextDeferred()) {
-    }
+    while (Texture::MakeNextDeferred()) {}
     std::vector<char> order;
     auto picture = [&](char name) {
         return Texture::Deferred(1, 1, [&order, name] {
@@ -38,8 +37,8 @@ TEST(Texture, DeferredPicturesAreMadeOneAtATimeOldestFirstSkippingDroppedAndRead
         });
     };
     TexturePtr a = picture('a'), b = picture('b'), c = picture('c'), d = picture('d');
-    b.reset();          // nobody holds it: never drawn
-    c->pixels();        // already shown
+    b.reset();    // nobody holds it: never drawn
+    c->pixels();  // already shown
     EXPECT_TRUE(Texture::MakeNextDeferred());
     EXPECT_TRUE(a->made());
     EXPECT_FALSE(d->made()) << "one at a time";

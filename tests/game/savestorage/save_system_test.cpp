@@ -31,7 +31,8 @@ class ProcessFolderCleanup : public ::testing::Environment {
 public:
     void TearDown() override { fs::remove_all(ProcessFolder()); }
 };
-[[maybe_unused]] ::testing::Environment* const g_cleanup = ::testing::AddGlobalTestEnvironment(new ProcessFolderCleanup);
+[[maybe_unused]] ::testing::Environment* const g_cleanup =
+    ::testing::AddGlobalTestEnvironment(new ProcessFolderCleanup);
 
 struct Raised {
     std::string identifier;
@@ -54,7 +55,8 @@ protected:
         SaveSystem::ResetSettings();
         auto record = [](std::vector<Raised>& into) {
             return [&into](const SavedObject& obj, const std::string& id, bool encode, const std::string& password,
-                           const SerializerPtr& serializer, const EncoderPtr&, const TextEncoding* encoding, SaveGamePath path) {
+                           const SerializerPtr& serializer, const EncoderPtr&, const TextEncoding* encoding,
+                           SaveGamePath path) {
                 Raised r{id, encode, password, serializer, encoding, path, std::nullopt};
                 if (const auto* p = obj.As<StoredGameData>()) r.record = *p;
                 into.push_back(r);
@@ -105,7 +107,8 @@ TEST_F(SaveSystemTest, DefaultSaveIsUnencodedJsonWithByteOrderMarkInThePersisten
 
     LoadStatus status{};
     EXPECT_EQ(SaveSystem::Load("SAVE_DATA_KEY", StoredGameData{}, false, "", nullptr, nullptr, nullptr,
-                               SaveGamePath::PersistentDataPath, &status), r);
+                               SaveGamePath::PersistentDataPath, &status),
+              r);
     EXPECT_EQ(status, LoadStatus::Found);
     EXPECT_EQ(SaveSystem::Load<StoredGameData>("SAVE_DATA_KEY"), r);
     ASSERT_EQ(loaded.size(), 2u);
@@ -119,8 +122,10 @@ TEST_F(SaveSystemTest, LoadingWhatWasNeverSavedReturnsTheDefaultWithAWarningAndN
     StoredGameData fallback;
     fallback.coinAmount = 7;
     LoadStatus status{};
-    EXPECT_EQ(SaveSystem::Load("never", fallback, false, "", nullptr, nullptr, nullptr, SaveGamePath::PersistentDataPath, &status)
-                  .coinAmount, 7);
+    EXPECT_EQ(SaveSystem::Load("never", fallback, false, "", nullptr, nullptr, nullptr,
+                               SaveGamePath::PersistentDataPath, &status)
+                  .coinAmount,
+              7);
     EXPECT_EQ(status, LoadStatus::Missing);
     EXPECT_EQ(SaveSystem::Load<StoredGameData>("never"), StoredGameData{});
     EXPECT_FALSE(SaveSystem::Load<std::optional<StoredGameData>>("never"));
@@ -176,7 +181,8 @@ TEST_F(SaveSystemTest, EncodedSavesReadBackOnlyWithTheSamePassword) {
     EXPECT_TRUE(loaded.empty());
     // Reading an encoded save as plain JSON is unreadable, not a crash.
     LoadStatus status{};
-    SaveSystem::Load("slot", StoredGameData{}, false, "", nullptr, nullptr, nullptr, SaveGamePath::PersistentDataPath, &status);
+    SaveSystem::Load("slot", StoredGameData{}, false, "", nullptr, nullptr, nullptr, SaveGamePath::PersistentDataPath,
+                     &status);
     EXPECT_EQ(status, LoadStatus::Unreadable);
 }
 
@@ -188,7 +194,7 @@ TEST_F(SaveSystemTest, AStringLiteralThirdArgumentIsThePassword) {
     EXPECT_TRUE(saved[0].encode);
     EXPECT_EQ(saved[0].password, "pw");
     EXPECT_EQ(SaveSystem::Load("slot", StoredGameData{}, "pw"), r);
-    EXPECT_THROW(SaveSystem::Load<StoredGameData>("slot"), SaveDecodeError); // the default password does not fit
+    EXPECT_THROW(SaveSystem::Load<StoredGameData>("slot"), SaveDecodeError);  // the default password does not fit
 
     SaveSystem::SetEncode(false); // the setting decides whether the password is used
     EXPECT_TRUE(SaveSystem::Save("plain", r, "pw"));
@@ -202,7 +208,8 @@ TEST_F(SaveSystemTest, OtherSerializersPathKindsAndAbsoluteIdentifiersWork) {
     EXPECT_EQ(Slurp(saves() / "x.xml").substr(0, 5), "<?xml");
     EXPECT_EQ(SaveSystem::Load<StoredGameData>("x.xml", SerializerPtr(xml)), r);
     EXPECT_TRUE(SaveSystem::Save("x.bin", r, SerializerPtr(std::make_shared<SaveGameBinarySerializer>())));
-    EXPECT_EQ(SaveSystem::Load("x.bin", StoredGameData{}, SerializerPtr(std::make_shared<SaveGameBinarySerializer>())), r);
+    EXPECT_EQ(SaveSystem::Load("x.bin", StoredGameData{}, SerializerPtr(std::make_shared<SaveGameBinarySerializer>())),
+              r);
 
     EXPECT_TRUE(SaveSystem::Save("in/data", r, SaveGamePath::DataPath));
     EXPECT_TRUE(fs::is_regular_file(root / "user" / "data" / "in" / "data"));
@@ -324,7 +331,8 @@ TEST_F(SaveSystemTest, WithoutFileAccessEverythingGoesToTheSettingsStore) {
     // mangled in the store.
     StoredGameData negative = r;
     negative.coinAmount = -1;
-    EXPECT_THROW(SaveSystem::Save("bin", negative, SerializerPtr(std::make_shared<SaveGameBinarySerializer>())), SaveIOError);
+    EXPECT_THROW(SaveSystem::Save("bin", negative, SerializerPtr(std::make_shared<SaveGameBinarySerializer>())),
+                 SaveIOError);
     EXPECT_FALSE(SaveSystem::Exists("bin"));
 
     SaveSystem::Delete("secret");
@@ -353,7 +361,9 @@ public:
         stream << "{\"coinAm";
         return false;
     }
-    std::optional<SaveValue> DeserializeValue(const std::string&, std::istream&, const TextEncoding&) override { return {}; }
+    std::optional<SaveValue> DeserializeValue(const std::string&, std::istream&, const TextEncoding&) override {
+        return {};
+    }
 };
 } // namespace
 
@@ -398,7 +408,8 @@ TEST_F(SaveSystemTest, ARecordsSizeLimitHoldsForWritingAndLoadingWithAndWithoutF
         EXPECT_THROW(SaveSystem::Save("small", SmallRecord{fits + "a"}), SaveIOError);
         EXPECT_EQ(saved.size(), 1u); // no event for the refused save
         EXPECT_EQ(SaveSystem::Load<SmallRecord>("small").text, fits);
-        EXPECT_EQ(log.Count(engine::LogLevel::Error, "more than the 64 a save may have; the previous save is kept"), files ? 1 : 2);
+        EXPECT_EQ(log.Count(engine::LogLevel::Error, "more than the 64 a save may have; the previous save is kept"),
+                  files ? 1 : 2);
     }
     engine::Application::SetFileAccessSupported(true);
     // The same bytes as a type without its own limit are fine; read as the small record they are refused.
@@ -415,7 +426,8 @@ TEST_F(SaveSystemTest, ARecordsSizeLimitHoldsForWritingAndLoadingWithAndWithoutF
 TEST_F(SaveSystemTest, ACopyThatFindsItsDataFolderHeldElsewhereSavesAndDeletesNothing) {
     ASSERT_TRUE(SaveSystem::Save("record", StoredGameData{}));
     const std::string before = Slurp(saves() / "record");
-    engine::FileLock otherCopy = engine::FileLock::TryLock(engine::Paths::UserDataDir() + "/" + engine::Paths::kLockFileName);
+    engine::FileLock otherCopy =
+        engine::FileLock::TryLock(engine::Paths::UserDataDir() + "/" + engine::Paths::kLockFileName);
     ASSERT_EQ(engine::Paths::ClaimUserDataDir(), engine::Paths::Claim::HeldElsewhere);
     StoredGameData changed;
     changed.coinAmount = 5;
@@ -423,7 +435,7 @@ TEST_F(SaveSystemTest, ACopyThatFindsItsDataFolderHeldElsewhereSavesAndDeletesNo
     EXPECT_THROW(SaveSystem::Delete("record"), SaveIOError);
     EXPECT_THROW(SaveSystem::DeleteAll(), SaveIOError);
     EXPECT_EQ(Slurp(saves() / "record"), before);
-    EXPECT_TRUE(SaveSystem::Load<std::optional<StoredGameData>>("record").has_value()); // reading goes on
+    EXPECT_TRUE(SaveSystem::Load<std::optional<StoredGameData>>("record").has_value());  // reading goes on
     const fs::path elsewhere = root / "elsewhere" / "record";
     EXPECT_TRUE(SaveSystem::Save(elsewhere.string(), changed)); // outside the held folder
     EXPECT_EQ(saved.size(), 2u);

@@ -71,9 +71,11 @@ TEST_F(SaveToolTest, EncodeThenDecodeReturnsTheTextAndAnotherPasswordFails) {
 TEST_F(SaveToolTest, ShowPrintsTheJsonOfPlainAndEncodedSaves) {
     const StoredGameData r = FreshRecord();
     ASSERT_TRUE(SaveSystem::Save("plain", r));
-    ASSERT_TRUE(SaveSystem::Save("encoded", r, true, "pw", nullptr, SaveSystem::Encoder(), nullptr, SaveGamePath::PersistentDataPath));
+    ASSERT_TRUE(SaveSystem::Save("encoded", r, true, "pw", nullptr, SaveSystem::Encoder(), nullptr,
+                                 SaveGamePath::PersistentDataPath));
     const fs::path saves = engine::Paths::PersistentDataDir();
-    const std::string json = engine::ReadFile((saves / "plain").string())->substr(3) + "\n"; // without the byte-order mark
+    const std::string json =
+        engine::ReadFile((saves / "plain").string())->substr(3) + "\n";  // without the byte-order mark
 
     EXPECT_EQ(Run("show '" + (saves / "plain").string() + "'").out, json);
     const Result decoded = Run("show '" + (saves / "encoded").string() + "' --password pw");
@@ -83,7 +85,8 @@ TEST_F(SaveToolTest, ShowPrintsTheJsonOfPlainAndEncodedSaves) {
     struct Case { std::string args, error; };
     const Case failures[] = {
         {"show '" + (saves / "encoded").string() + "'", "is not a JSON save (it looks encoded: give --password)"},
-        {"show '" + (saves / "encoded").string() + "' --password nope", "cannot decode: wrong password or damaged input"},
+        {"show '" + (saves / "encoded").string() + "' --password nope",
+         "cannot decode: wrong password or damaged input"},
         {"show '" + (saves / "missing").string() + "'", "cannot read"},
         {"show '" + saves.string() + "'", "cannot read"},
     };

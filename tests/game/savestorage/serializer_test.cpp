@@ -18,7 +18,8 @@ std::string Write(ISaveGameSerializer& s, const T& obj, const TextEncoding& enc 
     return out.str();
 }
 template <class T>
-std::optional<T> Read(ISaveGameSerializer& s, const std::string& bytes, const TextEncoding& enc = TextEncoding::UTF8()) {
+std::optional<T> Read(ISaveGameSerializer& s, const std::string& bytes,
+                      const TextEncoding& enc = TextEncoding::UTF8()) {
     std::istringstream in(bytes);
     return s.Deserialize<T>(in, enc);
 }
@@ -84,7 +85,8 @@ TEST(JsonSerializer, WritesOneCompactObjectInDeclarationOrderAfterTheByteOrderMa
 
 TEST(JsonSerializer, IgnoresUnknownMembersAndLeavesAbsentOnesAtConstructorValues) {
     SaveGameJsonSerializer json;
-    const auto r = Read<StoredGameData>(json, "\xEF\xBB\xBF{\"coinAmount\":5,\"somethingNew\":{\"a\":[1]},\"unlockedSkinIds\":[4]}");
+    const auto r = Read<StoredGameData>(
+        json, "\xEF\xBB\xBF{\"coinAmount\":5,\"somethingNew\":{\"a\":[1]},\"unlockedSkinIds\":[4]}");
     ASSERT_TRUE(r);
     EXPECT_EQ(r->coinAmount, 5);
     EXPECT_EQ(r->unlockedSkinIds, std::vector<int>{4});
@@ -176,14 +178,16 @@ TEST_P(EverySerializer, TruncatedOrEmptyInputGivesNoneWithALoggedError) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, EverySerializer,
-                         ::testing::Values(std::make_shared<SaveGameJsonSerializer>(), std::make_shared<SaveGameXmlSerializer>(),
+                         ::testing::Values(std::make_shared<SaveGameJsonSerializer>(),
+                                           std::make_shared<SaveGameXmlSerializer>(),
                                            std::make_shared<SaveGameBinarySerializer>()),
                          [](const auto& paramInfo) { return std::string(paramInfo.param->Name()); });
 
 TEST(XmlAndBinarySerializers, RefuseAStoredObjectOfAnotherType) {
     SaveGameXmlSerializer xml;
     SaveGameBinarySerializer binary;
-    for (ISaveGameSerializer* s : {static_cast<ISaveGameSerializer*>(&xml), static_cast<ISaveGameSerializer*>(&binary)}) {
+    for (ISaveGameSerializer* s :
+         {static_cast<ISaveGameSerializer*>(&xml), static_cast<ISaveGameSerializer*>(&binary)}) {
         engine::LogCapture log;
         EXPECT_FALSE(Read<StoredGameData>(*s, Write(*s, Inner{})));
         EXPECT_FALSE(Read<std::vector<int>>(*s, Write(*s, 5)));
