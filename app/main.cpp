@@ -113,7 +113,7 @@ struct WindowScene {
     enum class Kind { Game, Match, Viewer, Online } kind = Kind::Game;
     content::MatchOptions match;
     game::Replay replay;
-    std::string roomCode; // Online: the room to join; empty creates one
+    std::string roomCode{};  // Online: the room to join; empty creates one
 };
 
 // Builds `what` into `scene`; false when it cannot be built.
@@ -124,7 +124,8 @@ bool BuildWindowScene(engine::Scene& scene, const WindowScene& what, const Optio
         if (!scene.Instantiate(content::kGameScene)) return false;
         content::StartMatchAtOnce(scene, what.match);
         return true;
-    case WindowScene::Kind::Game: break;
+    case WindowScene::Kind::Game:
+    case WindowScene::Kind::Online: break;  // run by the loop itself, never built here
     }
     // Back from the viewer: the menus, whatever the command line asked for first.
     return app::BuildScene(scene, o, false, !first || !o.matchAtOnce);

@@ -37,8 +37,8 @@ Millis Now() {
 class Session;
 
 struct RelayServer::Impl {
-    Impl(ServerOptions o, Relay::LogSink log)
-        : options(std::move(o)), relay(options.relay, options.random, log), log(std::move(log)) {}
+    Impl(ServerOptions o, Relay::LogSink logSink)
+        : options(std::move(o)), relay(options.relay, options.random, logSink), log(std::move(logSink)) {}
 
     void Accept();
     void Tick();
@@ -80,8 +80,8 @@ public:
         ws_.control_callback([this](websocket::frame_type kind, beast::string_view) {
             if (kind != websocket::frame_type::close) server_.Control(id_);
         });
-        ws_.async_accept([self = shared_from_this()](beast::error_code ec) {
-            if (ec) return self->End();
+        ws_.async_accept([self = shared_from_this()](beast::error_code failed) {
+            if (failed) return self->End();
             self->server_.Opened(self->id_);
             self->Read();
         });
@@ -152,13 +152,14 @@ private:
             return;
         }
         writing_ = true;
-        ws_.async_write(asio::buffer(outbox_.front()), [self = shared_from_this()](beast::error_code ec, std::size_t n) {
-            self->writing_ = false;
-            self->queuedBytes_ -= std::min(self->queuedBytes_, self->outbox_.front().size());
-            self->outbox_.pop_front();
-            if (ec) return self->End();
-            self->Write();
-        });
+        ws_.async_write(asio::buffer(outbox_.front()),
+                        [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+                            self->writing_ = false;
+                            self->queuedBytes_ -= std::min(self->queuedBytes_, self->outbox_.front().size());
+                            self->outbox_.pop_front();
+                            if (ec) return self->End();
+                            self->Write();
+                        });
     }
 
     void End(CloseReason why = CloseReason::ConnectionLost) {

@@ -11,6 +11,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 SECONDS=0
 bash scripts/install-deps.sh
+# Whether a compiler warning fails this run's builds: the main one (scripts/build.sh), clang's and
+# the sanitizers'.
+export BRAWLORA_WERROR="${BRAWLORA_WERROR:-OFF}"
 # The C++ lines the change touches follow .clang-format (untouched lines are not judged).
 bash scripts/check-format.sh
 bash scripts/build.sh
@@ -58,7 +61,7 @@ if [ -z "${BRAWLORA_SKIP_CLANG:-}" ]; then
   generator=()
   if command -v ninja >/dev/null && [ ! -f build-clang/Makefile ]; then generator=(-G Ninja); fi
   CC=clang CXX=clang++ quiet cmake -S . -B build-clang "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DBRAWLORA_BENCH=OFF
+    -DBRAWLORA_BENCH=OFF -DBRAWLORA_WERROR="$BRAWLORA_WERROR"
   quiet cmake --build build-clang -j"$(nproc)" --target brawlora
   bash scripts/compare-builds.sh build/app/brawlora build-clang/app/brawlora
   stage "clang build and the same matches"
@@ -75,7 +78,7 @@ if [ -z "${BRAWLORA_SKIP_SANITIZE:-}" ]; then
   if command -v ninja >/dev/null && [ ! -f build-asan/Makefile ]; then generator=(-G Ninja); fi
   quiet cmake -S . -B build-asan "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
-    -DBRAWLORA_SANITIZE=address,undefined -DBRAWLORA_BENCH=OFF
+    -DBRAWLORA_SANITIZE=address,undefined -DBRAWLORA_BENCH=OFF -DBRAWLORA_WERROR="$BRAWLORA_WERROR"
   quiet cmake --build build-asan -j"$(nproc)"
   stage "sanitizer build"
   ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:abort_on_error=1" \

@@ -78,8 +78,8 @@ public:
             beast::error_code ignored;
             beast::get_lowest_layer(self->ws_).socket().set_option(tcp::no_delay(true), ignored);
             self->ws_.binary(true);
-            self->ws_.async_handshake("127.0.0.1", "/", [self](beast::error_code ec) {
-                if (ec) return self->Fail();
+            self->ws_.async_handshake("127.0.0.1", "/", [self](beast::error_code failed) {
+                if (failed) return self->Fail();
                 self->Send(Hello{});
                 self->Read();
             });

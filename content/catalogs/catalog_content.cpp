@@ -57,11 +57,14 @@ struct HairRow {
     std::vector<HairPiece> pieces;
 };
 
-HairPiece Cap(float flatten = 0.6f) { return {engine::Primitives::Sphere(0.16f), Vec3(0, 0.02f, -0.03f), Vec3(0), Vec3(1.05f, flatten, 1.0f)}; }
+HairPiece Cap(float flatten = 0.6f) {
+    return {engine::Primitives::Sphere(0.16f), Vec3(0, 0.02f, -0.03f), Vec3(0), Vec3(1.05f, flatten, 1.0f)};
+}
 
 std::vector<HairPiece> Spikes() {
     std::vector<HairPiece> pieces = {Cap(0.5f)};
-    const Vec3 tips[] = {{0, 0.1f, 0}, {0.08f, 0.07f, -0.04f}, {-0.08f, 0.07f, -0.04f}, {0, 0.07f, -0.1f}, {0, 0.06f, 0.07f}};
+    const Vec3 tips[] = {
+        {0, 0.1f, 0}, {0.08f, 0.07f, -0.04f}, {-0.08f, 0.07f, -0.04f}, {0, 0.07f, -0.1f}, {0, 0.06f, 0.07f}};
     for (const Vec3& t : tips)
         pieces.push_back({engine::Primitives::Cone(0.045f, 0.16f), t, Vec3(t.z * 300, 0, -t.x * 300)});
     return pieces;
@@ -71,7 +74,8 @@ std::vector<HairPiece> Crest() {
     std::vector<HairPiece> pieces;
     for (int i = 0; i < 5; ++i) {
         const float z = 0.1f - 0.06f * static_cast<float>(i);
-        pieces.push_back({engine::Primitives::Cone(0.04f, 0.18f), Vec3(0, 0.1f - 0.012f * std::abs(z) * 10, z), Vec3(z * 200, 0, 0)});
+        pieces.push_back({engine::Primitives::Cone(0.04f, 0.18f), Vec3(0, 0.1f - 0.012f * std::abs(z) * 10, z),
+                          Vec3(z * 200, 0, 0)});
     }
     return pieces;
 }
@@ -134,8 +138,8 @@ const std::vector<int> kOwnedSkins = {1, 2};
 } // namespace
 
 void AuthorWeaponCatalog(game::WeaponManager& catalog) {
-    catalog._WeaponDefinitions.clear();
-    catalog._ZombieWeaponDefinitions.clear();
+    catalog.weaponDefinitions_.clear();
+    catalog.zombieWeaponDefinitions_.clear();
     for (const WeaponRow& w : kWeapons) {
         auto d = std::make_shared<game::WeaponDefinition>();
         d->ID = w.id;
@@ -143,22 +147,22 @@ void AuthorWeaponCatalog(game::WeaponManager& catalog) {
         d->price = w.price;
         d->prefab = WeaponTemplate(w);
         d->weaponPreviewPrefab = PreviewTemplate(w);
-        catalog._WeaponDefinitions.push_back(d);
+        catalog.weaponDefinitions_.push_back(d);
         for (int z : kZombieWeapons)
-            if (z == w.id) catalog._ZombieWeaponDefinitions.push_back(d);
+            if (z == w.id) catalog.zombieWeaponDefinitions_.push_back(d);
     }
 }
 
 void AuthorSkinCatalog(game::SkinManager& catalog) {
-    catalog._HairStyleDefinitions.clear();
-    catalog._SkinDefinitions.clear();
+    catalog.hairStyleDefinitions_.clear();
+    catalog.skinDefinitions_.clear();
     for (const HairRow& h : HairRows()) {
         auto d = std::make_shared<game::HairStyleDefinition>();
         d->ID = h.id;
         d->itemName = h.name;
         d->price = h.price;
         d->prefab = h.prefab;
-        catalog._HairStyleDefinitions.push_back(d);
+        catalog.hairStyleDefinitions_.push_back(d);
     }
     for (const SkinRow& s : kSkins) {
         auto d = std::make_shared<game::SkinDefinition>();
@@ -167,7 +171,7 @@ void AuthorSkinCatalog(game::SkinManager& catalog) {
         d->color = s.color;
         d->priceType = s.priceType;
         d->price = s.price;
-        catalog._SkinDefinitions.push_back(d);
+        catalog.skinDefinitions_.push_back(d);
     }
 }
 
@@ -181,13 +185,13 @@ const std::vector<std::string>& MapIds() {
 }
 
 void AuthorMapCatalog(game::MapManager& catalog) {
-    catalog._MapDefinitions.clear();
+    catalog.mapDefinitions_.clear();
     for (const MapEntry& m : Maps()) {
         auto d = std::make_shared<game::MapDefinition>();
         d->ID = m.id;
         d->mapName = m.name;
         d->prefab = m.templateName;
-        catalog._MapDefinitions.push_back(d);
+        catalog.mapDefinitions_.push_back(d);
     }
     catalog.defaultUnlockedMapIds = MapIds();
 }

@@ -111,7 +111,9 @@ struct SegmentSpec {
     JointSpec joint;
 };
 
-JointDrive Drive(float spring, float damper) { return JointDrive{spring, damper, std::numeric_limits<float>::infinity()}; }
+JointDrive Drive(float spring, float damper) {
+    return JointDrive{spring, damper, std::numeric_limits<float>::infinity()};
+}
 
 // Lateral offsets of the limbs in Body space (the fighter's right is −x), m.
 constexpr float kLegX = 0.1f, kArmX = 0.22f;
@@ -318,8 +320,8 @@ engine::AnimationClip KungfuClip() {
 
 // A visible part: a mesh on its own child object (so its shape may be turned and scaled apart
 // from the segment), coloured with the fighter's look.
-GameObject* Visual(Scene& scene, const std::string& name, GameObject* parent, engine::MeshPtr mesh, const engine::Color& color,
-                   Vec3 localPosition = Vec3(0), Quat localRotation = Quat(1, 0, 0, 0)) {
+GameObject* Visual(Scene& scene, const std::string& name, GameObject* parent, engine::MeshPtr mesh,
+                   const engine::Color& color, Vec3 localPosition = Vec3(0), Quat localRotation = Quat(1, 0, 0, 0)) {
     GameObject* go = Child(scene, name, parent, localPosition, localRotation);
     go->AddComponent<engine::MeshRenderer>(std::move(mesh), color);
     return go;
@@ -375,7 +377,8 @@ void AddSegmentPhysics(Skeleton& sk) {
         joint.Create(*go);
         if (i == MovementController::HIP || i == MovementController::RIGHT_ARM) go->AddComponent<game::MatchRotation>();
         go->AddComponent<game::BodyPart>();
-        if (i == MovementController::RIGHT_FOOT || i == MovementController::LEFT_FOOT) go->AddComponent<FootGrip>()->extraFriction = 1.1f;
+        if (i == MovementController::RIGHT_FOOT || i == MovementController::LEFT_FOOT)
+            go->AddComponent<FootGrip>()->extraFriction = 1.1f;
         else col->SetRollingFriction(kLimbRollingFriction);
     }
 }
@@ -649,17 +652,19 @@ void AddHealthBar(Scene& scene, GameObject& root, const Skeleton& sk, const Look
         go->GetComponent<engine::MeshRenderer>()->material().lit = false;
         return go;
     };
-    unlit(Visual(scene, "Frame", barContent, engine::Primitives::Box(Vec3(kBarWidth + 0.04f, kBarHeight + 0.04f, 0.01f)),
+    unlit(Visual(scene, "Frame", barContent,
+                 engine::Primitives::Box(Vec3(kBarWidth + 0.04f, kBarHeight + 0.04f, 0.01f)),
                  engine::Color(0.08f, 0.08f, 0.1f)));
     GameObject* fill = Child(scene, "Fill", barContent, Vec3(-kBarWidth / 2, 0, -0.01f));
     unlit(Visual(scene, "FillMesh", fill, engine::Primitives::Box(Vec3(kBarWidth, kBarHeight, 0.01f)),
-                 look.zombie ? engine::Color(0.55f, 0.85f, 0.2f) : engine::Color(0.9f, 0.15f, 0.12f), Vec3(kBarWidth / 2, 0, 0)));
+                 look.zombie ? engine::Color(0.55f, 0.85f, 0.2f) : engine::Color(0.9f, 0.15f, 0.12f),
+                 Vec3(kBarWidth / 2, 0, 0)));
     GameObject* label = Child(scene, "HealthText", barContent, Vec3(0, 0.17f, 0));
     auto* text = label->AddComponent<engine::TextLabel>();
     text->characterSize = 0.16f;
     text->color = engine::Color::White();
     auto* bar = barRoot->AddComponent<game::HealthBarUI>();
-    bar->m_Owner = &root;
+    bar->owner_ = &root;
     bar->content = barContent;
     bar->bar = fill;
     bar->healthTextLabel = text;
@@ -712,9 +717,10 @@ void RegisterFighterTemplates() {
         return BuildFighter(scene, Look{engine::Color(0.08f, 0.08f, 0.1f), 100, false});
     });
     engine::Templates::Register(kZombieTemplate, [](Scene& scene) {
-        // Two blows of a bat fell a zombie: waves of up to three come every 10 s, and a survivor who
-        // fights must be able to clear the first ones. A dark rotten green: well below the brightness of grass, sand, snow and sky alike, so a
-        // zombie stands out on every map (a mid-tone olive vanished into the desert's sand).
+        // Two blows of a bat fell a zombie: waves of up to three come every 10 s, and a survivor
+        // who fights must be able to clear the first ones. A dark rotten green: well below the
+        // brightness of grass, sand, snow and sky alike, so a zombie stands out on every map (a
+        // mid-tone olive vanished into the desert's sand).
         return BuildFighter(scene, Look{engine::Color(0.09f, 0.24f, 0.11f), 20, true});
     });
     engine::Templates::Register(kTestArenaTemplate, [](Scene& scene) { return BuildArena(scene); });

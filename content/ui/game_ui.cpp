@@ -49,7 +49,7 @@ P* NewPanel(Scene& scene, Transform& canvas, const std::string& name, GameObject
     content = scene.CreateGameObject("Content", &holder->transform());
     content->AddComponent<Widget>()->Stretch();
     P* panel = holder->AddComponent<P>();
-    panel->_Id = name;
+    panel->id_ = name;
     panel->content = content;
     return panel;
 }
@@ -102,7 +102,8 @@ Image* Badge(Scene& scene, Transform& parent, const std::string& name, const Tex
 }
 
 // Coin and gem balances that follow the progress record.
-void Balances(Scene& scene, Transform& parent, const Vec2& anchor, const Vec2& at, Button** plusCoin, Button** plusGem) {
+void Balances(Scene& scene, Transform& parent, const Vec2& anchor, const Vec2& at, Button** plusCoin,
+              Button** plusGem) {
     auto* row = Add<Widget>(scene, parent, "Balances");
     row->Place(anchor, at, Vec2(560, 84), anchor);
     Text* coins = nullptr;
@@ -212,7 +213,8 @@ game::SettingPanel* BuildSettings(Scene& scene, Transform& canvas) {
     settings->musicVolumeSlider = slider("MusicVolume", 325);
     row("Joystick for player 1", 450);
     for (bool rightSide : {false, true}) {
-        Button* b = MakeButton(scene, p, rightSide ? "RightHanded" : "LeftHanded", rightSide ? "RIGHT" : "LEFT", palette::kBlue, 46);
+        Button* b = MakeButton(scene, p, rightSide ? "RightHanded" : "LeftHanded", rightSide ? "RIGHT" : "LEFT",
+                               palette::kBlue, 46);
         b->Place(Vec2(0.5f, 0), Vec2(rightSide ? 180 : -180, 570), Vec2(320, 110), Vec2(0.5f, 0));
         if (Text* t = LabelOf(*b)) t->Stretch(60, 0, 0, 0);
         auto* mark = Picture(scene, b->transform(), "Checkmark", icons::Check());
@@ -401,8 +403,8 @@ game::PlayingGamePanel* BuildPlaying(Scene& scene, Transform& canvas) {
     GameObject* content = nullptr;
     auto* playing = NewPanel<game::PlayingGamePanel>(scene, canvas, "PlayingGamePanel", content);
     Transform& c = content->transform();
-    playing->_leftJoystick = Pad(scene, c, "LeftJoystick", false);
-    playing->_rightJoystick = Pad(scene, c, "RightJoystick", true);
+    playing->leftJoystick_ = Pad(scene, c, "LeftJoystick", false);
+    playing->rightJoystick_ = Pad(scene, c, "RightJoystick", true);
     Button* pause = MakeButton(scene, c, "Pause", "", Color(0, 0, 0, 0.4f), 40);
     pause->borderWidth = 0;
     pause->cornerRadius = 55;
@@ -431,8 +433,8 @@ game::PlayingGamePanel* BuildPlaying(Scene& scene, Transform& canvas) {
     // On the panel's own object, created with the scene: the keys reach the sticks before the
     // fighters read them in the same frame.
     auto* keys = playing->gameObject().AddComponent<game::JoystickKeys>();
-    keys->left = playing->_leftJoystick;
-    keys->right = playing->_rightJoystick;
+    keys->left = playing->leftJoystick_;
+    keys->right = playing->rightJoystick_;
     return playing;
 }
 
@@ -470,7 +472,8 @@ game::EndGamePanel* BuildEnd(Scene& scene, Transform& canvas) {
 
     auto* reward = Add<Widget>(scene, p, "Reward");
     reward->Place(Vec2(0.5f, 0), Vec2(0, 170), Vec2(420, 110), Vec2(0.5f, 0));
-    Picture(scene, reward->transform(), "Coin", icons::Coin())->Place(Vec2(0, 0.5f), Vec2(40, 0), Vec2(96, 96), Vec2(0, 0.5f));
+    Picture(scene, reward->transform(), "Coin", icons::Coin())
+        ->Place(Vec2(0, 0.5f), Vec2(40, 0), Vec2(96, 96), Vec2(0, 0.5f));
     auto* amount = Label(scene, reward->transform(), "+0", 84, palette::kGold);
     amount->Stretch(150, 0, 0, 0);
     amount->alignment = TextAlign::Left;
@@ -490,10 +493,12 @@ game::EndGamePanel* BuildEnd(Scene& scene, Transform& canvas) {
 
     Button* watch = MakeButton(scene, p, "WatchAds", "", palette::kPurple, 44);
     watch->Place(Vec2(0.5f, 0), Vec2(0, 440), Vec2(600, 110), Vec2(0.5f, 0));
-    Picture(scene, watch->transform(), "Play", icons::Play())->Place(Vec2(0, 0.5f), Vec2(30, 0), Vec2(60, 60), Vec2(0, 0.5f));
+    Picture(scene, watch->transform(), "Play", icons::Play())
+        ->Place(Vec2(0, 0.5f), Vec2(30, 0), Vec2(60, 60), Vec2(0, 0.5f));
     auto* watchText = Label(scene, watch->transform(), "WATCH AD", 44);
     watchText->Stretch(100, 0, 230, 0);
-    Picture(scene, watch->transform(), "Coin", icons::Coin())->Place(Vec2(1, 0.5f), Vec2(-150, 0), Vec2(60, 60), Vec2(1, 0.5f));
+    Picture(scene, watch->transform(), "Coin", icons::Coin())
+        ->Place(Vec2(1, 0.5f), Vec2(-150, 0), Vec2(60, 60), Vec2(1, 0.5f));
     auto* adsAmount = Label(scene, watch->transform(), "+0", 48, palette::kGold);
     adsAmount->Place(Vec2(1, 0.5f), Vec2(-20, 0), Vec2(130, 90), Vec2(1, 0.5f));
     adsAmount->alignment = TextAlign::Left;
@@ -515,7 +520,8 @@ game::EndGamePanel* BuildEnd(Scene& scene, Transform& canvas) {
             return recorders.empty() ? std::string() : recorders.front()->lastPath();
         };
         Button* again = MakeButton(scene, p, "WatchReplay", "WATCH REPLAY", palette::kGreen, 44);
-        again->Place(Vec2(0.5f, 0), Vec2(canDownload ? -170 : 0, 580), Vec2(canDownload ? 440 : 600, 110), Vec2(0.5f, 0));
+        again->Place(Vec2(0.5f, 0), Vec2(canDownload ? -170 : 0, 580), Vec2(canDownload ? 440 : 600, 110),
+                     Vec2(0.5f, 0));
         again->onClick.Add([lastReplay] {
             if (const std::string path = lastReplay(); !path.empty() && watchReplayHost) watchReplayHost(path);
         });
@@ -523,7 +529,8 @@ game::EndGamePanel* BuildEnd(Scene& scene, Transform& canvas) {
             Button* save = MakeButton(scene, p, "DownloadReplay", "DOWNLOAD", palette::kGrey, 44);
             save->Place(Vec2(0.5f, 0), Vec2(250, 580), Vec2(300, 110), Vec2(0.5f, 0));
             save->onClick.Add([lastReplay] {
-                if (const std::string path = lastReplay(); !path.empty() && downloadReplayHost) downloadReplayHost(path);
+                if (const std::string path = lastReplay(); !path.empty() && downloadReplayHost)
+                    downloadReplayHost(path);
             });
         }
     }
@@ -569,7 +576,8 @@ game::CoinRewardPanel* BuildCoinPopups(Scene& scene, Transform& canvas) {
     };
     const Kind kinds[] = {
         {"CoinPopup", "ShowCoinPopup", &icons::Coin(), palette::kGold, &game::CoinRewardPanel::coinRewardAmountText},
-        {"CoinConsumePopup", "ShowCoinConsumePopup", &icons::Coin(), palette::kRed, &game::CoinRewardPanel::coinConsumedAmountText},
+        {"CoinConsumePopup", "ShowCoinConsumePopup", &icons::Coin(), palette::kRed,
+         &game::CoinRewardPanel::coinConsumedAmountText},
         {"GemPopup", "ShowGemPopup", &icons::Gem(), Color(0.5f, 0.9f, 1.0f), &game::CoinRewardPanel::gemAmountText}};
     for (const Kind& k : kinds) {
         Image* pill = Panel(scene, content->transform(), k.name, Color(0, 0, 0, 0.55f), 50);
@@ -577,7 +585,8 @@ game::CoinRewardPanel* BuildCoinPopups(Scene& scene, Transform& canvas) {
         // Top right, clear of the balances, the pause button and the dialogs' titles.
         pill->Place(Vec2(1, 0), Vec2(-40, 140), Vec2(400, 110), Vec2(1, 0));
         pill->transform().SetLocalScale(Vec3(0)); // each shows only while its clip plays
-        Picture(scene, pill->transform(), "Icon", *k.icon)->Place(Vec2(0, 0.5f), Vec2(24, 0), Vec2(80, 80), Vec2(0, 0.5f));
+        Picture(scene, pill->transform(), "Icon", *k.icon)
+            ->Place(Vec2(0, 0.5f), Vec2(24, 0), Vec2(80, 80), Vec2(0, 0.5f));
         auto* amount = Label(scene, pill->transform(), "+0", 72, k.color);
         amount->Stretch(120, 0, 20, 0);
         amount->effect = Text::Outline(4);
@@ -598,16 +607,19 @@ game::ShopPanel* BuildShop(Scene& scene, Transform& canvas) {
     Transform& p = DialogWindow(scene, *content, Vec2(980, 700), "SHOP", 34, 84);
     shop->closeButton = CloseButton(scene, p);
     Balances(scene, p, Vec2(0.5f, 0), Vec2(0, 160), nullptr, nullptr);
-    auto* pitch = Label(scene, p, "Watch a short video and earn coins to unlock weapons, hair styles and skins.", kMinReadable);
+    auto* pitch =
+        Label(scene, p, "Watch a short video and earn coins to unlock weapons, hair styles and skins.", kMinReadable);
     pitch->Place(Vec2(0.5f, 0), Vec2(0, 280), Vec2(820, 130), Vec2(0.5f, 0));
     pitch->wrap = true;
     auto* offer = Add<Widget>(scene, p, "WatchAdsOffer");
     offer->Place(Vec2(0.5f, 1), Vec2(0, -80), Vec2(760, 150), Vec2(0.5f, 1));
     Button* watch = MakeButton(scene, offer->transform(), "WatchAds", "", palette::kPurple, 48);
     watch->Stretch();
-    Picture(scene, watch->transform(), "Play", icons::Play())->Place(Vec2(0, 0.5f), Vec2(34, 0), Vec2(70, 70), Vec2(0, 0.5f));
+    Picture(scene, watch->transform(), "Play", icons::Play())
+        ->Place(Vec2(0, 0.5f), Vec2(34, 0), Vec2(70, 70), Vec2(0, 0.5f));
     Label(scene, watch->transform(), "WATCH VIDEO", 50)->Stretch(110, 0, 230, 0);
-    Picture(scene, watch->transform(), "Coin", icons::Coin())->Place(Vec2(1, 0.5f), Vec2(-150, 0), Vec2(70, 70), Vec2(1, 0.5f));
+    Picture(scene, watch->transform(), "Coin", icons::Coin())
+        ->Place(Vec2(1, 0.5f), Vec2(-150, 0), Vec2(70, 70), Vec2(1, 0.5f));
     auto* amount = Label(scene, watch->transform(), "20", 56, palette::kGold);
     amount->Place(Vec2(1, 0.5f), Vec2(-20, 0), Vec2(130, 100), Vec2(1, 0.5f));
     amount->alignment = TextAlign::Left;
@@ -615,7 +627,8 @@ game::ShopPanel* BuildShop(Scene& scene, Transform& canvas) {
     shop->watchAdsButton = watch;
     shop->rewardAmount_watchAds = amount;
     // In the offer's place while no video is loaded.
-    auto* none = Label(scene, p, "No video is ready yet - check back in a moment.", kMinReadable, Color(1, 1, 1, 0.75f));
+    auto* none =
+        Label(scene, p, "No video is ready yet - check back in a moment.", kMinReadable, Color(1, 1, 1, 0.75f));
     none->Place(Vec2(0.5f, 1), Vec2(0, -80), Vec2(760, 150), Vec2(0.5f, 1));
     none->wrap = true;
     shop->noVideoGO = &none->gameObject();
@@ -672,10 +685,12 @@ void BuildHalf(Scene& scene, Transform& content, game::PlayerCustomizationPanel:
         const char* title;
     };
     using H = game::PlayerCustomizationPanel::Half;
-    const Opener openers[] = {
-        {"WEAPON", palette::kOrange, &H::openWeaponListButton, &H::closeWeaponListButton, &H::weaponList, &H::weaponListContent, "Weapons"},
-        {"HAIR", palette::kBlue, &H::openHatListButton, &H::closeHatListButton, &H::hatList, &H::hatListContent, "Hair styles"},
-        {"SKIN", palette::kGreen, &H::openSkinListButton, &H::closeSkinListButton, &H::skinList, &H::skinListContent, "Skins"}};
+    const Opener openers[] = {{"WEAPON", palette::kOrange, &H::openWeaponListButton, &H::closeWeaponListButton,
+                               &H::weaponList, &H::weaponListContent, "Weapons"},
+                              {"HAIR", palette::kBlue, &H::openHatListButton, &H::closeHatListButton, &H::hatList,
+                               &H::hatListContent, "Hair styles"},
+                              {"SKIN", palette::kGreen, &H::openSkinListButton, &H::closeSkinListButton, &H::skinList,
+                               &H::skinListContent, "Skins"}};
     float y = -160;
     for (const Opener& o : openers) {
         Button* open = MakeButton(scene, t, std::string("Open") + o.label, o.label, o.color, 42);
@@ -773,7 +788,8 @@ GameObject* BuildItemButton(Scene& scene, const char* name, bool swatch) {
     chosen->anchorMin = Vec2(0, 1);
     chosen->anchorMax = Vec2(1, 1);
     chosen->size = Vec2(-20, kBuyHeight);
-    Picture(scene, chosen->transform(), "Tick", icons::Check())->Place(Vec2(0, 0.5f), Vec2(14, 0), Vec2(56, 56), Vec2(0, 0.5f));
+    Picture(scene, chosen->transform(), "Tick", icons::Check())
+        ->Place(Vec2(0, 0.5f), Vec2(14, 0), Vec2(56, 56), Vec2(0, 0.5f));
     Label(scene, chosen->transform(), "CHOSEN", kMinReadable, palette::kInk)->Stretch(70, 0, 6, 0);
     mark->gameObject().SetActive(false);
     item->selectedMark = &mark->gameObject();
@@ -796,7 +812,8 @@ GameObject* BuildItemButton(Scene& scene, const char* name, bool swatch) {
     buy->anchorMax = Vec2(1, 1);
     buy->size = Vec2(-20, kBuyHeight);
     buy->cornerRadius = 22;
-    Picture(scene, buy->transform(), "Coin", icons::Coin())->Place(Vec2(0, 0.5f), Vec2(14, 0), Vec2(56, 56), Vec2(0, 0.5f));
+    Picture(scene, buy->transform(), "Coin", icons::Coin())
+        ->Place(Vec2(0, 0.5f), Vec2(14, 0), Vec2(56, 56), Vec2(0, 0.5f));
     auto* price = Label(scene, buy->transform(), "0", 48);
     price->Stretch(70, 0, 6, 0);
     item->nameText = label;
@@ -812,7 +829,9 @@ GameObject* BuildItemButton(Scene& scene, const char* name, bool swatch) {
 void RegisterUiTemplates() {
     RegisterPreviewTemplates();
     if (!Templates::Has(kWeaponItemButton))
-        Templates::Register(kWeaponItemButton, [](Scene& s) { return BuildItemButton<game::WeaponSelectionButton>(s, "WeaponItem", false); });
+        Templates::Register(kWeaponItemButton, [](Scene& s) {
+            return BuildItemButton<game::WeaponSelectionButton>(s, "WeaponItem", false);
+        });
     if (!Templates::Has(kHairItemButton))
         Templates::Register(kHairItemButton, [](Scene& s) {
             GameObject* item = BuildItemButton<game::HairStyleSelectionButton>(s, "HairItem", false);
@@ -820,7 +839,8 @@ void RegisterUiTemplates() {
             return item;
         });
     if (!Templates::Has(kSkinItemButton))
-        Templates::Register(kSkinItemButton, [](Scene& s) { return BuildItemButton<game::SkinSelectionButton>(s, "SkinItem", true); });
+        Templates::Register(kSkinItemButton,
+                            [](Scene& s) { return BuildItemButton<game::SkinSelectionButton>(s, "SkinItem", true); });
 }
 
 Canvas* AddGameUi(Scene& scene, Transform& parent, Transform& camera, game::GameManager& gm) {

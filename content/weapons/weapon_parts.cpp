@@ -51,10 +51,12 @@ GameObject* HitBox(engine::Scene& scene, GameObject* parent, const Vec3& size, c
 GameObject* Indicator(engine::Scene& scene, GameObject* parent, const Vec3& position) {
     GameObject* star = Child(scene, "SpecialAtkIndicator", parent, position);
     for (const engine::Quat& q : {engine::Euler(0, 0, 45), engine::Euler(45, 0, 0), engine::Euler(0, 45, 0)}) {
-        GameObject* ray = Visual(scene, "Ray", star, engine::Primitives::Box(Vec3(0.16f, 0.035f, 0.035f)), kGold, Vec3(0), q);
+        GameObject* ray =
+            Visual(scene, "Ray", star, engine::Primitives::Box(Vec3(0.16f, 0.035f, 0.035f)), kGold, Vec3(0), q);
         ray->GetComponent<engine::MeshRenderer>()->material().lit = false;
     }
-    GameObject* core = Visual(scene, "Core", star, engine::Primitives::Sphere(0.045f, 12, 8), engine::Color(1, 0.95f, 0.6f));
+    GameObject* core =
+        Visual(scene, "Core", star, engine::Primitives::Sphere(0.045f, 12, 8), engine::Color(1, 0.95f, 0.6f));
     core->GetComponent<engine::MeshRenderer>()->material().lit = false;
     return star;
 }
@@ -73,7 +75,8 @@ GameObject* Preview(engine::Scene& scene, const char* name, GameObject* (*model)
     return root;
 }
 
-void WireMelee(game::MeleeWeapon& weapon, GameObject* lead, GameObject* model, GameObject* sensor, GameObject* indicator) {
+void WireMelee(game::MeleeWeapon& weapon, GameObject* lead, GameObject* model, GameObject* sensor,
+               GameObject* indicator) {
     weapon.motionLead = lead;
     weapon.model = model;
     weapon.sensorPoint = sensor;
@@ -81,9 +84,9 @@ void WireMelee(game::MeleeWeapon& weapon, GameObject* lead, GameObject* model, G
 }
 
 void TuneContactHit(game::MeleeWeapon& weapon, const ContactHit& hit) {
-    weapon.m_Damage = hit.damage;
+    weapon.damage_ = hit.damage;
     weapon.pushEnemyForce = hit.push;
-    weapon._SpecialAttackPeriod = hit.chargeSeconds;
+    weapon.specialAttackPeriod_ = hit.chargeSeconds;
 }
 
 } // namespace content::weapon_parts

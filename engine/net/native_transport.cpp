@@ -103,8 +103,8 @@ private:
         ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::client));
         ws_.binary(true);
         ws_.read_message_max(kReadLimit);
-        ws_.async_handshake(url_.host + ":" + url_.port, url_.path, [this](beast::error_code ec) {
-            if (ec) return Fail("WebSocket handshake failed: " + ec.message());
+        ws_.async_handshake(url_.host + ":" + url_.port, url_.path, [this](beast::error_code failed) {
+            if (failed) return Fail("WebSocket handshake failed: " + failed.message());
             if (state_ == State::Closed) return;
             state_ = State::Open;
             ReadNext();

@@ -30,7 +30,8 @@ std::vector<Piece> Parse(const std::string& s, std::vector<Text::Link>* linksOut
         }
         if (open > i) out.push_back({s.substr(i, open - i), -1});
         std::string id = s.substr(open + 6, idEnd - open - 6);
-        if (id.size() >= 2 && (id.front() == '"' || id.front() == '\'') && id.back() == id.front()) id = id.substr(1, id.size() - 2);
+        if (id.size() >= 2 && (id.front() == '"' || id.front() == '\'') && id.back() == id.front())
+            id = id.substr(1, id.size() - 2);
         std::string body = s.substr(idEnd + 1, close - idEnd - 1);
         if (linksOut) linksOut->push_back({id, body});
         out.push_back({body, links++});
@@ -83,15 +84,15 @@ std::vector<Text::Link> Text::links() const {
 }
 
 float Text::drawnSize() const {
-    float size = 0;
-    LayoutRuns(size);
-    return size;
+    float textSize = 0;
+    LayoutRuns(textSize);
+    return textSize;
 }
 
 std::vector<Text::Run> Text::LayoutRuns(float& sizeOut) const {
     const FontPtr f = font ? font : Font::Default();
     const Rect r = rect();
-    float size = fontSize * scale();
+    float textSize = fontSize * scale();
     struct Line {
         std::vector<Run> runs;
         float width = 0;
@@ -126,39 +127,40 @@ std::vector<Text::Run> Text::LayoutRuns(float& sizeOut) const {
             }
         return lines;
     };
-    std::vector<Line> lines = build(size);
+    std::vector<Line> lines = build(textSize);
     if (shrinkToFit && !wrap) {
         float widest = 0;
         for (const Line& l : lines) widest = std::max(widest, l.width);
         if (widest > r.width && widest > 0) {
-            size *= r.width / widest;
-            lines = build(size);
+            textSize *= r.width / widest;
+            lines = build(textSize);
         }
     }
-    sizeOut = size;
-    const float blockHeight = static_cast<float>(lines.size()) * size;
+    sizeOut = textSize;
+    const float blockHeight = static_cast<float>(lines.size()) * textSize;
     float y = verticalAlignment == VerticalAlign::Top      ? r.y
               : verticalAlignment == VerticalAlign::Bottom ? r.yMax() - blockHeight
                                                            : r.y + (r.height - blockHeight) * 0.5f;
     std::vector<Run> out;
     for (Line& line : lines) {
-        float x = alignment == TextAlign::Left ? r.x : alignment == TextAlign::Right ? r.xMax() - line.width
-                                                                                      : r.x + (r.width - line.width) * 0.5f;
+        float x = alignment == TextAlign::Left    ? r.x
+                  : alignment == TextAlign::Right ? r.xMax() - line.width
+                                                  : r.x + (r.width - line.width) * 0.5f;
         for (Run& run : line.runs) {
-            const float w = f->Measure(run.text, size).x;
-            run.rect = {x, y, w, size};
+            const float w = f->Measure(run.text, textSize).x;
+            run.rect = {x, y, w, textSize};
             x += w;
             out.push_back(std::move(run));
         }
-        y += size;
+        y += textSize;
     }
     return out;
 }
 
 Vec2 Text::PreferredSize() const {
-    float size = 0;
+    float textSize = 0;
     float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
-    for (const Run& run : LayoutRuns(size)) {
+    for (const Run& run : LayoutRuns(textSize)) {
         x0 = std::min(x0, run.rect.x);
         x1 = std::max(x1, run.rect.xMax());
         y0 = std::min(y0, run.rect.y);
@@ -168,16 +170,16 @@ Vec2 Text::PreferredSize() const {
 }
 
 int Text::FindLinkAt(const Vec2& point) const {
-    float size = 0;
-    for (const Run& run : LayoutRuns(size))
+    float textSize = 0;
+    for (const Run& run : LayoutRuns(textSize))
         if (run.link >= 0 && run.rect.Contains(point)) return run.link;
     return -1;
 }
 
 void Text::Draw() {
     if (text.empty()) return;
-    float size = 0;
-    const std::vector<Run> runs = LayoutRuns(size);
+    float textSize = 0;
+    const std::vector<Run> runs = LayoutRuns(textSize);
     const float a = drawAlpha();
     TextEffect e = effect;
     e.outlineWidth *= scale();
@@ -187,8 +189,10 @@ void Text::Draw() {
     for (const Run& run : runs) {
         Color c = run.link >= 0 ? linkColor : color;
         c.a *= a;
-        Draw2D::Text(run.text, Vec2(run.rect.x, run.rect.y), size, c, TextAlign::Left, font, e);
-        if (run.link >= 0) Draw2D::FillRect({run.rect.x, run.rect.yMax() - size * 0.1f, run.rect.width, std::max(2.0f, size * 0.05f)}, c);
+        Draw2D::Text(run.text, Vec2(run.rect.x, run.rect.y), textSize, c, TextAlign::Left, font, e);
+        if (run.link >= 0)
+            Draw2D::FillRect(
+                {run.rect.x, run.rect.yMax() - textSize * 0.1f, run.rect.width, std::max(2.0f, textSize * 0.05f)}, c);
     }
 }
 

@@ -50,6 +50,7 @@ const LevelParameters* ParametersOf(AIController::AILevel level) {
     case AIController::AILevel::STUPID: return &kStupid;
     case AIController::AILevel::NORMAL: return &kNormal;
     case AIController::AILevel::SMART: return &kSmart;
+    case AIController::AILevel::HARD: break;  // the tactical fighter decides; no intervals
     }
     return nullptr;
 }
@@ -82,14 +83,19 @@ MatchFighterSource& Source() {
 // special attack lands. Distances are hip to hip along x.
 WeaponTactics TacticsOf(const engine::GameObject* weapon) {
     if (!weapon) return WeaponTactics{};
-    if (weapon->GetComponent<Bomb>()) return {.reach = 1.3f, .special = SpecialUse::CLOSE, .specialMinRange = 0, .specialMaxRange = 2.2f};
+    if (weapon->GetComponent<Bomb>())
+        return {.reach = 1.3f, .special = SpecialUse::CLOSE, .specialMinRange = 0, .specialMaxRange = 2.2f};
     if (weapon->GetComponent<Hammer>()) return {.reach = 1.3f, .special = SpecialUse::EMPOWER, .specialMaxRange = 3};
-    if (weapon->GetComponent<Dagger>()) return {.reach = 1.3f, .special = SpecialUse::RANGED, .specialMinRange = 2, .specialMaxRange = 6};
+    if (weapon->GetComponent<Dagger>())
+        return {.reach = 1.3f, .special = SpecialUse::RANGED, .specialMinRange = 2, .specialMaxRange = 6};
     if (weapon->GetComponent<ThrownMeleeWeapon>())
         return {.reach = 1.3f, .special = SpecialUse::RANGED, .specialMinRange = 2, .specialMaxRange = 6};
-    if (weapon->GetComponent<Boomerang>()) return {.reach = 1.3f, .special = SpecialUse::RANGED, .specialMinRange = 2.5f, .specialMaxRange = 8};
-    if (weapon->GetComponent<Arbalest>()) return {.reach = 1.3f, .special = SpecialUse::RANGED, .specialMinRange = 2, .specialMaxRange = 10};
-    if (weapon->GetComponent<ShotGun>()) return {.reach = 1.3f, .special = SpecialUse::RANGED, .specialMinRange = 1.5f, .specialMaxRange = 7};
+    if (weapon->GetComponent<Boomerang>())
+        return {.reach = 1.3f, .special = SpecialUse::RANGED, .specialMinRange = 2.5f, .specialMaxRange = 8};
+    if (weapon->GetComponent<Arbalest>())
+        return {.reach = 1.3f, .special = SpecialUse::RANGED, .specialMinRange = 2, .specialMaxRange = 10};
+    if (weapon->GetComponent<ShotGun>())
+        return {.reach = 1.3f, .special = SpecialUse::RANGED, .specialMinRange = 1.5f, .specialMaxRange = 7};
     return WeaponTactics{.reach = 1.3f};
 }
 
@@ -102,13 +108,16 @@ bool IsStandingEnemyOf(const Player& self, const Player* p) {
 // Whether a special-attack request would fire now.
 bool SpecialReady(const engine::GameObject* weapon) {
     if (!weapon) return false;
-    if (const auto* boomerang = weapon->GetComponent<Boomerang>()) return boomerang->isActived() && !boomerang->isShooted;
+    if (const auto* boomerang = weapon->GetComponent<Boomerang>())
+        return boomerang->isActived() && !boomerang->isShooted;
     if (const auto* shotgun = weapon->GetComponent<ShotGun>()) return shotgun->isActived() && shotgun->bulletLoaded;
     if (const auto* arbalest = weapon->GetComponent<Arbalest>()) return arbalest->isActived() && arbalest->arrowLoaded;
-    if (const auto* bomb = weapon->GetComponent<Bomb>()) return bomb->isActived() && bomb->canUseSpecialAttack() && !bomb->isThrown;
+    if (const auto* bomb = weapon->GetComponent<Bomb>())
+        return bomb->isActived() && bomb->canUseSpecialAttack() && !bomb->isThrown;
     if (const auto* thrown = weapon->GetComponent<ThrownMeleeWeapon>())
         return thrown->isActived() && thrown->canUseSpecialAttack() && !thrown->isThrown;
-    if (const auto* melee = weapon->GetComponent<MeleeWeapon>()) return melee->isActived() && melee->canUseSpecialAttack();
+    if (const auto* melee = weapon->GetComponent<MeleeWeapon>())
+        return melee->isActived() && melee->canUseSpecialAttack();
     return false;
 }
 
@@ -124,7 +133,7 @@ void AIController::SetMatchFighters(engine::Component* owner, FighterList list) 
     Source() = list && owner ? MatchFighterSource{owner, std::move(list)} : MatchFighterSource{};
 }
 
-void AIController::Awake() { _player = GetComponent<Player>(); }
+void AIController::Awake() { player_ = GetComponent<Player>(); }
 
 AIController* AIController::Of(const Player& fighter) {
     return dynamic_cast<AIController*>(fighter.aiController.get());
@@ -151,7 +160,7 @@ void AIController::SetUpFakeEnemy(engine::GameObject* fakeEnemyObject) {
     if (fakeEnemyObject) fakeEnemy = fakeEnemyObject;
 }
 
-void AIController::SetEnemy(Player* enemy) { _enemy = enemy; }
+void AIController::SetEnemy(Player* enemy) { enemy_ = enemy; }
 
 void AIController::Update() {
     if (!enableControl) return;
@@ -180,21 +189,21 @@ std::vector<Player*> AIController::MatchFighters() const {
 }
 
 void AIController::FindEnemy() {
-    Player* enemy = _enemy.get();
+    Player* enemy = enemy_.get();
     if (enemy && !enemy->gameObject().destroyRequested()) return;
-    _enemy.reset();
-    Player* self = _player.get();
+    enemy_.reset();
+    Player* self = player_.get();
     if (!self) return;
     for (Player* p : MatchFighters()) {
         if (p && p != self && !p->gameObject().destroyRequested() && p->team() != self->team()) {
-            _enemy = p;
+            enemy_ = p;
             return;
         }
     }
 }
 
 void AIController::FindNearestStandingEnemy() {
-    Player* self = _player.get();
+    Player* self = player_.get();
     engine::Transform* ownHip = self ? HipOf(*self) : nullptr;
     if (!ownHip) return;
     Player* nearest = nullptr;
@@ -207,11 +216,11 @@ void AIController::FindNearestStandingEnemy() {
             best = d;
         }
     }
-    if (nearest) _enemy = nearest;
+    if (nearest) enemy_ = nearest;
 }
 
 engine::Transform* AIController::Target() const {
-    if (Player* enemy = _enemy.get()) return HipOf(*enemy);
+    if (Player* enemy = enemy_.get()) return HipOf(*enemy);
     engine::GameObject* fake = fakeEnemy.get();
     if (fake && fake->activeInHierarchy() && !fake->destroyRequested()) return &fake->transform();
     return nullptr;
@@ -230,18 +239,18 @@ void AIController::FindGround() {
         hi = found ? std::max(hi, centre + half) : centre + half;
         found = true;
     }
-    if (found) _ground = std::make_pair(lo, hi);
+    if (found) ground_ = std::make_pair(lo, hi);
 }
 
 void AIController::ProcessTactics() {
-    Player* self = _player.get();
-    Player* enemy = _enemy.get();
+    Player* self = player_.get();
+    Player* enemy = enemy_.get();
     if (!self || !enemy || !HipOf(*self) || !HipOf(*enemy)) {
         requestStand.Invoke();
         return;
     }
-    if (!_ground) FindGround();
-    Raise(_tactics.Step(DescribeFight(*self, *enemy)));
+    if (!ground_) FindGround();
+    Raise(tactics_.Step(DescribeFight(*self, *enemy)));
 }
 
 Situation AIController::DescribeFight(Player& self, Player& enemy) {
@@ -255,13 +264,13 @@ Situation AIController::DescribeFight(Player& self, Player& enemy) {
     s.enemyDefeated = enemy.isDefeated();
     const MovementController* movement = self.movementController.get();
     s.facingRight = !movement || movement->facing == Facing::RIGHT;
-    if (_ground) std::tie(s.groundMinX, s.groundMaxX) = *_ground;
-    s.hitLanded = hitting && !_weaponWasHitting;
+    if (ground_) std::tie(s.groundMinX, s.groundMaxX) = *ground_;
+    s.hitLanded = hitting && !weaponWasHitting_;
     s.ownWeaponLocked = hitting;
     s.enemyWeaponLocked = WeaponHitting(enemy.activeWeaponGO.get());
     s.specialReady = SpecialReady(weapon);
     s.weapon = TacticsOf(weapon);
-    _weaponWasHitting = hitting;
+    weaponWasHitting_ = hitting;
     distanceMeAndEmemy = enemyHip - ownHip;
     // Another standing enemy close on the far side from this one.
     const float away = ownHip.x - enemyHip.x >= 0 ? 1.0f : -1.0f;
@@ -288,7 +297,7 @@ void AIController::Raise(const Decision& d) {
 void AIController::ProcessAIInput() {
     aiState = AIState::STAND;
     engine::Transform* target = Target();
-    engine::Transform* ownHip = _player ? HipOf(*_player) : nullptr;
+    engine::Transform* ownHip = player_ ? HipOf(*player_) : nullptr;
     if (!target || !ownHip) return;
     distanceMeAndEmemy = target->position() - ownHip->position();
     aiState = AIState::ATTACK;

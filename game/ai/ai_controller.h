@@ -79,7 +79,7 @@ public:
     void SetEnemy(Player* enemy);
     // The chosen enemy (none until one is found); it stays chosen, defeated or not, while its
     // object exists.
-    Player* enemy() const { return _enemy.get(); }
+    Player* enemy() const { return enemy_.get(); }
 
     void Awake() override;
     void Update() override;
@@ -100,11 +100,11 @@ private:
     void Raise(const Decision& decision);
     void FindGround();
 
-    engine::Handle<Player> _player;
-    engine::Handle<Player> _enemy;
-    TacticalFighter _tactics;
-    std::optional<std::pair<float, float>> _ground;  // the walkable ground's ends along x
-    bool _weaponWasHitting = false;
+    engine::Handle<Player> player_;
+    engine::Handle<Player> enemy_;
+    TacticalFighter tactics_;
+    std::optional<std::pair<float, float>> ground_;  // the walkable ground's ends along x
+    bool weaponWasHitting_ = false;
 };
 
 } // namespace game

@@ -26,53 +26,54 @@ bool SpecialCanLand(const Situation& s, float distance) {
 } // namespace
 
 void TacticalFighter::Enter(Phase phase) {
-    _phase = phase;
-    _phaseTime = 0;
-    _phaseStartDistance = _lastDistance.value_or(0);
+    phase_ = phase;
+    phaseTime_ = 0;
+    phaseStartDistance_ = lastDistance_.value_or(0);
 }
 
 Decision TacticalFighter::Step(const Situation& s) {
-    _phaseTime += s.deltaTime;
-    _swingTime += s.deltaTime;
+    phaseTime_ += s.deltaTime;
+    swingTime_ += s.deltaTime;
     if (s.enemyDefeated) return Decision{};
 
     const float dx = s.enemy.x - s.self.x;
     const float towards = dx >= 0 ? 1.0f : -1.0f;
     const float distance = std::abs(dx);
-    if (_lastDistance && s.deltaTime > 0) {
-        const float rate = (*_lastDistance - distance) / s.deltaTime;
-        _closing += (rate - _closing) * std::min(1.0f, s.deltaTime / kClosingSmoothing);
+    if (lastDistance_ && s.deltaTime > 0) {
+        const float rate = (*lastDistance_ - distance) / s.deltaTime;
+        closing_ += (rate - closing_) * std::min(1.0f, s.deltaTime / kClosingSmoothing);
     }
-    _lastDistance = distance;
+    lastDistance_ = distance;
 
-    if (s.hitLanded && _phase != Phase::RETREAT && _phase != Phase::AIM) {
+    if (s.hitLanded && phase_ != Phase::RETREAT && phase_ != Phase::AIM) {
         Enter(Phase::RETREAT);
-        _retreatFor = kRetreatSeconds;
+        retreatFor_ = kRetreatSeconds;
     }
     // The enemy's blow just landed: its weapon is harmless for a while, ours is not.
-    if (s.enemyWeaponLocked && !_enemyWasLocked && !s.ownWeaponLocked && _phase == Phase::RETREAT) Enter(Phase::APPROACH);
-    _enemyWasLocked = s.enemyWeaponLocked;
-    if (_phase != Phase::AIM && SpecialCanLand(s, distance)) Enter(Phase::AIM);
+    if (s.enemyWeaponLocked && !enemyWasLocked_ && !s.ownWeaponLocked && phase_ == Phase::RETREAT)
+        Enter(Phase::APPROACH);
+    enemyWasLocked_ = s.enemyWeaponLocked;
+    if (phase_ != Phase::AIM && SpecialCanLand(s, distance)) Enter(Phase::AIM);
 
     Decision d;
-    switch (_phase) {
+    switch (phase_) {
     case Phase::AIM:
         // Arm level with the enemy while closing in, then let go.
         d = Run(towards, 0);
-        if (_phaseTime > kAimSeconds) {
+        if (phaseTime_ > kAimSeconds) {
             d.specialAttack = true;
             const bool close = s.weapon.special == SpecialUse::CLOSE;
             Enter(close ? Phase::RETREAT : Phase::APPROACH);
-            _retreatFor = close ? kBlastRetreatSeconds : kRetreatSeconds;
+            retreatFor_ = close ? kBlastRetreatSeconds : kRetreatSeconds;
         }
         break;
     case Phase::RETREAT:
         d = Retreat(s, towards);
         break;
     case Phase::STRIKE:
-        if (!s.enemyWeaponLocked && (distance < s.weapon.reach * kTooCloseShare || _phaseTime > kStrikeSeconds)) {
+        if (!s.enemyWeaponLocked && (distance < s.weapon.reach * kTooCloseShare || phaseTime_ > kStrikeSeconds)) {
             Enter(Phase::RETREAT);
-            _retreatFor = kRetreatSeconds;
+            retreatFor_ = kRetreatSeconds;
             d = Retreat(s, towards);
         } else if (distance > s.weapon.reach + kOutOfReachGap) {
             Enter(Phase::APPROACH);
@@ -84,7 +85,7 @@ Decision TacticalFighter::Step(const Situation& s) {
     case Phase::APPROACH:
         if (distance <= s.weapon.reach) {
             Enter(Phase::STRIKE);
-            _swingTime = 0;
+            swingTime_ = 0;
             d = Strike(towards);
         } else {
             d = Run(towards, kSwingMid + kSwingHalf);  // the weapon leads, a little raised
@@ -97,7 +98,7 @@ Decision TacticalFighter::Step(const Situation& s) {
 Decision TacticalFighter::Strike(float towards) const {
     // The weapon hangs across the arm: the arm swings between raised (the weapon level, pointing
     // at the enemy) and forward (the weapon chopping down) and back.
-    const float y = kSwingMid + kSwingHalf * std::cos(kTwoPi * _swingTime / kSwingPeriod);
+    const float y = kSwingMid + kSwingHalf * std::cos(kTwoPi * swingTime_ / kSwingPeriod);
     return Run(towards, y);
 }
 
@@ -111,13 +112,13 @@ Decision TacticalFighter::Retreat(const Situation& s, float towards) {
     }
     const float distance = std::abs(s.enemy.x - s.self.x);
     const bool safe = distance >= s.weapon.reach + kRetreatGap || s.enemyWeaponLocked;
-    if ((safe && !s.ownWeaponLocked) || _phaseTime > _retreatFor) {
+    if ((safe && !s.ownWeaponLocked) || phaseTime_ > retreatFor_) {
         Enter(Phase::APPROACH);
         return Run(towards, kSwingMid + kSwingHalf);
     }
     // An enemy that follows would strike the turned back: face it, the weapon raised between.
-    const bool followed = _closing > kChasingSpeed ||
-                          (_phaseTime > kFollowCheckSeconds && distance < _phaseStartDistance + kFollowGap);
+    const bool followed =
+        closing_ > kChasingSpeed || (phaseTime_ > kFollowCheckSeconds && distance < phaseStartDistance_ + kFollowGap);
     if (followed) return Run(-towards * kBackStick, 1);
     return Run(-towards, kSwingMid);
 }

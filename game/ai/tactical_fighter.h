@@ -85,7 +85,7 @@ public:
     static constexpr float kFollowCheckSeconds = 0.25f, kFollowGap = 0.3f;
 
     Decision Step(const Situation& s);
-    Phase phase() const { return _phase; }
+    Phase phase() const { return phase_; }
 
 private:
     void Enter(Phase phase);
@@ -95,14 +95,14 @@ private:
     // an end of the ground turns into standing.
     static Decision KeptOnGround(const Situation& s, Decision d);
 
-    Phase _phase = Phase::APPROACH;
-    float _phaseTime = 0;   // s in the current phase
-    float _swingTime = 0;   // s, drives the arm sweep
-    float _retreatFor = kRetreatSeconds;
-    std::optional<float> _lastDistance;
-    float _phaseStartDistance = 0;
-    bool _enemyWasLocked = false;
-    float _closing = 0;     // units/s the enemy gains on us, smoothed
+    Phase phase_ = Phase::APPROACH;
+    float phaseTime_ = 0;  // s in the current phase
+    float swingTime_ = 0;  // s, drives the arm sweep
+    float retreatFor_ = kRetreatSeconds;
+    std::optional<float> lastDistance_;
+    float phaseStartDistance_ = 0;
+    bool enemyWasLocked_ = false;
+    float closing_ = 0;  // units/s the enemy gains on us, smoothed
 };
 
 } // namespace game

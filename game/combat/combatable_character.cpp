@@ -43,34 +43,34 @@ void PlaySound(const char* soundName, float pitch) {
 }
 } // namespace
 
-void CombatableCharacter::Awake() { m_StatController = GetComponent<StatController>(); }
+void CombatableCharacter::Awake() { statController_ = GetComponent<StatController>(); }
 
 void CombatableCharacter::OnEnable() {
-    StatController* controller = m_StatController.get();
+    StatController* controller = statController_.get();
     if (!controller) {
         engine::Log::Error(name() + " has no StatController: it cannot take damage");
         return;
     }
-    if (!m_SubscribedToController) {
+    if (!subscribedToController_) {
         controller->initialized.Add(this, &CombatableCharacter::OnStatControllerInitialized);
         controller->willUninitialize.Add(this, &CombatableCharacter::OnStatControllerWillUninitialize);
-        m_SubscribedToController = true;
+        subscribedToController_ = true;
     }
     if (controller->isInitialized()) OnStatControllerInitialized();
 }
 
 void CombatableCharacter::OnDisable() {
-    StatController* controller = m_StatController.get();
-    if (controller && m_SubscribedToController) {
+    StatController* controller = statController_.get();
+    if (controller && subscribedToController_) {
         controller->initialized.Remove(this, &CombatableCharacter::OnStatControllerInitialized);
         controller->willUninitialize.Remove(this, &CombatableCharacter::OnStatControllerWillUninitialize);
     }
-    m_SubscribedToController = false;
+    subscribedToController_ = false;
     if (controller && controller->isInitialized()) OnStatControllerWillUninitialize();
 }
 
 Health* CombatableCharacter::FindHealth() const {
-    StatController* controller = m_StatController.get();
+    StatController* controller = statController_.get();
     if (!controller) return nullptr;
     return dynamic_cast<Health*>(controller->GetStat(k_Health));
 }
@@ -91,26 +91,26 @@ void CombatableCharacter::OnStatControllerInitialized() {
         engine::Log::Error(name() + " has no \"Health\" stat: it cannot take damage");
         return;
     }
-    if (m_SubscribedHealth != h) {
-        if (m_SubscribedHealth) OnStatControllerWillUninitialize();
+    if (subscribedHealth_ != h) {
+        if (subscribedHealth_) OnStatControllerWillUninitialize();
         h->valueChanged.Add(this, &CombatableCharacter::OnHealthValueChanged);
         h->currentValueChanged.Add(this, &CombatableCharacter::OnHealthCurrentValueChanged);
         h->appliedModifier.Add(this, &CombatableCharacter::OnAppliedModifier);
-        m_SubscribedHealth = h;
+        subscribedHealth_ = h;
     }
-    m_IsInitialized = true;
+    isInitialized_ = true;
     initialized.Invoke();
 }
 
 void CombatableCharacter::OnStatControllerWillUninitialize() {
     willUninitialize.Invoke();
     // The stat lives as long as its controller; without the controller there is nothing to leave.
-    if (m_SubscribedHealth && m_StatController) {
-        m_SubscribedHealth->valueChanged.Remove(this, &CombatableCharacter::OnHealthValueChanged);
-        m_SubscribedHealth->currentValueChanged.Remove(this, &CombatableCharacter::OnHealthCurrentValueChanged);
-        m_SubscribedHealth->appliedModifier.Remove(this, &CombatableCharacter::OnAppliedModifier);
+    if (subscribedHealth_ && statController_) {
+        subscribedHealth_->valueChanged.Remove(this, &CombatableCharacter::OnHealthValueChanged);
+        subscribedHealth_->currentValueChanged.Remove(this, &CombatableCharacter::OnHealthCurrentValueChanged);
+        subscribedHealth_->appliedModifier.Remove(this, &CombatableCharacter::OnAppliedModifier);
     }
-    m_SubscribedHealth = nullptr;
+    subscribedHealth_ = nullptr;
 }
 
 void CombatableCharacter::OnHealthCurrentValueChanged() { healthChanged.Invoke(); }
@@ -136,20 +136,20 @@ void CombatableCharacter::OnAppliedModifier(const StatModifier& modifier) {
         healed.Invoke(modifier.magnitude());
         return;
     }
-    if (health() != 0 || _IsDefeated) return;
+    if (health() != 0 || isDefeated_) return;
     Utils::DelayedCall(this, 0.2f, [] { PlaySound("Uhaa", engine::Random::Range(0.8f, 1.2f)); });
     Defeat(" Defeated caused by Health = 0");
 }
 
 void CombatableCharacter::FallIntoTheAbyss() {
-    if (_IsDefeated) return;
+    if (isDefeated_) return;
     PlaySound("Falling", engine::Random::Range(0.8f, 1.2f));
     Defeat(" Defeated caused by FallIntoTheAbyss");
 }
 
 void CombatableCharacter::Defeat(const char* cause) {
-    _State = State::DEAD;
-    _IsDefeated = true;
+    state_ = State::DEAD;
+    isDefeated_ = true;
     onDefeated.Invoke(*this);
     engine::Log::Info(name() + cause);
 }

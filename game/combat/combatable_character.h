@@ -34,13 +34,13 @@ public:
     // Key of the health stat.
     static constexpr const char* k_Health = "Health";
 
-    TeamId team() const { return _Team; }
-    State state() const { return _State; }
+    TeamId team() const { return team_; }
+    State state() const { return state_; }
     // The "Health" stat's current value and value, looked up on every read (0 without the stat).
     std::int32_t health() const override;
     std::int32_t maxHealth() const override;
-    bool isInitialized() const override { return m_IsInitialized; }
-    bool isDefeated() const { return _IsDefeated; }
+    bool isInitialized() const override { return isInitialized_; }
+    bool isDefeated() const { return isDefeated_; }
 
     // A positive modifier of this magnitude was applied.
     engine::Event<std::int32_t> healed;
@@ -58,7 +58,7 @@ protected:
     void OnEnable() override;
     void OnDisable() override;
 
-    TeamId _Team = TeamId::TEAM_1;
+    TeamId team_ = TeamId::TEAM_1;
 
 private:
     Health* FindHealth() const;
@@ -69,13 +69,13 @@ private:
     void OnHealthValueChanged();
     void Defeat(const char* cause);
 
-    State _State = State::PREPARE;
-    bool m_IsInitialized = false;
-    bool _IsDefeated = false;
-    engine::Handle<StatController> m_StatController;
+    State state_ = State::PREPARE;
+    bool isInitialized_ = false;
+    bool isDefeated_ = false;
+    engine::Handle<StatController> statController_;
     // The stat we subscribed to (owned by the stat controller; valid while it lives).
-    Health* m_SubscribedHealth = nullptr;
-    bool m_SubscribedToController = false;
+    Health* subscribedHealth_ = nullptr;
+    bool subscribedToController_ = false;
 };
 
 } // namespace game

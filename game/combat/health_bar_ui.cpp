@@ -18,30 +18,30 @@
 
 namespace game {
 
-IDamageable* HealthBarUI::damageable() const { return m_Damageable.get(); }
+IDamageable* HealthBarUI::damageable() const { return damageable_.get(); }
 
 void HealthBarUI::Awake() {
-    engine::GameObject* owner = m_Owner.get();
+    engine::GameObject* owner = owner_.get();
     if (!owner) return;
     if (IDamageable* d = owner->GetComponent<IDamageable>())
-        m_Damageable = engine::Handle<IDamageable>(d, dynamic_cast<engine::Object*>(d));
+        damageable_ = engine::Handle<IDamageable>(d, dynamic_cast<engine::Object*>(d));
 #if BRAWLORA_HAS_RENDER
     // The fill's mesh is under `bar`; the frame is the other mesh of the content.
-    if (engine::GameObject* fill = bar.get()) m_Fill = fill->GetComponentInChildren<engine::MeshRenderer>();
+    if (engine::GameObject* fill = bar.get()) fill_ = fill->GetComponentInChildren<engine::MeshRenderer>();
     if (engine::GameObject* c = content.get())
         for (engine::Transform* child : c->transform().children())
-            if (auto* r = child->gameObject().GetComponent<engine::MeshRenderer>(); r && r != m_Fill.get()) m_Frame = r;
+            if (auto* r = child->gameObject().GetComponent<engine::MeshRenderer>(); r && r != fill_.get()) frame_ = r;
 #endif
 }
 
 void HealthBarUI::OnEnable() {
     scene().Registered<HealthBarUI>().push_back(this);
     IDamageable* d = damageable();
-    if (!d || m_SubscribedLifecycle) return;
+    if (!d || subscribedLifecycle_) return;
     d->initialized.Add(this, &HealthBarUI::OnDamageableInitialized);
     d->willUninitialize.Add(this, &HealthBarUI::OnDamageableWillUninitialize);
     d->onDefeated.Add(this, &HealthBarUI::OnDamageableDefeated);
-    m_SubscribedLifecycle = true;
+    subscribedLifecycle_ = true;
     if (d->isInitialized()) OnDamageableInitialized();
 }
 
@@ -51,12 +51,12 @@ void HealthBarUI::OnDisable() {
     // Withdraw everything, so a bar that is switched off or destroyed before its character is
     // never called again.
     WithdrawHealthSubscriptions();
-    if (IDamageable* d = damageable(); d && m_SubscribedLifecycle) {
+    if (IDamageable* d = damageable(); d && subscribedLifecycle_) {
         d->initialized.Remove(this, &HealthBarUI::OnDamageableInitialized);
         d->willUninitialize.Remove(this, &HealthBarUI::OnDamageableWillUninitialize);
         d->onDefeated.Remove(this, &HealthBarUI::OnDamageableDefeated);
     }
-    m_SubscribedLifecycle = false;
+    subscribedLifecycle_ = false;
 }
 
 void HealthBarUI::Start() { Show(); }
@@ -71,9 +71,9 @@ void HealthBarUI::LateUpdate() {
     if (engine::Camera* camera = engine::Camera::Active(scene())) facing = camera->transform().rotation();
 #endif
     const engine::Vec3 position = target->transform().position() + offset;
-    m_ScreenScale = ReadableScale(position);
+    screenScale_ = ReadableScale(position);
     Colour();
-    if (engine::GameObject* c = content.get()) c->transform().SetLocalScale(engine::Vec3(m_ScreenScale));
+    if (engine::GameObject* c = content.get()) c->transform().SetLocalScale(engine::Vec3(screenScale_));
     transform().SetPositionAndRotation(Stacked(position, facing), facing);
 }
 
@@ -93,12 +93,13 @@ float HealthBarUI::ReadableScale(const engine::Vec3& position) const {
 
 void HealthBarUI::Colour() {
 #if BRAWLORA_HAS_RENDER
-    const float f = m_FillAmount;
-    if (engine::MeshRenderer* fill = m_Fill.get())
-        fill->SetColor(f >= 0.5f ? engine::Color::Lerp(halfColor, fullColor, (f - 0.5f) * 2) : engine::Color::Lerp(lowColor, halfColor, f * 2));
+    const float f = fillAmount_;
+    if (engine::MeshRenderer* fill = fill_.get())
+        fill->SetColor(f >= 0.5f ? engine::Color::Lerp(halfColor, fullColor, (f - 0.5f) * 2)
+                                 : engine::Color::Lerp(lowColor, halfColor, f * 2));
     // The team is known once the character is set up, after the bar was created.
     const auto* character = dynamic_cast<const CombatableCharacter*>(damageable());
-    if (engine::MeshRenderer* frame = m_Frame.get(); frame && character)
+    if (engine::MeshRenderer* frame = frame_.get(); frame && character)
         frame->SetColor(teamColors[character->team() == TeamId::TEAM_1 ? 0 : 1]);
 #endif
 }
@@ -128,11 +129,12 @@ engine::Vec3 HealthBarUI::Stacked(engine::Vec3 position, const engine::Quat& fac
     }
     // In the plane the camera sees: right and up of the facing.
     const engine::Vec3 right = facing * engine::Vec3(1, 0, 0), up = facing * engine::Vec3(0, 1, 0);
-    const PlacedBars::Placed self{glm::dot(position, right), glm::dot(position, up),
-                                  0.5f * footprint.x * m_ScreenScale, 0.5f * footprint.y * m_ScreenScale};
+    const PlacedBars::Placed self{glm::dot(position, right), glm::dot(position, up), 0.5f * footprint.x * screenScale_,
+                                  0.5f * footprint.y * screenScale_};
     float y = self.y;
     const auto before = [](const PlacedBars::Placed& p, float x) { return p.x < x; };
-    const auto from = std::lower_bound(placed.byX.begin(), placed.byX.end(), self.x - self.halfWidth - placed.widest, before);
+    const auto from =
+        std::lower_bound(placed.byX.begin(), placed.byX.end(), self.x - self.halfWidth - placed.widest, before);
     const auto to = std::lower_bound(from, placed.byX.end(), self.x + self.halfWidth + placed.widest, before);
     // Each pass moves the bar above one bar it covers, until it covers none.
     for (std::size_t pass = 0, passes = static_cast<std::size_t>(to - from); pass < passes; ++pass) {
@@ -147,7 +149,8 @@ engine::Vec3 HealthBarUI::Stacked(engine::Vec3 position, const engine::Quat& fac
         if (!moved) break;
     }
     if (content && content->activeInHierarchy()) {
-        const auto at = std::upper_bound(from, to, self.x, [](float x, const PlacedBars::Placed& p) { return x < p.x; });
+        const auto at =
+            std::upper_bound(from, to, self.x, [](float x, const PlacedBars::Placed& p) { return x < p.x; });
         placed.byX.insert(at, PlacedBars::Placed{self.x, y, self.halfWidth, self.halfHeight});
         placed.widest = std::max(placed.widest, self.halfWidth);
     }
@@ -165,15 +168,15 @@ void HealthBarUI::Hide() {
 void HealthBarUI::UpdateUI(std::int32_t current, std::int32_t max) {
     // A bar without a maximum is empty (current / 0 is not a fraction of anything).
     const float fraction = max == 0 ? 0.0f : static_cast<float>(current) / static_cast<float>(max);
-    m_FillAmount = fraction < 0 ? 0.0f : (fraction > 1 ? 1.0f : fraction);
-    m_HealthText = std::to_string(current) + "/" + std::to_string(max);
+    fillAmount_ = fraction < 0 ? 0.0f : (fraction > 1 ? 1.0f : fraction);
+    healthText_ = std::to_string(current) + "/" + std::to_string(max);
     if (engine::GameObject* fill = bar.get()) {
         engine::Vec3 scale = fill->transform().localScale();
-        scale.x = m_FillAmount;
+        scale.x = fillAmount_;
         fill->transform().SetLocalScale(scale);
     }
 #if BRAWLORA_HAS_RENDER
-    if (engine::TextLabel* label = healthTextLabel.get()) label->text = m_HealthText;
+    if (engine::TextLabel* label = healthTextLabel.get()) label->text = healthText_;
 #endif
     Colour();
 }
@@ -185,20 +188,20 @@ void HealthBarUI::Refresh() {
 void HealthBarUI::OnDamageableInitialized() {
     Refresh();
     IDamageable* d = damageable();
-    if (!d || m_SubscribedHealth) return;
+    if (!d || subscribedHealth_) return;
     d->maxHealthChanged.Add(this, &HealthBarUI::Refresh);
     d->healthChanged.Add(this, &HealthBarUI::Refresh);
-    m_SubscribedHealth = true;
+    subscribedHealth_ = true;
 }
 
 void HealthBarUI::OnDamageableWillUninitialize() { WithdrawHealthSubscriptions(); }
 
 void HealthBarUI::WithdrawHealthSubscriptions() {
-    if (IDamageable* d = damageable(); d && m_SubscribedHealth) {
+    if (IDamageable* d = damageable(); d && subscribedHealth_) {
         d->maxHealthChanged.Remove(this, &HealthBarUI::Refresh);
         d->healthChanged.Remove(this, &HealthBarUI::Refresh);
     }
-    m_SubscribedHealth = false;
+    subscribedHealth_ = false;
 }
 
 void HealthBarUI::OnDamageableDefeated(IDamageable&) { Hide(); }

@@ -27,7 +27,7 @@ public:
     // The visible part of the bar, shown and hidden as a whole (may be none).
     engine::Handle<engine::GameObject> content;
     // The character whose health is shown; set before the bar is created (authored).
-    engine::Handle<engine::GameObject> m_Owner;
+    engine::Handle<engine::GameObject> owner_;
     // Where the bar floats: this transform's position plus `offset` (none: the bar stays put).
     engine::Handle<engine::GameObject> followTarget;
     engine::Vec3 offset{0, 0.6f, 0};
@@ -48,8 +48,8 @@ public:
     engine::Color teamColors[2] = {{0.25f, 0.55f, 1.0f}, {1.0f, 0.5f, 0.12f}};
 
     // The bar's fill amount, 0..1, and the text label's content.
-    float fillAmount() const { return m_FillAmount; }
-    const std::string& healthText() const { return m_HealthText; }
+    float fillAmount() const { return fillAmount_; }
+    const std::string& healthText() const { return healthText_; }
 
     void Show();
     void Hide();
@@ -63,7 +63,7 @@ public:
 
     // The bar's scale this frame: above 1 when the text label would otherwise be drawn below its
     // readable pixel height (a far camera or a small screen).
-    float screenScale() const { return m_ScreenScale; }
+    float screenScale() const { return screenScale_; }
 
 private:
     IDamageable* damageable() const;
@@ -76,13 +76,13 @@ private:
     void Colour();
     engine::Vec3 Stacked(engine::Vec3 position, const engine::Quat& facing);
 
-    engine::Handle<IDamageable> m_Damageable;
-    engine::Handle<engine::MeshRenderer> m_Fill, m_Frame;
-    bool m_SubscribedLifecycle = false;
-    bool m_SubscribedHealth = false;
-    float m_FillAmount = 0;
-    std::string m_HealthText;
-    float m_ScreenScale = 1;
+    engine::Handle<IDamageable> damageable_;
+    engine::Handle<engine::MeshRenderer> fill_, frame_;
+    bool subscribedLifecycle_ = false;
+    bool subscribedHealth_ = false;
+    float fillAmount_ = 0;
+    std::string healthText_;
+    float screenScale_ = 1;
 };
 
 } // namespace game

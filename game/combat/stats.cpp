@@ -25,26 +25,26 @@ bool EqualsIgnoreCase(const std::string& a, const std::string& b) {
 // ---- Stat
 
 Stat::Stat(std::shared_ptr<const StatDefinition> definition, StatController* controller)
-    : m_Definition(std::move(definition)), m_Controller(controller) {}
+    : definition_(std::move(definition)), controller_(controller) {}
 
 void Stat::Initialize() { CalculateValue(); }
 
 void Stat::CalculateValue() {
     std::int64_t value = baseValue();
     // Stable: modifiers of one type keep the order they came in, whatever the C++ library.
-    std::stable_sort(m_Modifiers.begin(), m_Modifiers.end(),
-              [](const StatModifier& a, const StatModifier& b) { return a.type() < b.type(); });
-    for (const StatModifier& m : m_Modifiers) {
+    std::stable_sort(modifiers_.begin(), modifiers_.end(),
+                     [](const StatModifier& a, const StatModifier& b) { return a.type() < b.type(); });
+    for (const StatModifier& m : modifiers_) {
         switch (m.type()) {
         case ModifierOperationType::Additive: value = Saturate32(value + m.magnitude()); break;
         case ModifierOperationType::Multiplicative: value = Saturate32(value * m.magnitude()); break;
         case ModifierOperationType::Override: break;
         }
     }
-    const std::int64_t max = m_Definition->maxValue();
+    const std::int64_t max = definition_->maxValue();
     const auto result = static_cast<std::int32_t>((max < 0 || value < max) ? value : max);
-    if (result != m_Value) {
-        m_Value = result;
+    if (result != value_) {
+        value_ = result;
         valueChanged.Invoke();
     }
 }
@@ -52,15 +52,15 @@ void Stat::CalculateValue() {
 // ---- Health
 
 Health::Health(std::shared_ptr<const StatDefinition> definition, StatController* controller, TagController* tags)
-    : Stat(std::move(definition), controller), m_TagController(tags) {}
+    : Stat(std::move(definition), controller), tagController_(tags) {}
 
 void Health::Initialize() {
     CalculateValue();
-    m_CurrentValue = m_Value;
+    currentValue_ = value_;
 }
 
 void Health::ApplyModifier(const StatModifier& modifier) {
-    const std::int64_t c = m_CurrentValue;
+    const std::int64_t c = currentValue_;
     const std::int64_t m = modifier.magnitude();
     std::int64_t candidate = c;
     switch (modifier.type()) {
@@ -70,10 +70,10 @@ void Health::ApplyModifier(const StatModifier& modifier) {
     default: break;
     }
     if (candidate < 0) candidate = 0;
-    else if (candidate > m_Value) candidate = m_Value;
+    else if (candidate > value_) candidate = value_;
     const auto clamped = static_cast<std::int32_t>(std::max<std::int64_t>(candidate, 0));
-    if (clamped != m_CurrentValue) {
-        m_CurrentValue = clamped;
+    if (clamped != currentValue_) {
+        currentValue_ = clamped;
         currentValueChanged.Invoke();
     }
     appliedModifier.Invoke(modifier);
@@ -88,42 +88,42 @@ bool StatController::CaseInsensitiveLess::operator()(const std::string& a, const
 }
 
 Stat* StatController::GetStat(const std::string& name) const {
-    auto it = m_Stats.find(name);
-    return it == m_Stats.end() ? nullptr : it->second.get();
+    auto it = stats_.find(name);
+    return it == stats_.end() ? nullptr : it->second.get();
 }
 
-void StatController::Awake() { m_TagController = GetComponent<TagController>(); }
+void StatController::Awake() { tagController_ = GetComponent<TagController>(); }
 
 void StatController::Start() {
-    if (!m_IsInitialized) Initialize();
+    if (!isInitialized_) Initialize();
 }
 
 void StatController::OnDestroy() { willUninitialize.Invoke(); }
 
 void StatController::Initialize() {
-    if (!m_StatDatabase) {
-        engine::Log::Error("m_StatDatabase == null");
+    if (!statDatabase_) {
+        engine::Log::Error("statDatabase_ == null");
         return;
     }
-    for (const auto& def : m_StatDatabase->stats) {
+    for (const auto& def : statDatabase_->stats) {
         if (!def) continue;
         std::unique_ptr<Stat> stat;
         if (EqualsIgnoreCase(def->statName(), "Health"))
-            stat = std::make_unique<Health>(def, this, m_TagController.get());
+            stat = std::make_unique<Health>(def, this, tagController_.get());
         else
             stat = std::make_unique<Stat>(def, this);
-        if (m_Stats.count(def->statName())) {
+        if (stats_.count(def->statName())) {
             // A second name equal ignoring case: initialisation stops here, the controller stays
             // uninitialised and nothing is announced.
             engine::Log::Error(name() + ": An item with the same key has already been added. Key: " + def->statName());
             return;
         }
         Stat* raw = stat.get();
-        m_Stats.emplace(def->statName(), std::move(stat));
-        m_Order.push_back(raw);
+        stats_.emplace(def->statName(), std::move(stat));
+        order_.push_back(raw);
     }
-    for (Stat* s : m_Order) s->Initialize();
-    m_IsInitialized = true;
+    for (Stat* s : order_) s->Initialize();
+    isInitialized_ = true;
     initialized.Invoke();
 }
 

@@ -22,15 +22,15 @@ class StatDefinition {
 public:
     StatDefinition() = default;
     StatDefinition(std::string name, std::int32_t baseValue, std::int32_t maxValue = -1)
-        : m_StatName(std::move(name)), m_BaseValue(baseValue), m_MaxValue(maxValue) {}
-    const std::string& statName() const { return m_StatName; }
-    std::int32_t baseValue() const { return m_BaseValue; }
-    std::int32_t maxValue() const { return m_MaxValue; }
+        : statName_(std::move(name)), baseValue_(baseValue), maxValue_(maxValue) {}
+    const std::string& statName() const { return statName_; }
+    std::int32_t baseValue() const { return baseValue_; }
+    std::int32_t maxValue() const { return maxValue_; }
 
 private:
-    std::string m_StatName;
-    std::int32_t m_BaseValue = 0;
-    std::int32_t m_MaxValue = -1;
+    std::string statName_;
+    std::int32_t baseValue_ = 0;
+    std::int32_t maxValue_ = -1;
 };
 
 // The whole stat configuration of a character; list order is creation order.
@@ -45,22 +45,22 @@ class StatModifier {
 public:
     StatModifier() = default;
     StatModifier(std::int32_t magnitude, ModifierOperationType type, engine::Handle<engine::Object> source = {})
-        : m_Source(std::move(source)), m_Magnitude(magnitude), m_Type(type) {}
+        : source_(std::move(source)), magnitude_(magnitude), type_(type) {}
     virtual ~StatModifier() = default;
 
-    engine::Object* source() const { return m_Source.get(); }
-    void SetSource(engine::Handle<engine::Object> s) { m_Source = std::move(s); }
-    std::int32_t magnitude() const { return m_Magnitude; }
-    void SetMagnitude(std::int32_t m) { m_Magnitude = m; }
-    ModifierOperationType type() const { return m_Type; }
-    void SetType(ModifierOperationType t) { m_Type = t; }
+    engine::Object* source() const { return source_.get(); }
+    void SetSource(engine::Handle<engine::Object> s) { source_ = std::move(s); }
+    std::int32_t magnitude() const { return magnitude_; }
+    void SetMagnitude(std::int32_t m) { magnitude_ = m; }
+    ModifierOperationType type() const { return type_; }
+    void SetType(ModifierOperationType t) { type_ = t; }
     // The magnitude as a decimal integer, e.g. "-10".
-    std::string ToString() const { return std::to_string(m_Magnitude); }
+    std::string ToString() const { return std::to_string(magnitude_); }
 
 private:
-    engine::Handle<engine::Object> m_Source;
-    std::int32_t m_Magnitude = 0;
-    ModifierOperationType m_Type = ModifierOperationType::Additive;
+    engine::Handle<engine::Object> source_;
+    std::int32_t magnitude_ = 0;
+    ModifierOperationType type_ = ModifierOperationType::Additive;
 };
 
 // A health change; the one implementation of the damage event.
@@ -69,18 +69,20 @@ public:
     HealthModifier() = default;
     HealthModifier(std::int32_t magnitude, ModifierOperationType type, engine::Handle<engine::Object> source,
                    bool isCriticalHit, engine::Handle<engine::GameObject> instigator)
-        : StatModifier(magnitude, type, std::move(source)), m_IsCriticalHit(isCriticalHit), m_Instigator(std::move(instigator)) {}
+        : StatModifier(magnitude, type, std::move(source)),
+          isCriticalHit_(isCriticalHit),
+          instigator_(std::move(instigator)) {}
 
-    bool isCriticalHit() const override { return m_IsCriticalHit; }
-    void SetIsCriticalHit(bool v) { m_IsCriticalHit = v; }
+    bool isCriticalHit() const override { return isCriticalHit_; }
+    void SetIsCriticalHit(bool v) { isCriticalHit_ = v; }
     std::int32_t magnitude() const override { return StatModifier::magnitude(); }
-    engine::GameObject* instigator() const override { return m_Instigator.get(); }
-    void SetInstigator(engine::Handle<engine::GameObject> g) { m_Instigator = std::move(g); }
+    engine::GameObject* instigator() const override { return instigator_.get(); }
+    void SetInstigator(engine::Handle<engine::GameObject> g) { instigator_ = std::move(g); }
     engine::Object* source() const override { return StatModifier::source(); }
 
 private:
-    bool m_IsCriticalHit = false;
-    engine::Handle<engine::GameObject> m_Instigator;
+    bool isCriticalHit_ = false;
+    engine::Handle<engine::GameObject> instigator_;
 };
 
 // A computed stat. Its value changes only through Initialize().
@@ -89,11 +91,11 @@ public:
     Stat(std::shared_ptr<const StatDefinition> definition, StatController* controller);
     virtual ~Stat() = default;
 
-    const StatDefinition& definition() const { return *m_Definition; }
-    std::int32_t value() const { return m_Value; }
-    virtual std::int32_t baseValue() const { return m_Definition->baseValue(); }
+    const StatDefinition& definition() const { return *definition_; }
+    std::int32_t value() const { return value_; }
+    virtual std::int32_t baseValue() const { return definition_->baseValue(); }
     // Persistent modifiers, applied in Initialize (additive before multiplicative; override skipped).
-    std::vector<StatModifier>& modifiers() { return m_Modifiers; }
+    std::vector<StatModifier>& modifiers() { return modifiers_; }
     virtual void Initialize();
 
     engine::Event<> valueChanged;
@@ -101,10 +103,10 @@ public:
 protected:
     void CalculateValue();
 
-    std::shared_ptr<const StatDefinition> m_Definition;
-    StatController* m_Controller;
-    std::int32_t m_Value = 0;
-    std::vector<StatModifier> m_Modifiers;
+    std::shared_ptr<const StatDefinition> definition_;
+    StatController* controller_;
+    std::int32_t value_ = 0;
+    std::vector<StatModifier> modifiers_;
 };
 
 // The health stat: its value is the maximum; the current value lies within 0..value.
@@ -112,7 +114,7 @@ class Health : public Stat {
 public:
     Health(std::shared_ptr<const StatDefinition> definition, StatController* controller, TagController* tagController);
 
-    std::int32_t currentValue() const { return m_CurrentValue; }
+    std::int32_t currentValue() const { return currentValue_; }
     // Computes the maximum and refills the current value (no event for the refill).
     void Initialize() override;
     // The only way the current value changes: the candidate is computed in 64 bits and clamped to
@@ -123,8 +125,8 @@ public:
     engine::Event<const StatModifier&> appliedModifier;
 
 private:
-    std::int32_t m_CurrentValue = 0;
-    engine::Handle<TagController> m_TagController;
+    std::int32_t currentValue_ = 0;
+    engine::Handle<TagController> tagController_;
 };
 
 // Builds a character's stats from its database at start. Keys compare ignoring ASCII case.
@@ -135,13 +137,13 @@ public:
     };
     using StatMap = std::map<std::string, std::unique_ptr<Stat>, CaseInsensitiveLess>;
 
-    void SetStatDatabase(std::shared_ptr<const StatDatabase> db) { m_StatDatabase = std::move(db); }
-    const StatDatabase* statDatabase() const { return m_StatDatabase.get(); }
+    void SetStatDatabase(std::shared_ptr<const StatDatabase> db) { statDatabase_ = std::move(db); }
+    const StatDatabase* statDatabase() const { return statDatabase_.get(); }
 
-    const StatMap& stats() const { return m_Stats; }
+    const StatMap& stats() const { return stats_; }
     // The stat with this name (any case), or nullptr.
     Stat* GetStat(const std::string& name) const;
-    bool isInitialized() const { return m_IsInitialized; }
+    bool isInitialized() const { return isInitialized_; }
 
     engine::Event<> initialized;
     engine::Event<> willUninitialize;
@@ -154,11 +156,11 @@ protected:
     void Initialize();
 
 private:
-    std::shared_ptr<const StatDatabase> m_StatDatabase;
-    StatMap m_Stats;
-    std::vector<Stat*> m_Order; // insertion order, for initialisation
-    bool m_IsInitialized = false;
-    engine::Handle<TagController> m_TagController;
+    std::shared_ptr<const StatDatabase> statDatabase_;
+    StatMap stats_;
+    std::vector<Stat*> order_;  // insertion order, for initialisation
+    bool isInitialized_ = false;
+    engine::Handle<TagController> tagController_;
 };
 
 } // namespace game

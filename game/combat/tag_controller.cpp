@@ -6,12 +6,12 @@ namespace game {
 
 std::vector<std::string> TagController::tags() const {
     std::vector<std::string> out;
-    out.reserve(m_TagCountMap.size());
-    for (const auto& [tag, count] : m_TagCountMap) out.push_back(tag);
+    out.reserve(tagCountMap_.size());
+    for (const auto& [tag, count] : tagCountMap_) out.push_back(tag);
     return out;
 }
 
-bool TagController::Contains(const std::string& tag) const { return m_TagCountMap.count(tag) != 0; }
+bool TagController::Contains(const std::string& tag) const { return tagCountMap_.count(tag) != 0; }
 
 bool TagController::ContainsAll(const std::vector<std::string>& list) const {
     for (const auto& t : list)
@@ -25,35 +25,36 @@ bool TagController::ContainsAny(const std::vector<std::string>& list) const {
     return false;
 }
 
-bool TagController::SatisfiesRequirements(const std::vector<std::string>& present, const std::vector<std::string>& absent) const {
+bool TagController::SatisfiesRequirements(const std::vector<std::string>& present,
+                                          const std::vector<std::string>& absent) const {
     return ContainsAll(present) && !ContainsAny(absent);
 }
 
 void TagController::AddTag(const std::string& tag) {
-    auto it = m_TagCountMap.find(tag);
-    if (it != m_TagCountMap.end()) {
+    auto it = tagCountMap_.find(tag);
+    if (it != tagCountMap_.end()) {
         ++it->second;
         return;
     }
-    m_TagCountMap.emplace(tag, 1);
+    tagCountMap_.emplace(tag, 1);
     tagAdded.Invoke(tag);
 }
 
 void TagController::RemoveTag(const std::string& tag) {
-    auto it = m_TagCountMap.find(tag);
-    if (it == m_TagCountMap.end()) {
+    auto it = tagCountMap_.find(tag);
+    if (it == tagCountMap_.end()) {
         engine::Log::Warning("Attempting to remove a tag that does not exist!");
         return;
     }
     if (--it->second == 0) {
-        m_TagCountMap.erase(it);
+        tagCountMap_.erase(it);
         tagRemoved.Invoke(tag);
     }
 }
 
 int TagController::CountOf(const std::string& tag) const {
-    auto it = m_TagCountMap.find(tag);
-    return it == m_TagCountMap.end() ? 0 : it->second;
+    auto it = tagCountMap_.find(tag);
+    return it == tagCountMap_.end() ? 0 : it->second;
 }
 
 void TagController::Start() {

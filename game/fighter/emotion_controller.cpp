@@ -25,14 +25,14 @@ void EmotionController::OnDisable() { Unsubscribe(); }
 
 void EmotionController::Subscribe() {
     Player* p = player.get();
-    if (!p || m_Subscribed) return;
+    if (!p || subscribed_) return;
     p->onDefeated.Add(this, &EmotionController::Player_Defeated);
-    m_Subscribed = true;
+    subscribed_ = true;
 }
 
 void EmotionController::Unsubscribe() {
-    if (Player* p = player.get(); p && m_Subscribed) p->onDefeated.Remove(this, &EmotionController::Player_Defeated);
-    m_Subscribed = false;
+    if (Player* p = player.get(); p && subscribed_) p->onDefeated.Remove(this, &EmotionController::Player_Defeated);
+    subscribed_ = false;
 }
 
 void EmotionController::Start() {

@@ -38,7 +38,7 @@ private:
     void Unsubscribe();
 
     engine::Handle<Player> player;
-    bool m_Subscribed = false;
+    bool subscribed_ = false;
 };
 
 } // namespace game

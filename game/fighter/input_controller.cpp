@@ -14,53 +14,53 @@ constexpr float kSpecialAttackThreshold = 0.3f;
 } // namespace
 
 void InputController::SetUp(engine::Joystick* joystick, bool isAI) {
-    if (m_IsInitialized) return;
-    m_Joystick = joystick;
+    if (isInitialized_) return;
+    joystick_ = joystick;
     if (isAI) {
         enableJoystickControl = false;
         if (joystick) joystick->Hide();
     } else if (joystick) {
         joystick->ResetJoystick();
         joystick->onPointerUp.Add(this, &InputController::HandleJoystickPointerUp);
-        m_Listening = true;
+        listening_ = true;
         joystick->Show();
         enableJoystickControl = true;
     }
-    m_IsInitialized = true;
+    isInitialized_ = true;
 }
 
 void InputController::SetInputSource(IMatchInputSource* source, int seat) {
-    m_Source = source;
-    m_Seat = seat;
+    source_ = source;
+    seat_ = seat;
 }
 
 void InputController::SetInputSink(IMatchInputSink* sink, int seat) {
-    m_Sink = sink;
-    m_Seat = seat;
+    sink_ = sink;
+    seat_ = seat;
 }
 
 void InputController::Update() {
     // Paused (the time scale at 0): no frame of the match; a let-go waits for the next read.
     if (!enableJoystickControl || engine::Time::timeScale() == 0) return;
     StickInput input;
-    if (m_Source) {
-        input = m_Source->InputAt(m_Seat, m_Frame).value_or(StickInput{});
+    if (source_) {
+        input = source_->InputAt(seat_, frame_).value_or(StickInput{});
     } else {
-        if (!m_Joystick) return;
+        if (!joystick_) return;
         input = ReadStick();
     }
-    if (m_Sink) m_Sink->Record(m_Seat, m_Frame, input);
-    ++m_Frame;
+    if (sink_) sink_->Record(seat_, frame_, input);
+    ++frame_;
     Act(input);
 }
 
 StickInput InputController::ReadStick() {
-    const engine::Joystick* stick = m_Joystick.get();
+    const engine::Joystick* stick = joystick_.get();
     // A let-go since the last read reads as a frame with the stick free at the direction it was
     // let go at, even when it was taken again in the same frame; the press shows in the next read.
-    const bool letGo = m_LetGoSinceRead;
-    m_LetGoSinceRead = false;
-    if (letGo) return QuantizeStick(m_LetGoDirection, false);
+    const bool letGo = letGoSinceRead_;
+    letGoSinceRead_ = false;
+    if (letGo) return QuantizeStick(letGoDirection_, false);
     return stick->isHeld() ? QuantizeStick(stick->Direction(), true) : StickInput{};
 }
 
@@ -68,12 +68,12 @@ StickInput InputController::ReadStick() {
 // direction is where the stick was let go (the frame it was let go in; zero otherwise).
 void InputController::Act(StickInput input) {
     const engine::Vec2 direction = input.held ? StickDirection(input) : engine::Vec2(0, 0);
-    if (input.held && !m_Last.held) requestRun.Invoke(direction); // taken: run from the touch point at once
-    if (!input.held && m_Last.held) {
+    if (input.held && !last_.held) requestRun.Invoke(direction);  // taken: run from the touch point at once
+    if (!input.held && last_.held) {
         if (glm::length(StickDirection(input)) > kSpecialAttackThreshold) requestSpecialAttack.Invoke();
         else requestStand.Invoke();
     }
-    m_Last = input;
+    last_ = input;
     if (glm::length(direction) != 0.0f)
         requestRun.Invoke(direction);
     else
@@ -83,17 +83,17 @@ void InputController::Act(StickInput input) {
 
 // Raised before the stick recentres: it still points where it was let go.
 void InputController::HandleJoystickPointerUp() {
-    const engine::Joystick* stick = m_Joystick.get();
-    if (!enableJoystickControl || !m_IsInitialized || !stick) return;
-    m_LetGoSinceRead = true;
-    m_LetGoDirection = stick->Direction();
+    const engine::Joystick* stick = joystick_.get();
+    if (!enableJoystickControl || !isInitialized_ || !stick) return;
+    letGoSinceRead_ = true;
+    letGoDirection_ = stick->Direction();
 }
 
 void InputController::OnDestroy() {
     // The sticks belong to the in-match screen and outlive the fighters.
-    if (engine::Joystick* stick = m_Joystick.get(); stick && m_Listening)
+    if (engine::Joystick* stick = joystick_.get(); stick && listening_)
         stick->onPointerUp.Remove(this, &InputController::HandleJoystickPointerUp);
-    m_Listening = false;
+    listening_ = false;
 }
 
 } // namespace game

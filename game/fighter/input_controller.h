@@ -34,8 +34,8 @@ public:
     // defeat.
     bool enableJoystickControl = false;
 
-    bool isInitialized() const { return m_IsInitialized; }
-    engine::Joystick* joystick() const { return m_Joystick.get(); }
+    bool isInitialized() const { return isInitialized_; }
+    engine::Joystick* joystick() const { return joystick_.get(); }
 
     // Once per fighter (a second call is ignored). `joystick` may be none (zombies). A human
     // fighter's stick is recentred, listened to and shown; an AI fighter's stick is hidden.
@@ -49,9 +49,9 @@ public:
     // The stick read now as the record a frame acts on (a let-go since the last read included);
     // a centred record without a stick. For a fighter fed from a source, whose stick Update does
     // not read: an online match samples the local player's stick here and sends it.
-    StickInput SampleStick() { return m_Joystick ? ReadStick() : StickInput{}; }
+    StickInput SampleStick() { return joystick_ ? ReadStick() : StickInput{}; }
     // Frames read since set-up (the index of the next one).
-    std::uint32_t inputFrame() const { return m_Frame; }
+    std::uint32_t inputFrame() const { return frame_; }
 
     void Update() override;
     void OnDestroy() override;
@@ -61,16 +61,16 @@ private:
     StickInput ReadStick();
     void Act(StickInput input);
 
-    engine::Handle<engine::Joystick> m_Joystick;
-    bool m_IsInitialized = false;
-    bool m_Listening = false;
-    bool m_LetGoSinceRead = false;
-    engine::Vec2 m_LetGoDirection{0, 0};
-    StickInput m_Last;
-    std::uint32_t m_Frame = 0;
-    IMatchInputSource* m_Source = nullptr;
-    IMatchInputSink* m_Sink = nullptr;
-    int m_Seat = 0;
+    engine::Handle<engine::Joystick> joystick_;
+    bool isInitialized_ = false;
+    bool listening_ = false;
+    bool letGoSinceRead_ = false;
+    engine::Vec2 letGoDirection_{0, 0};
+    StickInput last_;
+    std::uint32_t frame_ = 0;
+    IMatchInputSource* source_ = nullptr;
+    IMatchInputSink* sink_ = nullptr;
+    int seat_ = 0;
 };
 
 } // namespace game

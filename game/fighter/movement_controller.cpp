@@ -77,8 +77,8 @@ Quat NLerp(const Quat& a, const Quat& b, float t) {
 // Lifecycle
 
 void MovementController::Awake() {
-    _player = GetComponent<Player>();
-    if (!_player) engine::Log::Error(name() + " No Player Module.....");
+    player_ = GetComponent<Player>();
+    if (!player_) engine::Log::Error(name() + " No Player Module.....");
 
     Spring0 = MakeDrive(0, 0);
     Spring50 = MakeDrive(50, 1);
@@ -100,8 +100,8 @@ void MovementController::Start() {
 }
 
 void MovementController::OnDisable() {
-    if (auto* input = _inputController.get()) UnsubscribeFrom(this, input);
-    if (auto* ai = _AIController.get()) {
+    if (auto* input = inputController_.get()) UnsubscribeFrom(this, input);
+    if (auto* ai = aiController_.get()) {
         ai->requestStand.Remove(this, &MovementController::HandleStandRequest);
         ai->requestRun.Remove(this, &MovementController::HandleRunRequest);
         ai->requestJump.Remove(this, &MovementController::HandleJumpRequest);
@@ -114,7 +114,7 @@ bool MovementController::HasSkeleton() const {
     return true;
 }
 
-bool MovementController::FighterDefeated() const { return _player && _player->isDefeated(); }
+bool MovementController::FighterDefeated() const { return player_ && player_->isDefeated(); }
 
 // Both pipelines need the skeleton and an input controller; a fighter without them reports it
 // once and stays still instead of failing.
@@ -126,11 +126,12 @@ bool MovementController::CanRunPipelines() {
         skeletonWhole_ = HasSkeleton();
     }
     if (!skeletonWhole_) {
-        if (!reportedMissingSkeleton_) engine::Log::Error(name() + ": the skeleton needs all thirteen body parts with a rigid body and a joint");
+        if (!reportedMissingSkeleton_)
+            engine::Log::Error(name() + ": the skeleton needs all thirteen body parts with a rigid body and a joint");
         reportedMissingSkeleton_ = true;
         return false;
     }
-    if (!_inputController) {
+    if (!inputController_) {
         if (!reportedMissingInput_) engine::Log::Error(name() + ": no input controller; the fighter does not move");
         reportedMissingInput_ = true;
         return false;
@@ -139,7 +140,7 @@ bool MovementController::CanRunPipelines() {
 }
 
 void MovementController::Update() {
-    if (!_player || _player->isDefeated()) return;
+    if (!player_ || player_->isDefeated()) return;
     if (!CanRunPipelines()) return;
     CheckGrounded();
     Calculate_CenterOfMass();
@@ -196,7 +197,8 @@ void MovementController::EaseTargetTowards(BodyPart* part, const Quat& q, float 
 // Balance (frame pipeline)
 
 void MovementController::Calculate_CenterOfMass() {
-    const int counted[] = {CHEST, HIP, RIGHT_ARM, LEFT_ARM, RIGHT_THIGH, RIGHT_SHIN, RIGHT_FOOT, LEFT_THIGH, LEFT_SHIN, LEFT_FOOT};
+    const int counted[] = {CHEST,      HIP,        RIGHT_ARM,  LEFT_ARM,  RIGHT_THIGH,
+                           RIGHT_SHIN, RIGHT_FOOT, LEFT_THIGH, LEFT_SHIN, LEFT_FOOT};
     Vec3 weighted(0);
     float mass = 0;
     for (int i : counted) {
@@ -245,13 +247,13 @@ void MovementController::ProcessBalanceLogics() {
     Falling = IsFallingForward() || IsFallingBack();
     if (!Falling) {
         SetDrive(hip(), Spring5000);
-        _LegsHeight = LegsHeight_Balance;
+        legsHeight_ = LegsHeight_Balance;
         EaseTargetX(leftArm(), 0.0f, 6);
         SetXDrive(rightArm(), Spring0);
         SetYZDrive(rightArm(), Spring150);
     } else {
         SetXDrive(hip(), Spring0);
-        _LegsHeight = LegsHeight_Falling;
+        legsHeight_ = LegsHeight_Falling;
     }
 
     Fall = PositionOf(hip()).y >= PositionOf(chest()).y - 0.1f;
@@ -287,7 +289,7 @@ void MovementController::StandUping() {
 
 void MovementController::ProcessLegsMotion_AutoBalance() {
     const float r = PositionOf(rightFoot()).x, l = PositionOf(leftFoot()).x;
-    const float lh = _LegsHeight;
+    const float lh = legsHeight_;
     const float dt = scene().time().fixedDeltaTime;
     auto startRight = [this] { IsStepingRight_Balance = ActivedRightLeg_Balance = ActivedLeftLeg_Balance = true; };
     auto startLeft = [this] { IsStepingLeft_Balance = ActivedRightLeg_Balance = ActivedLeftLeg_Balance = true; };
@@ -368,7 +370,7 @@ void MovementController::ProcessLegMotion_Control() {
         IsStepingRight_Control = ActivedRightLeg_Control = ActivedLeftLeg_Control = true;
     if (IsLeftFootBehindRightFoot() && !IsStepingRight_Control && !ActivedLeftLeg_Control)
         IsStepingLeft_Control = ActivedRightLeg_Control = ActivedLeftLeg_Control = true;
-    SetRunningPush(_movementDirection.x > 0 ? moveForwardForce : -moveForwardForce);
+    SetRunningPush(movementDirection_.x > 0 ? moveForwardForce : -moveForwardForce);
 
     const float forward = facing == Facing::RIGHT ? 1.0f : -1.0f;
     if (std::abs(engine::DeltaAngle(HipYaw(), hipYAngle)) > kRunTurnedDegrees ||
@@ -446,15 +448,15 @@ void MovementController::SetUp(const Vec3& hipDirection) {
     // hip_Motion hangs from the unturned root: its local rotation is its world rotation.
     PoseHip(hipDirection.x, hipDirection.y);
 
-    _inputController = GetComponent<InputController>();
-    if (!_inputController) {
+    inputController_ = GetComponent<InputController>();
+    if (!inputController_) {
         engine::Log::Error(name() + ": no input controller to take requests from");
         return;
     }
-    SubscribeTo(this, _inputController.get());
+    SubscribeTo(this, inputController_.get());
 
-    _AIController = GetComponent<FighterAI>();
-    if (auto* ai = _AIController.get()) {
+    aiController_ = GetComponent<FighterAI>();
+    if (auto* ai = aiController_.get()) {
         ai->requestStand.Add(this, &MovementController::HandleStandRequest);
         ai->requestRun.Add(this, &MovementController::HandleRunRequest);
         ai->requestJump.Add(this, &MovementController::HandleJumpRequest);
@@ -467,7 +469,7 @@ void MovementController::SetUp(const Vec3& hipDirection) {
 
 void MovementController::HandleRunRequest(Vec2 direction) {
     if (!enableExternalControl) return;
-    _movementDirection = direction;
+    movementDirection_ = direction;
     motionType = MotionType::RUNNING;
 }
 
@@ -477,14 +479,15 @@ void MovementController::HandleStandRequest() {
     PoseHip(0, hipYAngle);
     if (rightArm_Motion) {
         rightArm_Motion->transform().SetLocalRotation(engine::Identity());
-        if (BodyPart* arm = rightArm(); arm && arm->matchRotation()) arm->matchRotation()->SetTarget(&rightArm_Motion->transform());
+        if (BodyPart* arm = rightArm(); arm && arm->matchRotation())
+            arm->matchRotation()->SetTarget(&rightArm_Motion->transform());
     }
     SetDrive(rightArm(), Spring0);
 }
 
 void MovementController::ProcessRunLogics() {
     if (motionType != MotionType::RUNNING) return;
-    const float dx = _movementDirection.x;
+    const float dx = movementDirection_.x;
     float yaw;
     if (dx > 0.1f) {
         hipYAngle = 0;
@@ -524,7 +527,8 @@ float MovementController::TurningYaw(float yaw) const {
     if (std::abs(turn) > kTurnRoundDegrees) {
         // Through yaw +90, facing -z: the way whose half-way yaw is nearer to it.
         const float half = std::abs(turn) / 2;
-        const bool leftAbout = std::sin((current + half) / kDegreesPerRadian) >= std::sin((current - half) / kDegreesPerRadian);
+        const bool leftAbout =
+            std::sin((current + half) / kDegreesPerRadian) >= std::sin((current - half) / kDegreesPerRadian);
         turn = leftAbout ? std::abs(turn) : -std::abs(turn);
     }
     if (std::abs(turn) <= kHipTurnLeadDegrees) return yaw;
@@ -532,7 +536,7 @@ float MovementController::TurningYaw(float yaw) const {
 }
 
 void MovementController::ProcessAimTarget() {
-    const Vec2 d = _movementDirection;
+    const Vec2 d = movementDirection_;
     const Vec2 up(0, 1);
     const float denom = glm::length(d) * glm::length(up);
     float a = 0;
@@ -543,7 +547,8 @@ void MovementController::ProcessAimTarget() {
 
     if (rightArm_Motion) {
         rightArm_Motion->transform().SetLocalRotation(engine::Euler(signedAngle + 180, 0, -10));
-        if (BodyPart* arm = rightArm(); arm && arm->matchRotation()) arm->matchRotation()->SetTarget(&rightArm_Motion->transform());
+        if (BodyPart* arm = rightArm(); arm && arm->matchRotation())
+            arm->matchRotation()->SetTarget(&rightArm_Motion->transform());
     }
     SetXDrive(rightArm(), Spring1000);
     SetYZDrive(rightArm(), Spring5000);

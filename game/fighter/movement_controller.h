@@ -66,7 +66,7 @@ public:
     float TimeStep_Balance = 0.25f;
     float LegsHeight_Balance = 1;
     float LegsHeight_Falling = 5;
-    float _LegsHeight = 0;
+    float legsHeight_ = 0;
     float BalanceFactor = 0.2f;
     float FallFactor = 0.4f;
     float StepRightTimer_Balance = 0, StepLeftTimer_Balance = 0;
@@ -105,7 +105,7 @@ public:
     bool canJump = true;
     bool enableExternalControl = true;
     bool initialized = false;
-    engine::Vec2 _movementDirection{0, 0};
+    engine::Vec2 movementDirection_{0, 0};
     bool justOnGround = false;
 
     // Skeleton accessors.
@@ -195,9 +195,9 @@ private:
     static void SubscribeTo(MovementController* self, InputController* source);
     static void UnsubscribeFrom(MovementController* self, InputController* source);
 
-    engine::Handle<Player> _player;
-    engine::Handle<InputController> _inputController;
-    engine::Handle<FighterAI> _AIController;
+    engine::Handle<Player> player_;
+    engine::Handle<InputController> inputController_;
+    engine::Handle<FighterAI> aiController_;
     bool reportedMissingInput_ = false;
     bool reportedMissingSkeleton_ = false;
     unsigned long long skeletonCheckedFrame_ = ~0ull; // the frame HasSkeleton last answered for

@@ -31,8 +31,8 @@ void Player::Awake() {
 
 void Player::SetUp(PlayerId playerId, TeamId team, engine::Joystick* joystick, const engine::Vec3& hipDirection,
                    bool isAI, const HairStyleDefinition*, const SkinDefinition*) {
-    _PlayerId = playerId;
-    _Team = team;
+    playerId_ = playerId;
+    team_ = team;
 
     // The request sources are required: without one the fighter is left as it is.
     InputController* input = inputController.get();
@@ -93,15 +93,15 @@ void Player::Start() {
         bodyParts.emplace_back(part);
         part->SetUp(this);
     }
-    if (!m_SubscribedDefeat) {
+    if (!subscribedDefeat_) {
         onDefeated.Add(this, &Player::OnDefeated);
-        m_SubscribedDefeat = true;
+        subscribedDefeat_ = true;
     }
 }
 
 void Player::OnDestroy() {
-    if (m_SubscribedDefeat) onDefeated.Remove(this, &Player::OnDefeated);
-    m_SubscribedDefeat = false;
+    if (subscribedDefeat_) onDefeated.Remove(this, &Player::OnDefeated);
+    subscribedDefeat_ = false;
 }
 
 void Player::OnDefeated(IDamageable&) {

@@ -32,8 +32,8 @@ engine::MeshRenderer* SkinController::RendererOf(const engine::Handle<engine::Ga
 }
 
 void SkinController::ApplySkinColor(const engine::Color& color) {
-    m_SkinColor = color;
-    m_HasSkinColor = true;
+    skinColor_ = color;
+    hasSkinColor_ = true;
     // Each mesh renderer colours its own material instance, so fighters never share a colour.
     for (engine::MeshRenderer* renderer :
          {hipGO_Renderer(), bellyGO_Renderer(), chestGO_Renderer(), neckGO_Renderer(), headGO_Renderer(),

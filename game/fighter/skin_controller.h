@@ -36,8 +36,8 @@ public:
     void Wear(const engine::Color& skinColor, const std::string& hairTemplate);
 
     // The colour last given to the body meshes.
-    bool hasSkinColor() const { return m_HasSkinColor; }
-    const engine::Color& skinColor() const { return m_SkinColor; }
+    bool hasSkinColor() const { return hasSkinColor_; }
+    const engine::Color& skinColor() const { return skinColor_; }
 
 private:
     // The seventeen body meshes, in colouring order: hip, belly, chest, neck, head, right arm,
@@ -63,8 +63,8 @@ private:
     engine::MeshRenderer* leftFoot_Renderer() const { return RendererOf(leftFootGO); }
     void ApplyHairStyle(const std::string& hairTemplate);
 
-    bool m_HasSkinColor = false;
-    engine::Color m_SkinColor;
+    bool hasSkinColor_ = false;
+    engine::Color skinColor_;
 };
 
 } // namespace game

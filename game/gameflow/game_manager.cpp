@@ -87,7 +87,7 @@ void GameManager::Awake() {
                 cameraController = rig->gameObject().GetComponent<CameraController>();
     AIController::SetMatchFighters(this, [this] {
         std::vector<Player*> fighters;
-        ForEachLive(_Players, [&](Player& p) { fighters.push_back(&p); });
+        ForEachLive(players_, [&](Player& p) { fighters.push_back(&p); });
         // A computer-driven survivor (headless matches) hunts the zombies still standing.
         if (computerDrivesEveryFighter && gameMode == GameMode::SURVIVAL)
             ForEachLive(zombies, [&](Player& z) {
@@ -96,13 +96,13 @@ void GameManager::Awake() {
         return fighters;
     });
     engine::Application::SetTargetFrameRate(targetFPS);
-    m_SavedToken = SaveSystem::OnSaved.Add([this](const SavedObject& obj, const std::string& identifier, bool,
-                                                  const std::string&, const SerializerPtr&, const EncoderPtr&,
-                                                  const TextEncoding*, SaveGamePath) { HandleOnSaved(obj, identifier); });
-    m_LoadedToken = SaveSystem::OnLoaded.Add([this](const SavedObject& obj, const std::string& identifier, bool,
-                                                    const std::string&, const SerializerPtr&, const EncoderPtr&,
-                                                    const TextEncoding*, SaveGamePath) { HandleOnLoaded(obj, identifier); });
-    m_Subscribed = true;
+    savedToken_ = SaveSystem::OnSaved.Add(
+        [this](const SavedObject& obj, const std::string& identifier, bool, const std::string&, const SerializerPtr&,
+               const EncoderPtr&, const TextEncoding*, SaveGamePath) { HandleOnSaved(obj, identifier); });
+    loadedToken_ = SaveSystem::OnLoaded.Add(
+        [this](const SavedObject& obj, const std::string& identifier, bool, const std::string&, const SerializerPtr&,
+               const EncoderPtr&, const TextEncoding*, SaveGamePath) { HandleOnLoaded(obj, identifier); });
+    subscribed_ = true;
 }
 
 void GameManager::Start() {
@@ -119,12 +119,12 @@ void GameManager::OnDestroy() {
     Provided<ProgressHost>::Withdraw(*this);
     Provided<MatchStage>::Withdraw(*this);
     Provided<AdRewardSource>::Withdraw(*this);
-    if (m_Subscribed) {
-        SaveSystem::OnSaved.Remove(m_SavedToken);
-        SaveSystem::OnLoaded.Remove(m_LoadedToken);
-        m_Subscribed = false;
+    if (subscribed_) {
+        SaveSystem::OnSaved.Remove(savedToken_);
+        SaveSystem::OnLoaded.Remove(loadedToken_);
+        subscribed_ = false;
     }
-    ForEachLive(_Players, [this](Player& p) { p.onDefeated.Remove(this, &GameManager::Player_Defeated); });
+    ForEachLive(players_, [this](Player& p) { p.onDefeated.Remove(this, &GameManager::Player_Defeated); });
     ForEachLive(zombies, [this](Player& z) { z.onDefeated.Remove(this, &GameManager::Zombie_Defeated); });
 }
 
@@ -156,9 +156,9 @@ void GameManager::StartGame() {
     if (!here && matchHost && matchHost(*this)) return;
     Log::Info("SStartGame...");
     onMatchStarting.Invoke();
-    m_MatchSeed = nextMatchSeed ? *nextMatchSeed : static_cast<std::uint32_t>(engine::Random::Range(1, INT32_MAX));
+    matchSeed_ = nextMatchSeed ? *nextMatchSeed : static_cast<std::uint32_t>(engine::Random::Range(1, INT32_MAX));
     nextMatchSeed.reset();
-    engine::Random::InitState(m_MatchSeed);
+    engine::Random::InitState(matchSeed_);
     // Whatever an earlier match left behind does not belong to this one.
     StopZombieWaves();
     DestroyZombies();
@@ -167,12 +167,12 @@ void GameManager::StartGame() {
     CreateMap();
     CreatePlayers();
     if (gameMode == GameMode::SURVIVAL) {
-        _SurvivalScore = 0;
+        survivalScore_ = 0;
         zombieSpawnTimer = periodSpawnZombie + 2; // the first survival frame starts a wave
         onGameDataChanged.Invoke();
     }
-    m_Winner.reset();
-    m_EndGameRewardPaid.reset();
+    winner_.reset();
+    endGameRewardPaid_.reset();
     SetUpCameraTarget();
     ShowPlayingGamePanel();
     HideEndGamePanel();
@@ -191,16 +191,17 @@ void GameManager::EndGame() {
     DisableControlAllPlayers();
     DisableAllZombies();
     HidePlayingGamePanel();
-    watchAdsEndGameRewardAmount = engine::Random::Range(watchAdsEndGameRewardAmount_Min, watchAdsEndGameRewardAmount_Max);
-    m_Winner.reset();
+    watchAdsEndGameRewardAmount =
+        engine::Random::Range(watchAdsEndGameRewardAmount_Min, watchAdsEndGameRewardAmount_Max);
+    winner_.reset();
     if (gameMode != GameMode::SURVIVAL && GetTotalAlivePlayer() == 1)
-        ForEachLive(_Players, [this](Player& p) {
-            if (!p.isDefeated()) m_Winner = p.playerId();
+        ForEachLive(players_, [this](Player& p) {
+            if (!p.isDefeated()) winner_ = p.playerId();
         });
-    m_EndGameRewardPaid.reset();
-    m_InterstitialDue = true;
-    StopCoroutine(m_KnockOut);
-    m_KnockOut = StartCoroutine(KnockOut());
+    endGameRewardPaid_.reset();
+    interstitialDue_ = true;
+    StopCoroutine(knockOut_);
+    knockOut_ = StartCoroutine(KnockOut());
 }
 
 // Blow, slow motion, banner, end screen, interstitial: each waits for the one before, in scaled
@@ -229,31 +230,31 @@ engine::Routine GameManager::KnockOut() {
 }
 
 void GameManager::StopKnockOut() {
-    StopCoroutine(m_KnockOut);
-    m_KnockOut = engine::Coroutine();
+    StopCoroutine(knockOut_);
+    knockOut_ = engine::Coroutine();
     HidePanel(matchResultPanel);
-    if (m_InterstitialDue) RequestInterstitialAd();
+    if (interstitialDue_) RequestInterstitialAd();
 }
 
 void GameManager::PayEndGameReward() {
     // The offset is -2 or -1: the reward is never the full base amount.
     const int paid = endGameRewardAmount + engine::Random::Range(-2, 0);
-    m_EndGameRewardPaid = paid;
-    if (_GameData) _GameData->AddCoin(paid);
+    endGameRewardPaid_ = paid;
+    if (gameData_) gameData_->AddCoin(paid);
     ShowEndGamePanel();
 }
 
 // Once per match end; without an ads manager the request is skipped.
 void GameManager::RequestInterstitialAd() {
-    m_InterstitialDue = false;
+    interstitialDue_ = false;
     if (AdsManager* ads = AdsManager::Instance()) ads->ShowInterstitialAds();
 }
 
 std::string GameManager::MatchResultText() const {
-    if (gameMode == GameMode::SURVIVAL) return "SCORE " + std::to_string(_SurvivalScore);
-    if (!m_Winner) return "MATCH OVER";
-    if (gameMode == GameMode::ONE_PLAYER) return *m_Winner == PlayerId::PLAYER_1 ? "YOU WIN" : "YOU LOSE";
-    return *m_Winner == PlayerId::PLAYER_1 ? "PLAYER 1 WINS" : "PLAYER 2 WINS";
+    if (gameMode == GameMode::SURVIVAL) return "SCORE " + std::to_string(survivalScore_);
+    if (!winner_) return "MATCH OVER";
+    if (gameMode == GameMode::ONE_PLAYER) return *winner_ == PlayerId::PLAYER_1 ? "YOU WIN" : "YOU LOSE";
+    return *winner_ == PlayerId::PLAYER_1 ? "PLAYER 1 WINS" : "PLAYER 2 WINS";
 }
 
 void GameManager::ReplayGame() {
@@ -267,15 +268,15 @@ void GameManager::ReplayGame() {
 void GameManager::ProcessSurvivalMode() {
     zombieSpawnTimer += engine::Time::deltaTime();
     if (periodSpawnZombie <= zombieSpawnTimer) {
-        std::erase_if(m_ZombieWaves, [](const engine::Coroutine& wave) { return !wave.running(); });
-        m_ZombieWaves.push_back(StartCoroutine(CreateZombies()));
+        std::erase_if(zombieWaves_, [](const engine::Coroutine& wave) { return !wave.running(); });
+        zombieWaves_.push_back(StartCoroutine(CreateZombies()));
         zombieSpawnTimer = 0;
     }
 }
 
 void GameManager::StopZombieWaves() {
-    for (const engine::Coroutine& wave : m_ZombieWaves) StopCoroutine(wave);
-    m_ZombieWaves.clear();
+    for (const engine::Coroutine& wave : zombieWaves_) StopCoroutine(wave);
+    zombieWaves_.clear();
 }
 
 void GameManager::CreateMap() {
@@ -306,7 +307,7 @@ void GameManager::CreatePlayers() {
     engine::Joystick* rightStick = sticks ? sticks->rightJoystick() : nullptr;
 
     // "left" exactly puts player 1 on the left half; any other value on the right.
-    const bool left = _JoystickPositionUserConfig == "left";
+    const bool left = joystickPositionUserConfig_ == "left";
     const Seat& one = left ? kLeftSeat : kRightSeat;
     const Seat& two = left ? kRightSeat : kLeftSeat;
     CreatePlayer(PlayerId::PLAYER_1, TeamId::TEAM_1, one.position, left ? leftStick : rightStick, one.hipDirection,
@@ -331,15 +332,15 @@ Player* GameManager::CreatePlayer(PlayerId playerId, TeamId team, const Vec3& po
                                   const Vec3& hipDirection, bool isAI) {
     Player* player = InstantiateFighter(playerPrefab, position);
     if (!player) return nullptr;
-    _Players.emplace_back(player);
+    players_.emplace_back(player);
     player->SetUp(playerId, team, joystick, hipDirection, isAI);
-    player->gameObject().SetName("Player " + std::to_string(_Players.size()));
+    player->gameObject().SetName("Player " + std::to_string(players_.size()));
     player->onDefeated.Add(this, &GameManager::Player_Defeated);
     if (isAI)
         if (AIController* ai = AIController::Of(*player)) ai->SetUpFakeEnemy(scene().Find("FakeEnemy"));
     // The computer opponent of one player fights at the difficulty the player chose.
-    if (isAI && playerId == PlayerId::PLAYER_2 && gameMode == GameMode::ONE_PLAYER && _GameData)
-        if (AIController* ai = AIController::Of(*player)) ai->SetDifficulty(_GameData->aiDifficulty);
+    if (isAI && playerId == PlayerId::PLAYER_2 && gameMode == GameMode::ONE_PLAYER && gameData_)
+        if (AIController* ai = AIController::Of(*player)) ai->SetDifficulty(gameData_->aiDifficulty);
     return player;
 }
 
@@ -376,8 +377,8 @@ void GameManager::DestroyMatchObject(engine::GameObject& go) {
 }
 
 void GameManager::DestroyPlayers() {
-    ForEachLive(_Players, [this](Player& p) { DestroyMatchObject(p.gameObject()); });
-    _Players.clear();
+    ForEachLive(players_, [this](Player& p) { DestroyMatchObject(p.gameObject()); });
+    players_.clear();
 }
 
 void GameManager::DestroyZombies() {
@@ -416,14 +417,14 @@ void GameManager::Zombie_Defeated(IDamageable& damageable) {
     }
     // A zombie that falls after the match ended, or outside survival, scores nothing.
     if (gameState != GameState::PLAYING || gameMode != GameMode::SURVIVAL) return;
-    ++_SurvivalScore;
-    if (_GameData && _GameData->bestSurvivalScore < _SurvivalScore) _GameData->bestSurvivalScore = _SurvivalScore;
+    ++survivalScore_;
+    if (gameData_ && gameData_->bestSurvivalScore < survivalScore_) gameData_->bestSurvivalScore = survivalScore_;
     onGameDataChanged.Invoke();
 }
 
 int GameManager::GetTotalAlivePlayer() const {
     int alive = 0;
-    ForEachLive(_Players, [&](Player& p) { alive += p.isDefeated() ? 0 : 1; });
+    ForEachLive(players_, [&](Player& p) { alive += p.isDefeated() ? 0 : 1; });
     return alive;
 }
 
@@ -437,16 +438,14 @@ void GameManager::SetUpCameraTarget() {
     CameraController* rig = cameraController.get();
     if (!rig) return;
     std::vector<engine::Transform*> hips;
-    ForEachLive(_Players, [&](Player& p) {
+    ForEachLive(players_, [&](Player& p) {
         if (engine::Transform* hip = HipOf(p)) hips.push_back(hip);
     });
     rig->SetTargets(hips);
     rig->enableControl = true;
 }
 
-void GameManager::DisableControlAllPlayers() {
-    ForEachLive(_Players, Freeze);
-}
+void GameManager::DisableControlAllPlayers() { ForEachLive(players_, Freeze); }
 
 void GameManager::DisableAllZombies() {
     ForEachLive(zombies, Freeze);
@@ -471,8 +470,8 @@ void GameManager::RandomSkybox() {
 }
 
 void GameManager::ChangeJoystickPositon(const std::string& position) {
-    if (position == "left" || position == "right") _JoystickPositionUserConfig = position;
-    engine::PlayerPrefs::SetString(JOYSTICK_POSITION_KEY, _JoystickPositionUserConfig);
+    if (position == "left" || position == "right") joystickPositionUserConfig_ = position;
+    engine::PlayerPrefs::SetString(JOYSTICK_POSITION_KEY, joystickPositionUserConfig_);
 }
 
 // ---- Panels ----
@@ -491,7 +490,8 @@ void GameManager::HidePanel(const engine::Handle<GenericPanel>& panel) {
 }
 
 void GameManager::HideAllPanel() {
-    for (const auto* panel : {&mainMenuPanel, &playerCustomizationPanel, &playingGamePanel, &endGamePanel, &matchResultPanel})
+    for (const auto* panel :
+         {&mainMenuPanel, &playerCustomizationPanel, &playingGamePanel, &endGamePanel, &matchResultPanel})
         HidePanel(*panel);
 }
 
@@ -510,34 +510,34 @@ void GameManager::HideEndGamePanel() { HidePanel(endGamePanel); }
 // ---- The progress record ----
 
 void GameManager::LoadSavedGameData() {
-    _GameData = std::make_unique<GameData>(); // never missing while loading
+    gameData_ = std::make_unique<GameData>();  // never missing while loading
     LoadStatus status = LoadStatus::Missing;
     StoredGameData loaded;
-    m_LoadingRecord = true;
+    loadingRecord_ = true;
     try {
         if (SaveSystem::Exists(GAME_DATA_KEY))
-            loaded = SaveSystem::Load(GAME_DATA_KEY, StoredGameData{}, SaveSystem::Encode(), SaveSystem::EncodePassword(),
-                                      SaveSystem::Serializer(), SaveSystem::Encoder(), SaveSystem::DefaultEncoding(),
-                                      SaveSystem::SavePath(), &status);
+            loaded = SaveSystem::Load(GAME_DATA_KEY, StoredGameData{}, SaveSystem::Encode(),
+                                      SaveSystem::EncodePassword(), SaveSystem::Serializer(), SaveSystem::Encoder(),
+                                      SaveSystem::DefaultEncoding(), SaveSystem::SavePath(), &status);
     } catch (const std::exception& e) {
         Log::Error(std::string("GameManager => the save could not be read: ") + e.what());
         status = LoadStatus::Unreadable;
     }
-    m_LoadingRecord = false;
+    loadingRecord_ = false;
 
     if (status == LoadStatus::Found) {
         Log::Info("GameManager =>  Load data from file is successful... ");
-        *_GameData = loaded.ToRecord();
-        m_LastSavedRecord = *_GameData;
-        _GameData->MakeSound();
-        _GameData->AddMissingDefaults(defaultUnlockedWeaponIds, defaultUnlockedHairIds, defaultUnlockedSkinIds);
-        _IsLoadedGameData = true;
+        *gameData_ = loaded.ToRecord();
+        lastSavedRecord_ = *gameData_;
+        gameData_->MakeSound();
+        gameData_->AddMissingDefaults(defaultUnlockedWeaponIds, defaultUnlockedHairIds, defaultUnlockedSkinIds);
+        isLoadedGameData_ = true;
         onLoadedGameData.Invoke();
     } else {
         if (status == LoadStatus::Unreadable) KeepUnreadableSaveAside();
         CreateDefaultGameData();
     }
-    _JoystickPositionUserConfig = engine::PlayerPrefs::GetString(JOYSTICK_POSITION_KEY, "left");
+    joystickPositionUserConfig_ = engine::PlayerPrefs::GetString(JOYSTICK_POSITION_KEY, "left");
 }
 
 // The damaged save goes to the first free backup name before a fresh record can overwrite it.
@@ -561,8 +561,8 @@ void GameManager::KeepUnreadableSaveAside() {
 }
 
 void GameManager::CreateDefaultGameData() {
-    _GameData = std::make_unique<GameData>();
-    GameData& r = *_GameData;
+    gameData_ = std::make_unique<GameData>();
+    GameData& r = *gameData_;
 #if defined(_WIN32)
     r.coinAmount = 99999; // the desktop player of the Windows build
 #else
@@ -580,33 +580,33 @@ void GameManager::CreateDefaultGameData() {
     r.selectedSkinId_1 = kNewRecordSkinId_1;
     r.selectedSkinId_2 = kNewRecordSkinId_2;
     r.bestSurvivalScore = 0;
-    _IsLoadedGameData = true;
+    isLoadedGameData_ = true;
     onLoadedGameData.Invoke();
     onGameDataChanged.Invoke();
 }
 
 bool GameManager::SaveGameData() {
-    if (!_GameData) return false;
+    if (!gameData_) return false;
     bool saved = false;
     try {
-        saved = SaveSystem::Save(GAME_DATA_KEY, StoredGameData::From(*_GameData));
+        saved = SaveSystem::Save(GAME_DATA_KEY, StoredGameData::From(*gameData_));
         if (!saved) Log::Error("GameManager => the progress could not be written");
     } catch (const std::exception& e) {
         Log::Error(std::string("GameManager => the progress could not be saved: ") + e.what());
     }
-    if (saved) m_LastSavedRecord = *_GameData;
+    if (saved) lastSavedRecord_ = *gameData_;
     engine::PlayerPrefs::SetInt(GAME_VERSION_KEY, gameVersionCode);
     return saved;
 }
 
 void GameManager::SaveIfChanged() {
-    if (_GameData && (!m_LastSavedRecord || *m_LastSavedRecord != *_GameData)) SaveGameData();
+    if (gameData_ && (!lastSavedRecord_ || *lastSavedRecord_ != *gameData_)) SaveGameData();
     engine::PlayerPrefs::Save();
 }
 
 void GameManager::HandleOnLoaded(const SavedObject&, const std::string&) {
     // The record's own load logs its outcome itself, once it knows it.
-    if (!m_LoadingRecord) Log::Info("GameManager =>  Load data from file is successful... ");
+    if (!loadingRecord_) Log::Info("GameManager =>  Load data from file is successful... ");
 }
 
 void GameManager::HandleOnSaved(const SavedObject&, const std::string&) { Log::Info("Saved Game Data to file..."); }

@@ -68,7 +68,7 @@ public:
     // game's random sequence. StartGame restarts the random sequence from the match's seed, so a
     // match depends on its seed, never on what the menus drew before it.
     std::optional<std::uint32_t> nextMatchSeed;
-    std::uint32_t matchSeed() const { return m_MatchSeed; }
+    std::uint32_t matchSeed() const { return matchSeed_; }
 
     // Where a match asked for from the screens (FIGHT!, REPLAY) is played, when the program
     // sets it: in a fresh game scene of the program's making. Bullet keeps the history of every
@@ -135,16 +135,16 @@ public:
 
     // Fighters of the current match in creation order (player 1 first); zombies are not in it.
     // The AI controllers look for enemies here.
-    std::vector<engine::Handle<Player>> _Players;
+    std::vector<engine::Handle<Player>> players_;
     // Zombies of the current survival match in creation order, defeated ones included until they
     // leave the arena (defeatedZombieStaySeconds after their defeat; their handles then read none).
     std::vector<engine::Handle<Player>> zombies;
     MapDefinitionPtr selectedMapDefinition; // picked on the customization screen
 
-    const std::vector<engine::Handle<Player>>& players() const { return _Players; }
-    GameData* gameData() override { return _GameData.get(); }
-    const GameData* gameData() const { return _GameData.get(); }
-    bool isLoadedGameData() const override { return _IsLoadedGameData; }
+    const std::vector<engine::Handle<Player>>& players() const { return players_; }
+    GameData* gameData() override { return gameData_.get(); }
+    const GameData* gameData() const { return gameData_.get(); }
+    bool isLoadedGameData() const override { return isLoadedGameData_; }
     void RaiseGameDataChanged() override { onGameDataChanged.Invoke(); }
     ICurrencyPopups* currencyPopups() override;
     bool inMainMenu() const override { return gameState == GameState::MENU; }
@@ -152,13 +152,13 @@ public:
     int AdRewardAmount(bool inShop) const override {
         return inShop ? watchAdsInShopRewardAmount : watchAdsEndGameRewardAmount;
     }
-    int survivalScore() const { return _SurvivalScore; }
-    const std::string& joystickPositionUserConfig() const { return _JoystickPositionUserConfig; }
+    int survivalScore() const { return survivalScore_; }
+    const std::string& joystickPositionUserConfig() const { return joystickPositionUserConfig_; }
     // The fighter left standing when the match ended (none in survival, or when the end came
     // without a single one standing).
-    std::optional<PlayerId> winner() const { return m_Winner; }
+    std::optional<PlayerId> winner() const { return winner_; }
     // The coins the last match end paid; none while a match runs or its knock-out still plays.
-    std::optional<int> endGameRewardPaid() const { return m_EndGameRewardPaid; }
+    std::optional<int> endGameRewardPaid() const { return endGameRewardPaid_; }
     // The banner's words: "YOU WIN" / "YOU LOSE" against the computer, "PLAYER 1 WINS" /
     // "PLAYER 2 WINS" between two players, "SCORE N" in survival, "MATCH OVER" without a winner.
     std::string MatchResultText() const;
@@ -215,7 +215,9 @@ public:
     // Saves the record when it changed since the last save, and flushes the settings store.
     void SaveIfChanged();
     // The name an unreadable save is kept under: the first free "SAVE_DATA_KEY.unreadable-N".
-    static std::string UnreadableBackupName(int n) { return std::string(GAME_DATA_KEY) + ".unreadable-" + std::to_string(n); }
+    static std::string UnreadableBackupName(int n) {
+        return std::string(GAME_DATA_KEY) + ".unreadable-" + std::to_string(n);
+    }
 
 protected:
     void Awake() override;
@@ -243,20 +245,20 @@ private:
     void ShowPanel(const engine::Handle<GenericPanel>& panel);
     void HidePanel(const engine::Handle<GenericPanel>& panel);
 
-    std::unique_ptr<GameData> _GameData;
-    std::optional<GameData> m_LastSavedRecord; // what the file holds, to tell whether a save is due
-    bool _IsLoadedGameData = false;
-    bool m_LoadingRecord = false;
-    int _SurvivalScore = 0;
-    std::string _JoystickPositionUserConfig = "left";
-    std::vector<engine::Coroutine> m_ZombieWaves;
-    engine::Coroutine m_KnockOut;
-    bool m_InterstitialDue = false;
-    std::optional<PlayerId> m_Winner;
-    std::optional<int> m_EndGameRewardPaid;
-    std::uint32_t m_MatchSeed = 0;
-    engine::EventToken m_SavedToken{}, m_LoadedToken{};
-    bool m_Subscribed = false;
+    std::unique_ptr<GameData> gameData_;
+    std::optional<GameData> lastSavedRecord_;  // what the file holds, to tell whether a save is due
+    bool isLoadedGameData_ = false;
+    bool loadingRecord_ = false;
+    int survivalScore_ = 0;
+    std::string joystickPositionUserConfig_ = "left";
+    std::vector<engine::Coroutine> zombieWaves_;
+    engine::Coroutine knockOut_;
+    bool interstitialDue_ = false;
+    std::optional<PlayerId> winner_;
+    std::optional<int> endGameRewardPaid_;
+    std::uint32_t matchSeed_ = 0;
+    engine::EventToken savedToken_{}, loadedToken_{};
+    bool subscribed_ = false;
 };
 
 } // namespace game

@@ -18,15 +18,15 @@ void GenericPanel::Show(std::function<void()> onCompleted) {
         if (auto* animator = c->GetComponent<engine::Animator>(); animator && animator->HasTrigger("Show"))
             animator->SetTrigger("Show");
     }
-    _IsShown = true;
+    isShown_ = true;
     if (onCompleted) onCompleted();
 }
 
 void GenericPanel::Hide(std::function<void()> onCompleted) {
-    if (!_IsShown) return;
+    if (!isShown_) return;
     if (engine::GameObject* c = content.get()) c->SetActive(false);
     if (onCompleted) onCompleted();
-    _IsShown = false;
+    isShown_ = false;
 }
 
 }  // namespace game

@@ -120,17 +120,17 @@ void AudioManager::RemoveSoundClips(const SoundClipList& soundClips) {
 // --- Effects ---------------------------------------------------------------------------------
 
 void AudioManager::PlaySound(const std::string& clip) { PlaySound(clip, 1.0f, sfxVolume_); }
-void AudioManager::PlaySound(const std::string& clip, float _pitch) { PlaySound(clip, _pitch, sfxVolume_); }
+void AudioManager::PlaySound(const std::string& clip, float pitch_) { PlaySound(clip, pitch_, sfxVolume_); }
 
-void AudioManager::PlaySound(const std::string& clip, float minPitch, float maxPitch, float _volume) {
-    PlaySound(clip, engine::Random::Range(minPitch, maxPitch), _volume);
+void AudioManager::PlaySound(const std::string& clip, float minPitch, float maxPitch, float volume_) {
+    PlaySound(clip, engine::Random::Range(minPitch, maxPitch), volume_);
 }
 
-void AudioManager::PlaySound(const std::string& clip, float _pitch, float _volume) {
+void AudioManager::PlaySound(const std::string& clip, float pitch_, float volume_) {
     AudioSource* source = sfxAudioSource.get();
     if (!source) return;
-    source->SetPitch(_pitch);
-    source->SetVolume(sfxVolume_ * _volume);
+    source->SetPitch(pitch_);
+    source->SetVolume(sfxVolume_ * volume_);
     source->PlayOneShot(Lookup(clips, clip)); // an unknown name plays nothing
     if (clip == "Click") Log::Info(name() + " PlaySound() CLICK");
 }

@@ -56,12 +56,12 @@ public:
     // Fades the music out (1 s), leaves the music source without a clip, then calls `onCompleted`.
     void StopMusic(std::function<void()> onCompleted = nullptr);
 
-    // Effects. The source volume is sfxVolume × `_volume`; the short forms pass sfxVolume as `_volume`.
+    // Effects. The source volume is sfxVolume × `volume_`; the short forms pass sfxVolume as `volume_`.
     void PlaySound(const std::string& clip);
-    void PlaySound(const std::string& clip, float _pitch);
-    void PlaySound(const std::string& clip, float _pitch, float _volume);
+    void PlaySound(const std::string& clip, float pitch_);
+    void PlaySound(const std::string& clip, float pitch_, float volume_);
     // Pitch drawn uniformly from [minPitch, maxPitch].
-    void PlaySound(const std::string& clip, float minPitch, float maxPitch, float _volume);
+    void PlaySound(const std::string& clip, float minPitch, float maxPitch, float volume_);
 
     void AddSoundClips(const SoundClipList& soundClips);
     void RemoveSoundClips(const SoundClipList& soundClips);

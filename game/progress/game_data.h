@@ -1,8 +1,9 @@
 #pragma once
 // The progress record: currencies, owned items, each player's hair style and skin, the best
-// survival score, the computer opponent's difficulty. The game manager owns the one live record; its public fields, in this order,
-// are exactly what the save file holds (written as StoredGameData). The mutating operations announce the change through the
-// game manager, save at the save points and show the coin-reward panel's pop-ups.
+// survival score, the computer opponent's difficulty. The game manager owns the one live record;
+// its public fields, in this order, are exactly what the save file holds (written as
+// StoredGameData). The mutating operations announce the change through the game manager, save at
+// the save points and show the coin-reward panel's pop-ups.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -77,6 +78,8 @@ public:
     BRAWLORA_SAVE_RECORD(StoredGameData, coinAmount, gemAmount, level, playerName_1, playerName_2, unlockedWeaponIds,
                          unlockedHairIds, unlockedSkinIds, selectedHairId_1, selectedHairId_2, selectedSkinId_1,
                          selectedSkinId_2, bestSurvivalScore, aiDifficulty)
+
+    friend bool operator==(const StoredGameData&, const StoredGameData&) = default;
 
     // Largest save file of the record, checked before writing and when loading. A real record is
     // about 300 bytes; one that owns 400 items of each kind, every id at its widest

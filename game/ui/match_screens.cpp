@@ -57,12 +57,13 @@ void PlayingGamePanel::Show(std::function<void()> onCompleted) {
 }
 
 void PlayingGamePanel::UpdateScore() {
-    if (const GameManager* gm = GameManager::Instance()) SetText(survivalScoreText, std::to_string(gm->survivalScore()));
+    if (const GameManager* gm = GameManager::Instance())
+        SetText(survivalScoreText, std::to_string(gm->survivalScore()));
 }
 
 void PlayingGamePanel::HideAllJoysticks() {
-    if (engine::Joystick* j = _leftJoystick.get()) j->Hide();
-    if (engine::Joystick* j = _rightJoystick.get()) j->Hide();
+    if (engine::Joystick* j = leftJoystick_.get()) j->Hide();
+    if (engine::Joystick* j = rightJoystick_.get()) j->Hide();
 }
 
 // ---- Result banner ----
@@ -204,7 +205,8 @@ void ShopPanel::OnDisable() {
 void ShopPanel::Show(std::function<void()> onCompleted) {
     GenericPanel::Show(std::move(onCompleted));
     ShowOffer(RewardedAdLoaded());
-    if (const GameManager* gm = GameManager::Instance()) SetText(rewardAmount_watchAds, std::to_string(gm->watchAdsInShopRewardAmount));
+    if (const GameManager* gm = GameManager::Instance())
+        SetText(rewardAmount_watchAds, std::to_string(gm->watchAdsInShopRewardAmount));
 }
 
 void ShopPanel::OnRewardAdLoadedEvent() { ShowOffer(RewardedAdLoaded()); }

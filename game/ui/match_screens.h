@@ -1,7 +1,7 @@
 #pragma once
 // The screens of a match and its rewards: the in-match screen (the sticks, the pause button, the
-// survival score), the banner naming the winner after the knock-out, the end-of-match screen, the coin and gem pop-ups, the survival score board and
-// the shop's offer of a rewarded advertisement.
+// survival score), the banner naming the winner after the knock-out, the end-of-match screen, the
+// coin and gem pop-ups, the survival score board and the shop's offer of a rewarded advertisement.
 #include "engine/core/object.h"
 #include "game/gameflow/match_panels.h"
 #include "game/gameflow/panel.h"
@@ -16,13 +16,13 @@ namespace game {
 
 class PlayingGamePanel : public GenericPanel, public IMatchSticks {
 public:
-    engine::Handle<engine::Joystick> _leftJoystick, _rightJoystick;
+    engine::Handle<engine::Joystick> leftJoystick_, rightJoystick_;
     engine::Handle<engine::Button> pauseButton;
     engine::Handle<engine::Text> survivalScoreText; // its parent is the score box
     engine::Handle<engine::GameObject> fpsCounter;  // authored reference; not switched here
 
-    engine::Joystick* leftJoystick() const override { return _leftJoystick.get(); }
-    engine::Joystick* rightJoystick() const override { return _rightJoystick.get(); }
+    engine::Joystick* leftJoystick() const override { return leftJoystick_.get(); }
+    engine::Joystick* rightJoystick() const override { return rightJoystick_.get(); }
     void HideAllJoysticks() override;
 
     // The score box shows in survival only.
@@ -86,7 +86,8 @@ protected:
     void Awake() override;
 
 private:
-    void Popup(const engine::Handle<engine::Text>& label, const std::string& text, const char* trigger, const char* sound);
+    void Popup(const engine::Handle<engine::Text>& label, const std::string& text, const char* trigger,
+               const char* sound);
 };
 
 class SurvivalScorePanel : public GenericPanel {

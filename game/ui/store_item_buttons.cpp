@@ -49,8 +49,8 @@ void GenericStoreItemButton::Awake() {
 }
 
 void GenericStoreItemButton::UpdateUI() {
-    if (engine::Image* lock = lockedIconImage.get()) lock->gameObject().SetActive(!_IsUnlocked);
-    if (engine::Button* buy = buyButton.get()) buy->gameObject().SetActive(!_IsUnlocked);
+    if (engine::Image* lock = lockedIconImage.get()) lock->gameObject().SetActive(!isUnlocked_);
+    if (engine::Button* buy = buyButton.get()) buy->gameObject().SetActive(!isUnlocked_);
 }
 
 bool GenericStoreItemButton::isMarkedChosen() const {
@@ -76,12 +76,13 @@ void GenericStoreItemButton::ShowItem(const GenericItemDefinition& item, const e
 
 void WeaponSelectionButton::SetUp(PlayerId playerId, WeaponDefinitionPtr definition) {
     if (!definition) return;
-    _PlayerId = playerId;
+    playerId_ = playerId;
     const GameData* data = Record();
-    _IsUnlocked = data && std::find(data->unlockedWeaponIds.begin(), data->unlockedWeaponIds.end(), definition->ID) !=
+    isUnlocked_ = data && std::find(data->unlockedWeaponIds.begin(), data->unlockedWeaponIds.end(), definition->ID) !=
                               data->unlockedWeaponIds.end();
-    ShowItem(*definition, ItemIcons::OfLongTemplate(!definition->weaponPreviewPrefab.empty() ? definition->weaponPreviewPrefab
-                                                                                               : definition->prefab));
+    ShowItem(*definition,
+             ItemIcons::OfLongTemplate(!definition->weaponPreviewPrefab.empty() ? definition->weaponPreviewPrefab
+                                                                                : definition->prefab));
     definition_ = std::move(definition);
     UpdateUI();
     if (WeaponManager* weapons = WeaponManager::Instance(); weapons && !subscribed_) {
@@ -105,12 +106,12 @@ void WeaponSelectionButton::UpdateUI() {
 void WeaponSelectionButton::UpdateWhenAWeaponUnlocked() {
     const WeaponManager* weapons = WeaponManager::Instance();
     if (!definition_ || !weapons || !weapons->IsWeaponUnlocked(definition_->ID)) return;
-    _IsUnlocked = true;
+    isUnlocked_ = true;
     UpdateUI();
 }
 
 void WeaponSelectionButton::SelectItem() {
-    if (definition_) buttonSelectionClick.Invoke(_PlayerId, definition_);
+    if (definition_) buttonSelectionClick.Invoke(playerId_, definition_);
 }
 
 void WeaponSelectionButton::BuyItem() {
@@ -140,12 +141,13 @@ void WeaponSelectionButton::OnDestroy() {
 
 void HairStyleSelectionButton::SetUp(PlayerId playerId, HairStyleDefinitionPtr definition, bool isUnlocked) {
     if (!definition) return;
-    _PlayerId = playerId;
-    _IsUnlocked = isUnlocked;
+    playerId_ = playerId;
+    isUnlocked_ = isUnlocked;
     ShowItem(*definition, ItemIcons::OfTemplate(definition->prefab));
     definition_ = std::move(definition);
     if (definition_->prefab.empty() && definition_->ID == HairStyleDefinition::kNoHairId) {
-        _IsUnlocked = true; // the bare head is everyone's
+        // The bare head is everyone's.
+        isUnlocked_ = true;
         if (engine::Text* t = nameText.get()) t->text = kNoHairName; // every entry says what it is
     }
     UpdateUI();
@@ -158,17 +160,19 @@ void HairStyleSelectionButton::SetUp(PlayerId playerId, HairStyleDefinitionPtr d
 void HairStyleSelectionButton::UpdateWhenAHairStyleUnlocked() {
     const SkinManager* skins = SkinManager::Instance();
     if (!definition_ || !skins || !skins->IsHairStyleUnlocked(definition_->ID)) return;
-    _IsUnlocked = true;
+    isUnlocked_ = true;
     UpdateUI();
 }
 
-void HairStyleSelectionButton::SelectItem() { buttonSelectionClick.Invoke(_PlayerId, definition_); }
+void HairStyleSelectionButton::SelectItem() { buttonSelectionClick.Invoke(playerId_, definition_); }
 
 void HairStyleSelectionButton::BuyItem() {
     SkinManager* skins = SkinManager::Instance();
     if (!definition_ || !skins) return;
     const HairStyleDefinitionPtr def = definition_;
-    if (!Purchase(def->price, [&] { return skins->IsHairStyleUnlocked(def->ID); }, [&] { skins->AddUnlockedHairToList(def); }))
+    if (!Purchase(
+            def->price, [&] { return skins->IsHairStyleUnlocked(def->ID); },
+            [&] { skins->AddUnlockedHairToList(def); }))
         engine::Log::Info("Not enought coin to buy this ITEM => Show Dialog Shop/ watch ads");
 }
 
@@ -183,8 +187,8 @@ void HairStyleSelectionButton::OnDestroy() {
 
 void SkinSelectionButton::SetUp(PlayerId playerId, SkinDefinitionPtr definition, bool isUnlocked) {
     if (!definition) return;
-    _PlayerId = playerId;
-    _IsUnlocked = isUnlocked;
+    playerId_ = playerId;
+    isUnlocked_ = isUnlocked;
     ShowItem(*definition, nullptr);
     // A skin's icon is a swatch of its colour.
     if (engine::Image* icon = iconImage.get(); icon && !definition->icon) {
@@ -203,12 +207,12 @@ void SkinSelectionButton::SetUp(PlayerId playerId, SkinDefinitionPtr definition,
 void SkinSelectionButton::UpdateWhenASkinUnlocked() {
     const SkinManager* skins = SkinManager::Instance();
     if (!definition_ || !skins || !skins->IsSkinUnlocked(definition_->ID)) return;
-    _IsUnlocked = true;
+    isUnlocked_ = true;
     UpdateUI();
 }
 
 void SkinSelectionButton::SelectItem() {
-    if (definition_) buttonSelectionClick.Invoke(_PlayerId, definition_);
+    if (definition_) buttonSelectionClick.Invoke(playerId_, definition_);
 }
 
 void SkinSelectionButton::BuyItem() {
@@ -219,7 +223,8 @@ void SkinSelectionButton::BuyItem() {
     engine::Log::Info(name() + "BuyItem() => " + def->itemName + " = " + std::to_string(def->price));
     engine::Log::Info(name() + "BuyItem() => GameManager.Instance.gameData.coinAmount= " +
                       std::to_string(data ? data->coinAmount : 0));
-    if (!Purchase(def->price, [&] { return skins->IsSkinUnlocked(def->ID); }, [&] { skins->AddUnlockedSkinToList(def); }))
+    if (!Purchase(
+            def->price, [&] { return skins->IsSkinUnlocked(def->ID); }, [&] { skins->AddUnlockedSkinToList(def); }))
         engine::Log::Info("Not enought coin to buy this ITEM => Show Dialog Shop/ watch ads");
 }
 

@@ -96,10 +96,10 @@ private:
         timer_.async_wait([self = shared_from_this()](error_code ec) {
             if (ec) return;
             asio::async_write(*self->to_, asio::buffer(self->queue_.front().bytes),
-                              [self](error_code ec, std::size_t) {
+                              [self](error_code failed, std::size_t) {
                                   self->busy_ = false;
                                   self->queue_.pop_front();
-                                  if (ec) return self->Shut();
+                                  if (failed) return self->Shut();
                                   self->WriteNext();
                               });
         });
@@ -132,8 +132,8 @@ void FaultProxy::Impl::Accept() {
         auto client = std::make_shared<tcp::socket>(std::move(accepted));
         auto upstream = std::make_shared<tcp::socket>(ioc);
         upstream->async_connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), upstreamPort),
-                                [this, client, upstream](error_code ec) {
-                                    if (ec) return;
+                                [this, client, upstream](error_code failed) {
+                                    if (failed) return;
                                     error_code ignored;
                                     client->set_option(tcp::no_delay(true), ignored);
                                     upstream->set_option(tcp::no_delay(true), ignored);

@@ -24,7 +24,7 @@ void Flame::SetUp(Player* targetPlayer, Player* ownerPlayer, FlameSize size, flo
     duration = burnSeconds;
     owner = ownerPlayer;
     lifeTimer = 0;
-    _IsActived = true;
+    isActived_ = true;
     MovementController* movement = targetPlayer->movementController.get();
     BodyPart* chest = movement ? movement->chest() : nullptr;
     transform().SetParent(chest ? &chest->transform() : &targetPlayer->transform(), true);
@@ -34,17 +34,18 @@ void Flame::SetUp(Player* targetPlayer, Player* ownerPlayer, FlameSize size, flo
 
 engine::Routine Flame::DamageCorountine() {
     Player* lighter = owner.get();
-    const HealthModifier modifier(-damagePerSecond, ModifierOperationType::Additive, engine::Handle<engine::Object>(this), false,
+    const HealthModifier modifier(-damagePerSecond, ModifierOperationType::Additive,
+                                  engine::Handle<engine::Object>(this), false,
                                   lighter ? engine::Handle<engine::GameObject>(&lighter->gameObject()) : nullptr);
     for (;;) {
-        if (!_IsActived) co_return;
+        if (!isActived_) co_return;
         if (Player* target = burningPlayer.get()) target->TakeDamage(modifier);
         co_await engine::WaitForSeconds{kTickSeconds};
     }
 }
 
 void Flame::Update() {
-    if (!_IsActived) return;
+    if (!isActived_) return;
     lifeTimer += engine::Time::deltaTime();
     if (lifeTimer > duration) {
         lifeTimer = 0;
@@ -53,7 +54,7 @@ void Flame::Update() {
 }
 
 void Flame::Deactivate() {
-    _IsActived = false;
+    isActived_ = false;
     scene().Destroy(&gameObject());
 }
 

@@ -36,7 +36,8 @@ void FollowingPart::Detach(engine::GameObject& lead, engine::GameObject& part) {
 
 void FollowingPart::Follow(const engine::GameObject& lead, engine::GameObject& part) const {
     const engine::Transform& t = lead.transform();
-    part.transform().SetPositionAndRotation(t.position() + t.rotation() * offsetPosition, t.rotation() * offsetRotation);
+    part.transform().SetPositionAndRotation(t.position() + t.rotation() * offsetPosition,
+                                            t.rotation() * offsetRotation);
 }
 
 void AttachAt(engine::GameObject* part, engine::Transform& parent, const engine::Vec3& localPosition,
@@ -108,7 +109,7 @@ void MeleeWeapon::Update() {
     const float dt = engine::Time::deltaTime();
     if (!canUseSpecialAttack_) {
         specialAttackTimer += dt;
-        if (specialAttackTimer > _SpecialAttackPeriod) {
+        if (specialAttackTimer > specialAttackPeriod_) {
             specialAttackTimer = 0;
             canUseSpecialAttack_ = true;
             ShowIndicator(true);
@@ -154,8 +155,8 @@ void MeleeWeapon::OnHitEnemyBodyPart(BodyPart* enemyBodyPart) {
     Player* enemy = enemyBodyPart->player();
     if (!enemy) return;
     Player* self = owner();
-    const HealthModifier modifier(-m_Damage, ModifierOperationType::Additive, engine::Handle<engine::Object>(this), false,
-                                  self ? engine::Handle<engine::GameObject>(&self->gameObject()) : nullptr);
+    const HealthModifier modifier(-damage_, ModifierOperationType::Additive, engine::Handle<engine::Object>(this),
+                                  false, self ? engine::Handle<engine::GameObject>(&self->gameObject()) : nullptr);
     enemy->TakeDamage(modifier);
 
     // Knock-back along the world x axis only, away from the attacker. Measured from the owner's
@@ -166,7 +167,8 @@ void MeleeWeapon::OnHitEnemyBodyPart(BodyPart* enemyBodyPart) {
     const engine::Vec3 d = SafeNormalized(hitPosition - KnockBackOrigin());
     const float force = pushEnemyForce + static_cast<float>(engine::Random::Range(-10, 10));
     if (MovementController* movement = enemy->movementController.get())
-        if (BodyPart* chest = movement->chest()) chest->Push(engine::Vec3(d.x > 0 ? force : -force, 0, 0), engine::ForceMode::Impulse);
+        if (BodyPart* chest = movement->chest())
+            chest->Push(engine::Vec3(d.x > 0 ? force : -force, 0, 0), engine::ForceMode::Impulse);
 
     if (modifier.magnitude() < 0) weapon_feedback::SpawnVfx("VfxBlood", enemyBodyPart->transform().position());
     weapon_feedback::PlaySound("Hit", 0.8f, 1.2f);

@@ -11,15 +11,16 @@ namespace game {
 
 void Weapon::SetUp(int id, Player* player) {
     ID_ = id;
-    _IsInitialized = true;
-    _IsActived = true;
+    isInitialized_ = true;
+    isActived_ = true;
     if (player) {
-        _Owner = player;
-        _InputController = player->inputController;
-        if (InputController* input = _InputController.get()) input->requestSpecialAttack.Add(this, &Weapon::SpecialAttack);
+        owner_ = player;
+        inputController_ = player->inputController;
+        if (InputController* input = inputController_.get())
+            input->requestSpecialAttack.Add(this, &Weapon::SpecialAttack);
         // Computer fighters raise their requests through their AI.
-        _AIController = player->aiController;
-        if (FighterAI* ai = _AIController.get()) ai->requestSpecialAttack.Add(this, &Weapon::SpecialAttack);
+        aiController_ = player->aiController;
+        if (FighterAI* ai = aiController_.get()) ai->requestSpecialAttack.Add(this, &Weapon::SpecialAttack);
     }
     if (AudioManager* audio = AudioManager::Instance(); audio && !soundsRegistered_) {
         audio->AddSoundClips(soundClips);
@@ -33,18 +34,20 @@ void Weapon::IgnoreCollisionsWithFighter(Player& fighter, const char* except) {
     const auto own = fighter.gameObject().GetComponentsInChildren<engine::Collider>(true);
     for (engine::Collider* mine : gameObject().GetComponentsInChildren<engine::Collider>(true))
         for (engine::Collider* theirs : own)
-            if (mine != theirs && !(except && theirs->gameObject().name() == except)) world.IgnoreCollision(*mine, *theirs);
+            if (mine != theirs && !(except && theirs->gameObject().name() == except))
+                world.IgnoreCollision(*mine, *theirs);
 }
 
 void Weapon::Deactivate() {
-    _Owner.reset();
-    _IsActived = false;
+    owner_.reset();
+    isActived_ = false;
 }
 
 void Weapon::OnDisable() {
     // The member pointer names the virtual, so the same entry is removed that SetUp added.
-    if (InputController* input = _InputController.get()) input->requestSpecialAttack.Remove(this, &Weapon::SpecialAttack);
-    if (FighterAI* ai = _AIController.get()) ai->requestSpecialAttack.Remove(this, &Weapon::SpecialAttack);
+    if (InputController* input = inputController_.get())
+        input->requestSpecialAttack.Remove(this, &Weapon::SpecialAttack);
+    if (FighterAI* ai = aiController_.get()) ai->requestSpecialAttack.Remove(this, &Weapon::SpecialAttack);
     if (AudioManager* audio = AudioManager::Instance(); audio && soundsRegistered_) audio->RemoveSoundClips(soundClips);
     soundsRegistered_ = false;
 }

@@ -102,6 +102,12 @@ private:
     int waited_ = 0;
 };
 
+// What the second start must find.
+struct Kept {
+    float sfx = -1, music = -1;
+    int coins = -1;
+};
+
 class ScreensWindow : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -300,6 +306,106 @@ protected:
             if (shots) Shot("end");
         });
     }
+    // ---- The stretches both ways through the screens share ----
+    // How a test works the screens: pointer taps, or the keys only.
+    enum class By { Taps, Keys };
+    // Presses `target` as `by` says: a tap on it, or the focus moved to it and Return.
+    void Press(Script& s, By by, std::function<Widget*()> target, const char* what) {
+        if (by == By::Taps) Tap(s, std::move(target), what);
+        else Choose(s, std::move(target), what);
+    }
+    // From the main menu of a first start to a one-player match: the dagger chosen, the lime skin
+    // bought with the 100 coins of a first start and chosen. Screenshots on the taps' way only.
+    void ToAMatchWithTheDaggerAndTheLimeSkin(Script& s, By by) {
+        auto shot = [this, by](const char* name) {
+            if (by == By::Taps) Shot(name);
+        };
+        auto custom = [this] { return PanelOf<PlayerCustomizationPanel>(gm->playerCustomizationPanel); };
+        Press(
+            s, by, [this] { return PanelOf<MainMenuPanel>(gm->mainMenuPanel)->onePlayerModeButton.get(); },
+            "one player");
+        s.Then(10, [this, shot] {
+            ASSERT_TRUE(Shown(gm->playerCustomizationPanel));
+            EXPECT_EQ(gm->gameMode, GameMode::ONE_PLAYER);
+            shot("customization");
+        });
+        Press(
+            s, by, [custom] { return custom()->left.openWeaponListButton.get(); }, "weapon list");
+        s.Then(3, [shot] { shot("weapon-list"); });
+        Press(
+            s, by, [this] { return Entry<WeaponSelectionButton>(PlayerId::PLAYER_1, kDagger)->selectButton.get(); },
+            "dagger");
+        s.Then(2, [custom] {
+            EXPECT_EQ(WeaponManager::Instance()->selectedWeapon_1, kDagger);
+            EXPECT_FALSE(custom()->left.weaponList->activeSelf()) << "choosing closes the list";
+        });
+        Press(
+            s, by, [custom] { return custom()->left.openSkinListButton.get(); }, "skin list");
+        s.Then(3, [this, shot] {
+            EXPECT_EQ(gm->gameData()->coinAmount, 100);
+            shot("skin-list");
+        });
+        Press(
+            s, by, [this] { return Entry<SkinSelectionButton>(PlayerId::PLAYER_1, kLime)->buyButton.get(); },
+            "buy lime");
+        s.Then(2, [this, shot] {
+            EXPECT_EQ(gm->gameData()->coinAmount, 0);
+            EXPECT_TRUE(SkinManager::Instance()->IsSkinUnlocked(kLime));
+            shot("purchase");
+        });
+        Press(
+            s, by, [this] { return Entry<SkinSelectionButton>(PlayerId::PLAYER_1, kLime)->selectButton.get(); },
+            "choose lime");
+        s.Then(2, [this] { EXPECT_EQ(gm->gameData()->selectedSkinId_1, kLime); });
+        Press(
+            s, by, [custom] { return custom()->fightButton.get(); }, "fight");
+        s.Then(90, [this, shot] {
+            ASSERT_TRUE(Shown(gm->playingGamePanel));
+            EXPECT_EQ(gm->gameState, GameManager::GameState::PLAYING);
+            shot("match");
+        });
+    }
+    // From the end screen: the match played again and won, then home to the main menu.
+    void ReplayWinAndGoHome(Script& s, By by) {
+        Press(
+            s, by, [this] { return PanelOf<EndGamePanel>(gm->endGamePanel)->replayGameButton.get(); }, "replay");
+        // The new fighters dropping in, nothing of the last match.
+        s.Then(1, [this, by] {
+            if (by == By::Taps) Shot("replay");
+        });
+        s.Then(29, [this] { EXPECT_TRUE(Shown(gm->playingGamePanel)); });
+        KnockOutToTheEndScreen(s, "YOU WIN", false);
+        Press(
+            s, by, [this] { return PanelOf<EndGamePanel>(gm->endGamePanel)->homeGameButton.get(); }, "home");
+        s.Then(3, [this] { EXPECT_TRUE(Shown(gm->mainMenuPanel)); });
+    }
+    // The settings closed, the window closes as the player closes it; `kept` takes the coins.
+    void CloseTheWindow(Script& s, Kept& kept) {
+        s.Then(2, [this, &kept] {
+            EXPECT_FALSE(Shown(gm->settingPanel));
+            kept.coins = gm->gameData()->coinAmount;
+            EXPECT_GT(kept.coins, 0) << "two match rewards";
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            Push(quit);
+        });
+        s.Then(5, [] { ADD_FAILURE() << "the window did not close"; });
+    }
+    // A second start finds no consent screen, and the volumes, the coins and the skin kept.
+    void NextStartKeeps(const Kept& kept) {
+        Script again;
+        again.Then(5, [&] {
+            EXPECT_FALSE(Consent()->content->activeSelf());
+            EXPECT_TRUE(Shown(gm->mainMenuPanel));
+            EXPECT_NEAR(AudioManager::Instance()->sfxVolume(), kept.sfx, 1e-4f);
+            EXPECT_NEAR(AudioManager::Instance()->musicVolume(), kept.music, 1e-4f);
+            EXPECT_EQ(gm->gameData()->coinAmount, kept.coins);
+            EXPECT_TRUE(SkinManager::Instance()->IsSkinUnlocked(kLime));
+            EXPECT_EQ(gm->gameData()->selectedSkinId_1, kLime);
+        });
+        Play(again, 50);
+    }
+
     // The opponent is defeated as a hit would: the match ends.
     void DefeatOpponent() {
         ASSERT_GE(gm->players().size(), 2u);
@@ -323,12 +429,6 @@ protected:
     int coinsBeforeEnd_ = 0;
 };
 
-// What the second start must find.
-struct Kept {
-    float sfx = -1, music = -1;
-    int coins = -1;
-};
-
 }  // namespace
 
 TEST_F(ScreensWindow, ByTapsFromTheFirstStartToAMatchAndBackAndTheNextStartKeepsItAll) {
@@ -336,7 +436,6 @@ TEST_F(ScreensWindow, ByTapsFromTheFirstStartToAMatchAndBackAndTheNextStartKeeps
     Script s;
     Kept kept;
     auto menu = [this] { return PanelOf<MainMenuPanel>(gm->mainMenuPanel); };
-    auto custom = [this] { return PanelOf<PlayerCustomizationPanel>(gm->playerCustomizationPanel); };
     s.Then(5, [&] {
         ASSERT_NE(Consent(), nullptr);
         EXPECT_TRUE(Consent()->content->activeSelf()) << "first start: the consent screen";
@@ -357,45 +456,7 @@ TEST_F(ScreensWindow, ByTapsFromTheFirstStartToAMatchAndBackAndTheNextStartKeeps
                   static_cast<int>(Consent()->yearOldSlider->value()));
         Shot("menu");
     });
-    Tap(
-        s, [&] { return menu()->onePlayerModeButton.get(); }, "one player");
-    s.Then(10, [&] {
-        ASSERT_TRUE(Shown(gm->playerCustomizationPanel));
-        EXPECT_EQ(gm->gameMode, GameMode::ONE_PLAYER);
-        Shot("customization");
-    });
-    Tap(
-        s, [&] { return custom()->left.openWeaponListButton.get(); }, "weapon list");
-    s.Then(3, [&] { Shot("weapon-list"); });
-    Tap(
-        s, [&] { return Entry<WeaponSelectionButton>(PlayerId::PLAYER_1, kDagger)->selectButton.get(); }, "dagger");
-    s.Then(2, [&] {
-        EXPECT_EQ(WeaponManager::Instance()->selectedWeapon_1, kDagger);
-        EXPECT_FALSE(custom()->left.weaponList->activeSelf()) << "choosing closes the list";
-    });
-    Tap(
-        s, [&] { return custom()->left.openSkinListButton.get(); }, "skin list");
-    s.Then(3, [&] {
-        EXPECT_EQ(gm->gameData()->coinAmount, 100);
-        Shot("skin-list");
-    });
-    Tap(
-        s, [&] { return Entry<SkinSelectionButton>(PlayerId::PLAYER_1, kLime)->buyButton.get(); }, "buy lime");
-    s.Then(2, [&] {
-        EXPECT_EQ(gm->gameData()->coinAmount, 0);
-        EXPECT_TRUE(SkinManager::Instance()->IsSkinUnlocked(kLime));
-        Shot("purchase");
-    });
-    Tap(
-        s, [&] { return Entry<SkinSelectionButton>(PlayerId::PLAYER_1, kLime)->selectButton.get(); }, "choose lime");
-    s.Then(2, [&] { EXPECT_EQ(gm->gameData()->selectedSkinId_1, kLime); });
-    Tap(
-        s, [&] { return custom()->fightButton.get(); }, "fight");
-    s.Then(90, [&] {
-        ASSERT_TRUE(Shown(gm->playingGamePanel));
-        EXPECT_EQ(gm->gameState, GameManager::GameState::PLAYING);
-        Shot("match");
-    });
+    ToAMatchWithTheDaggerAndTheLimeSkin(s, By::Taps);
     Tap(
         s, [&] { return PanelOf<PlayingGamePanel>(gm->playingGamePanel)->pauseButton.get(); }, "pause");
     s.Then(kPopFrames, [&] {
@@ -410,14 +471,7 @@ TEST_F(ScreensWindow, ByTapsFromTheFirstStartToAMatchAndBackAndTheNextStartKeeps
         EXPECT_EQ(Time::timeScale(), 1.0f);
     });
     KnockOutToTheEndScreen(s, "YOU WIN", true);
-    Tap(
-        s, [&] { return PanelOf<EndGamePanel>(gm->endGamePanel)->replayGameButton.get(); }, "replay");
-    s.Then(1, [&] { Shot("replay"); });  // the new fighters dropping in, nothing of the last match
-    s.Then(29, [&] { EXPECT_TRUE(Shown(gm->playingGamePanel)); });
-    KnockOutToTheEndScreen(s, "YOU WIN", false);
-    Tap(
-        s, [&] { return PanelOf<EndGamePanel>(gm->endGamePanel)->homeGameButton.get(); }, "home");
-    s.Then(3, [&] { EXPECT_TRUE(Shown(gm->mainMenuPanel)); });
+    ReplayWinAndGoHome(s, By::Taps);
     Tap(
         s, [&] { return menu()->settingButton.get(); }, "settings");
     s.Then(kPopFrames, [&] {
@@ -436,29 +490,9 @@ TEST_F(ScreensWindow, ByTapsFromTheFirstStartToAMatchAndBackAndTheNextStartKeeps
     });
     Tap(
         s, [&] { return gm->settingPanel->closeButton.get(); }, "close settings");
-    s.Then(2, [&] {
-        EXPECT_FALSE(Shown(gm->settingPanel));
-        kept.coins = gm->gameData()->coinAmount;
-        EXPECT_GT(kept.coins, 0) << "two match rewards";
-        SDL_Event quit{};
-        quit.type = SDL_QUIT;
-        Push(quit);
-    });
-    s.Then(5, [] { ADD_FAILURE() << "the window did not close"; });
+    CloseTheWindow(s, kept);
     Play(s);
-
-    // The second start: no consent screen; the volumes, the skin and the coins are kept.
-    Script again;
-    again.Then(5, [&] {
-        EXPECT_FALSE(Consent()->content->activeSelf());
-        EXPECT_TRUE(Shown(gm->mainMenuPanel));
-        EXPECT_NEAR(AudioManager::Instance()->sfxVolume(), kept.sfx, 1e-4f);
-        EXPECT_NEAR(AudioManager::Instance()->musicVolume(), kept.music, 1e-4f);
-        EXPECT_EQ(gm->gameData()->coinAmount, kept.coins);
-        EXPECT_TRUE(SkinManager::Instance()->IsSkinUnlocked(kLime));
-        EXPECT_EQ(gm->gameData()->selectedSkinId_1, kLime);
-    });
-    Play(again, 50);
+    NextStartKeeps(kept);
 }
 
 TEST_F(ScreensWindow, ByKeysOnlyEveryScreenIsReachedAndTheNextStartKeepsItAll) {
@@ -466,7 +500,6 @@ TEST_F(ScreensWindow, ByKeysOnlyEveryScreenIsReachedAndTheNextStartKeepsItAll) {
     Script s;
     Kept kept;
     auto menu = [this] { return PanelOf<MainMenuPanel>(gm->mainMenuPanel); };
-    auto custom = [this] { return PanelOf<PlayerCustomizationPanel>(gm->playerCustomizationPanel); };
     s.Then(5, [&] { EXPECT_TRUE(Consent()->content->activeSelf()); });
     Choose(
         s, [&] { return Consent()->yearOldSlider.get(); }, "age slider", false);
@@ -478,25 +511,8 @@ TEST_F(ScreensWindow, ByKeysOnlyEveryScreenIsReachedAndTheNextStartKeepsItAll) {
         EXPECT_FALSE(Consent()->content->activeSelf());
         EXPECT_EQ(PlayerPrefs::GetInt(WelcomePanel::USER_AGE_KEY, 0), 21);
     });
-    Choose(
-        s, [&] { return menu()->onePlayerModeButton.get(); }, "one player");
-    s.Then(5, [&] { ASSERT_TRUE(Shown(gm->playerCustomizationPanel)); });
-    Choose(
-        s, [&] { return custom()->left.openWeaponListButton.get(); }, "weapon list");
-    Choose(
-        s, [&] { return Entry<WeaponSelectionButton>(PlayerId::PLAYER_1, kDagger)->selectButton.get(); }, "dagger");
-    s.Then(2, [&] { EXPECT_EQ(WeaponManager::Instance()->selectedWeapon_1, kDagger); });
-    Choose(
-        s, [&] { return custom()->left.openSkinListButton.get(); }, "skin list");
-    Choose(
-        s, [&] { return Entry<SkinSelectionButton>(PlayerId::PLAYER_1, kLime)->buyButton.get(); }, "buy lime");
-    s.Then(2, [&] { EXPECT_TRUE(SkinManager::Instance()->IsSkinUnlocked(kLime)); });
-    Choose(
-        s, [&] { return Entry<SkinSelectionButton>(PlayerId::PLAYER_1, kLime)->selectButton.get(); }, "choose lime");
-    Choose(
-        s, [&] { return custom()->fightButton.get(); }, "fight");
-    s.Then(kLandingFrames, [&] {
-        ASSERT_TRUE(Shown(gm->playingGamePanel));
+    ToAMatchWithTheDaggerAndTheLimeSkin(s, By::Keys);
+    s.Then(kLandingFrames - 90, [&] {
         hipStart_ = HipX(0);
         KeyEvent(SDLK_d, true);  // player 1 runs right on the keys
     });
@@ -515,13 +531,7 @@ TEST_F(ScreensWindow, ByKeysOnlyEveryScreenIsReachedAndTheNextStartKeepsItAll) {
         EXPECT_EQ(Time::timeScale(), 1.0f);
     });
     KnockOutToTheEndScreen(s, "YOU WIN", false);
-    Choose(
-        s, [&] { return PanelOf<EndGamePanel>(gm->endGamePanel)->replayGameButton.get(); }, "replay");
-    s.Then(30, [&] { EXPECT_TRUE(Shown(gm->playingGamePanel)); });
-    KnockOutToTheEndScreen(s, "YOU WIN", false);
-    Choose(
-        s, [&] { return PanelOf<EndGamePanel>(gm->endGamePanel)->homeGameButton.get(); }, "home");
-    s.Then(2, [&] { EXPECT_TRUE(Shown(gm->mainMenuPanel)); });
+    ReplayWinAndGoHome(s, By::Keys);
     Choose(
         s, [&] { return menu()->settingButton.get(); }, "settings");
     Choose(
@@ -535,26 +545,10 @@ TEST_F(ScreensWindow, ByKeysOnlyEveryScreenIsReachedAndTheNextStartKeepsItAll) {
         kept.music = AudioManager::Instance()->musicVolume();
         EXPECT_LT(kept.sfx, kept.music) << "four steps down against two";
     });
-    Key(s, SDLK_ESCAPE);
-    s.Then(2, [&] {
-        EXPECT_FALSE(Shown(gm->settingPanel)) << "Escape goes back";
-        kept.coins = gm->gameData()->coinAmount;
-        SDL_Event quit{};
-        quit.type = SDL_QUIT;
-        Push(quit);
-    });
-    s.Then(5, [] { ADD_FAILURE() << "the window did not close"; });
+    Key(s, SDLK_ESCAPE);  // Escape goes back
+    CloseTheWindow(s, kept);
     Play(s);
-
-    Script again;
-    again.Then(5, [&] {
-        EXPECT_FALSE(Consent()->content->activeSelf());
-        EXPECT_NEAR(AudioManager::Instance()->sfxVolume(), kept.sfx, 1e-4f);
-        EXPECT_NEAR(AudioManager::Instance()->musicVolume(), kept.music, 1e-4f);
-        EXPECT_EQ(gm->gameData()->coinAmount, kept.coins);
-        EXPECT_EQ(gm->gameData()->selectedSkinId_1, kLime);
-    });
-    Play(again, 50);
+    NextStartKeeps(kept);
 }
 
 TEST_F(ScreensWindow, TwoFingersOnTheTwoSticksMoveBothFightersAtOnce) {

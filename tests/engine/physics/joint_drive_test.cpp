@@ -70,8 +70,8 @@ TEST_P(StiffDrive, SegmentReachesTargetFastWithoutRinging) {
         DriveRig rig(1, {5000, 10, INFINITY}, clamp);
         const Settle s = TurnAndWatch(rig, h, 1.0f);
         SCOPED_TRACE("step " + std::to_string(h) + " clamp " + std::to_string(clamp));
-        std::printf("step %.3f clamp %g: within 2 deg after %.3f s, overshoot %.2f deg, worst after %.2f deg\n", h, clamp,
-                    s.firstWithin2, s.overshoot, s.worstAfter);
+        std::printf("step %.3f clamp %g: within 2 deg after %.3f s, overshoot %.2f deg, worst after %.2f deg\n", h,
+                    clamp, s.firstWithin2, s.overshoot, s.worstAfter);
         EXPECT_GE(s.firstWithin2, 0);
         EXPECT_LE(s.firstWithin2, 0.3f);
         EXPECT_LT(s.overshoot, 10);
@@ -126,7 +126,8 @@ TEST(JointDrive, SoftDrivesOnHeavySegmentsFollowTheImplicitSpringDamper) {
     struct Case {
         float k, c, mass, h;
     };
-    for (const Case& s : {Case{150, 0, 10, 0.005f}, Case{50, 1, 5, 0.005f}, Case{150, 0, 40, 0.01f}, Case{300, 0, 2.5f, 0.005f}}) {
+    for (const Case& s :
+         {Case{150, 0, 10, 0.005f}, Case{50, 1, 5, 0.005f}, Case{150, 0, 40, 0.01f}, Case{300, 0, 2.5f, 0.005f}}) {
         SCOPED_TRACE("k " + std::to_string(s.k) + " c " + std::to_string(s.c) + " mass " + std::to_string(s.mass) +
                      " step " + std::to_string(s.h));
         DriveRig rig(s.mass, {s.k, s.c, INFINITY});
@@ -333,8 +334,10 @@ TEST(JointSettings, MotionsLimitsAndDrivesChangedAfterCreationTakeEffectAtTheNex
         return AngleDegrees(rig.segment->transform().rotation());
     };
     ASSERT_GT(twist(30, 3), 20);
-    ConfigurableJointSettings settings{
-        .angularXMotion = JointMotion::Limited, .lowAngularXLimit = -10, .highAngularXLimit = 10};
+    ConfigurableJointSettings settings;
+    settings.angularXMotion = JointMotion::Limited;
+    settings.lowAngularXLimit = -10;
+    settings.highAngularXLimit = 10;
     settings.ApplyTo(*rig.joint);
     EXPECT_LT(twist(100, 3), 12);
     settings.angularXDrive = settings.angularYZDrive = {5000, 10, INFINITY};

@@ -133,7 +133,9 @@ TEST(TacticalFighter, FiresItsSpecialOnlyWhereItLandsAfterLevellingTheArm) {
             // Right after a bomb, it gets away from the blast.
             TacticalFighter again;
             while (!again.Step(s).specialAttack) {}
-            if (c.use == SpecialUse::CLOSE) EXPECT_EQ(again.phase(), TacticalFighter::Phase::RETREAT);
+            if (c.use == SpecialUse::CLOSE) {
+                EXPECT_EQ(again.phase(), TacticalFighter::Phase::RETREAT);
+            }
         }
     }
 }

@@ -21,7 +21,8 @@ Replay Sample() {
     r.mapId = "snow";
     r.ownedWeapons = {1, 5, 9};
     r.seats = {ReplaySeat{5, 3, 1, ReplayDriver::Human}, ReplaySeat{-9999, 0, 2, ReplayDriver::Computer}};
-    for (int f = 0; f < 128; ++f) r.AppendInput(0, f < 40 ? StickInput{} : f < 100 ? StickInput{127, 0, true} : StickInput{-127, 5, false});
+    for (int f = 0; f < 128; ++f)
+        r.AppendInput(0, f < 40 ? StickInput{} : f < 100 ? StickInput{127, 0, true} : StickInput{-127, 5, false});
     r.frameCount = 130;
     r.checkpoints = {0x1111, 0x2222};
     r.endHash = 0xabcdef0123456789ull;
@@ -67,7 +68,7 @@ TEST(ReplayFile, BadFilesAreRefusedWithAMessage) {
     future[kFormatAt] = 9;
     otherSimulation[kSimulationAt] = static_cast<char>(kSimulationVersion + 1);
     badMode[kModeAt] = 3;
-    longMap[kMapLengthAt] = 200;
+    longMap[kMapLengthAt] = static_cast<char>(200);
     // The run count of seat 1 claims four billion runs: refused before anything is allocated.
     const std::size_t runsAt = good.size() - 8 - 8 - 4 - 8 * 2 - 4 - 4 * 3 - 4;
     for (int i = 0; i < 4; ++i) manyRuns[runsAt + i] = static_cast<char>(0xff);
@@ -106,7 +107,8 @@ TEST(ReplayFile, EveryCutOfAGoodFileIsRefused) {
 }
 
 TEST(ReplayFile, AMissingOrOversizedFileIsRefusedBeforeItIsRead) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("replay-file-test-" + std::to_string(::getpid()));
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("replay-file-test-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     EXPECT_NE(ReadReplayFile((dir / "none.brawlreplay").string()).error.find("no replay file"), std::string::npos);
     EXPECT_NE(ReadReplayFile(dir.string()).error.find("no replay file"), std::string::npos);  // a folder

@@ -12,7 +12,7 @@
 #include "engine/core/settings.h"
 #include "engine/core/time.h"
 #include "game/savestorage/save_system.h"
-#include "progress_record.h"
+#include "stored_record.h"
 
 using namespace game;
 namespace fs = std::filesystem;
@@ -31,7 +31,8 @@ class ProcessFolderCleanup : public ::testing::Environment {
 public:
     void TearDown() override { fs::remove_all(ProcessFolder()); }
 };
-[[maybe_unused]] ::testing::Environment* const g_cleanup = ::testing::AddGlobalTestEnvironment(new ProcessFolderCleanup);
+[[maybe_unused]] ::testing::Environment* const g_cleanup =
+    ::testing::AddGlobalTestEnvironment(new ProcessFolderCleanup);
 
 struct Raised {
     std::string identifier;
@@ -40,7 +41,7 @@ struct Raised {
     SerializerPtr serializer;
     const TextEncoding* encoding = nullptr;
     SaveGamePath path{};
-    std::optional<ProgressRecord> record;
+    std::optional<StoredGameData> record;
 };
 
 class SaveSystemTest : public ::testing::Test {
@@ -54,9 +55,10 @@ protected:
         SaveSystem::ResetSettings();
         auto record = [](std::vector<Raised>& into) {
             return [&into](const SavedObject& obj, const std::string& id, bool encode, const std::string& password,
-                           const SerializerPtr& serializer, const EncoderPtr&, const TextEncoding* encoding, SaveGamePath path) {
+                           const SerializerPtr& serializer, const EncoderPtr&, const TextEncoding* encoding,
+                           SaveGamePath path) {
                 Raised r{id, encode, password, serializer, encoding, path, std::nullopt};
-                if (const auto* p = obj.As<ProgressRecord>()) r.record = *p;
+                if (const auto* p = obj.As<StoredGameData>()) r.record = *p;
                 into.push_back(r);
             };
         };
@@ -87,7 +89,7 @@ TEST_F(SaveSystemTest, DefaultSaveIsUnencodedJsonWithByteOrderMarkInThePersisten
     std::vector<std::string> order;
     SaveSystem::SaveCallback = [&](auto&&...) { order.push_back("callback"); };
     SaveSystem::OnSaved.Add([&](auto&&...) { order.push_back("event"); });
-    const ProgressRecord r = ProgressRecord::Fresh();
+    const StoredGameData r = FreshRecord();
     EXPECT_TRUE(SaveSystem::Save("SAVE_DATA_KEY", r));
 
     const std::string file = Slurp(saves() / "SAVE_DATA_KEY");
@@ -104,10 +106,11 @@ TEST_F(SaveSystemTest, DefaultSaveIsUnencodedJsonWithByteOrderMarkInThePersisten
     EXPECT_EQ(saved[0].record, r);
 
     LoadStatus status{};
-    EXPECT_EQ(SaveSystem::Load("SAVE_DATA_KEY", ProgressRecord{}, false, "", nullptr, nullptr, nullptr,
-                               SaveGamePath::PersistentDataPath, &status), r);
+    EXPECT_EQ(SaveSystem::Load("SAVE_DATA_KEY", StoredGameData{}, false, "", nullptr, nullptr, nullptr,
+                               SaveGamePath::PersistentDataPath, &status),
+              r);
     EXPECT_EQ(status, LoadStatus::Found);
-    EXPECT_EQ(SaveSystem::Load<ProgressRecord>("SAVE_DATA_KEY"), r);
+    EXPECT_EQ(SaveSystem::Load<StoredGameData>("SAVE_DATA_KEY"), r);
     ASSERT_EQ(loaded.size(), 2u);
     EXPECT_EQ(loaded[0].record, r);
     EXPECT_EQ(loaded[0].serializer->Name(), "SaveGameJsonSerializer"); // a missing serializer is the default
@@ -116,14 +119,16 @@ TEST_F(SaveSystemTest, DefaultSaveIsUnencodedJsonWithByteOrderMarkInThePersisten
 TEST_F(SaveSystemTest, LoadingWhatWasNeverSavedReturnsTheDefaultWithAWarningAndNoEvent) {
     int callbacks = 0;
     SaveSystem::LoadCallback = [&](auto&&...) { ++callbacks; };
-    ProgressRecord fallback;
+    StoredGameData fallback;
     fallback.coinAmount = 7;
     LoadStatus status{};
-    EXPECT_EQ(SaveSystem::Load("never", fallback, false, "", nullptr, nullptr, nullptr, SaveGamePath::PersistentDataPath, &status)
-                  .coinAmount, 7);
+    EXPECT_EQ(SaveSystem::Load("never", fallback, false, "", nullptr, nullptr, nullptr,
+                               SaveGamePath::PersistentDataPath, &status)
+                  .coinAmount,
+              7);
     EXPECT_EQ(status, LoadStatus::Missing);
-    EXPECT_EQ(SaveSystem::Load<ProgressRecord>("never"), ProgressRecord{});
-    EXPECT_FALSE(SaveSystem::Load<std::optional<ProgressRecord>>("never"));
+    EXPECT_EQ(SaveSystem::Load<StoredGameData>("never"), StoredGameData{});
+    EXPECT_FALSE(SaveSystem::Load<std::optional<StoredGameData>>("never"));
     EXPECT_EQ(SaveSystem::Load<int>("never"), 0);
     EXPECT_TRUE(loaded.empty());
     EXPECT_EQ(callbacks, 0);
@@ -133,7 +138,7 @@ TEST_F(SaveSystemTest, LoadingWhatWasNeverSavedReturnsTheDefaultWithAWarningAndN
 }
 
 TEST_F(SaveSystemTest, AnUnreadableSaveGivesTheDefaultStillRaisesTheEventsAndSaysSo) {
-    ProgressRecord fallback;
+    StoredGameData fallback;
     fallback.level = 3;
     struct Case { const char* what; std::string bytes; };
     const Case cases[] = {
@@ -148,47 +153,48 @@ TEST_F(SaveSystemTest, AnUnreadableSaveGivesTheDefaultStillRaisesTheEventsAndSay
         loaded.clear();
         log.Clear();
         LoadStatus status{};
-        const ProgressRecord got = SaveSystem::Load("SAVE_DATA_KEY", fallback, false, "", nullptr, nullptr, nullptr,
+        const StoredGameData got = SaveSystem::Load("SAVE_DATA_KEY", fallback, false, "", nullptr, nullptr, nullptr,
                                                     SaveGamePath::PersistentDataPath, &status);
         EXPECT_EQ(got, fallback);
         EXPECT_EQ(status, LoadStatus::Unreadable);
         ASSERT_EQ(loaded.size(), 1u);
         EXPECT_EQ(loaded[0].record, fallback);
         EXPECT_EQ(log.Count(engine::LogLevel::Error), 1);
-        EXPECT_FALSE(SaveSystem::Load<std::optional<ProgressRecord>>("SAVE_DATA_KEY"));
+        EXPECT_FALSE(SaveSystem::Load<std::optional<StoredGameData>>("SAVE_DATA_KEY"));
     }
 }
 
 TEST_F(SaveSystemTest, EncodedSavesReadBackOnlyWithTheSamePassword) {
-    const ProgressRecord r = ProgressRecord::Fresh();
+    const StoredGameData r = FreshRecord();
     EXPECT_TRUE(SaveSystem::Save("slot", r, true));
     const std::string file = Slurp(saves() / "slot");
     ASSERT_EQ(file.substr(0, 3), "\xEF\xBB\xBF");
     // The file holds the encoder's text of the Base64 of the serialized bytes.
     const std::string inner = SaveGameSimpleEncoder().Decode(file.substr(3), SaveSystem::kDefaultEncodePassword);
     EXPECT_EQ(Base64Decode(inner).substr(0, 4), "\xEF\xBB\xBF{");
-    EXPECT_EQ(SaveSystem::Load<ProgressRecord>("slot", true, SaveSystem::kDefaultEncodePassword), r);
-    EXPECT_EQ(SaveSystem::Load("slot", ProgressRecord{}, true), r);
+    EXPECT_EQ(SaveSystem::Load<StoredGameData>("slot", true, SaveSystem::kDefaultEncodePassword), r);
+    EXPECT_EQ(SaveSystem::Load("slot", StoredGameData{}, true), r);
 
     loaded.clear();
-    EXPECT_THROW(SaveSystem::Load<ProgressRecord>("slot", true, "another password"), SaveDecodeError);
-    EXPECT_THROW(SaveSystem::Load<ProgressRecord>("slot", true, std::string()), SaveDecodeError);
+    EXPECT_THROW(SaveSystem::Load<StoredGameData>("slot", true, "another password"), SaveDecodeError);
+    EXPECT_THROW(SaveSystem::Load<StoredGameData>("slot", true, std::string()), SaveDecodeError);
     EXPECT_TRUE(loaded.empty());
     // Reading an encoded save as plain JSON is unreadable, not a crash.
     LoadStatus status{};
-    SaveSystem::Load("slot", ProgressRecord{}, false, "", nullptr, nullptr, nullptr, SaveGamePath::PersistentDataPath, &status);
+    SaveSystem::Load("slot", StoredGameData{}, false, "", nullptr, nullptr, nullptr, SaveGamePath::PersistentDataPath,
+                     &status);
     EXPECT_EQ(status, LoadStatus::Unreadable);
 }
 
 TEST_F(SaveSystemTest, AStringLiteralThirdArgumentIsThePassword) {
     SaveSystem::SetEncode(true);
-    const ProgressRecord r = ProgressRecord::Fresh();
+    const StoredGameData r = FreshRecord();
     EXPECT_TRUE(SaveSystem::Save("slot", r, "pw"));
     ASSERT_EQ(saved.size(), 1u);
     EXPECT_TRUE(saved[0].encode);
     EXPECT_EQ(saved[0].password, "pw");
-    EXPECT_EQ(SaveSystem::Load("slot", ProgressRecord{}, "pw"), r);
-    EXPECT_THROW(SaveSystem::Load<ProgressRecord>("slot"), SaveDecodeError); // the default password does not fit
+    EXPECT_EQ(SaveSystem::Load("slot", StoredGameData{}, "pw"), r);
+    EXPECT_THROW(SaveSystem::Load<StoredGameData>("slot"), SaveDecodeError);  // the default password does not fit
 
     SaveSystem::SetEncode(false); // the setting decides whether the password is used
     EXPECT_TRUE(SaveSystem::Save("plain", r, "pw"));
@@ -196,13 +202,14 @@ TEST_F(SaveSystemTest, AStringLiteralThirdArgumentIsThePassword) {
 }
 
 TEST_F(SaveSystemTest, OtherSerializersPathKindsAndAbsoluteIdentifiersWork) {
-    const ProgressRecord r = ProgressRecord::Fresh();
+    const StoredGameData r = FreshRecord();
     auto xml = std::make_shared<SaveGameXmlSerializer>();
     EXPECT_TRUE(SaveSystem::Save("x.xml", r, SerializerPtr(xml)));
     EXPECT_EQ(Slurp(saves() / "x.xml").substr(0, 5), "<?xml");
-    EXPECT_EQ(SaveSystem::Load<ProgressRecord>("x.xml", SerializerPtr(xml)), r);
+    EXPECT_EQ(SaveSystem::Load<StoredGameData>("x.xml", SerializerPtr(xml)), r);
     EXPECT_TRUE(SaveSystem::Save("x.bin", r, SerializerPtr(std::make_shared<SaveGameBinarySerializer>())));
-    EXPECT_EQ(SaveSystem::Load("x.bin", ProgressRecord{}, SerializerPtr(std::make_shared<SaveGameBinarySerializer>())), r);
+    EXPECT_EQ(SaveSystem::Load("x.bin", StoredGameData{}, SerializerPtr(std::make_shared<SaveGameBinarySerializer>())),
+              r);
 
     EXPECT_TRUE(SaveSystem::Save("in/data", r, SaveGamePath::DataPath));
     EXPECT_TRUE(fs::is_regular_file(root / "user" / "data" / "in" / "data"));
@@ -218,18 +225,18 @@ TEST_F(SaveSystemTest, OtherSerializersPathKindsAndAbsoluteIdentifiersWork) {
         EXPECT_TRUE(SaveSystem::Exists(absolute, kind));
     }
     EXPECT_EQ(saved.back().identifier, absolute); // events see the identifier as given
-    EXPECT_EQ(SaveSystem::Load<ProgressRecord>(absolute), r);
+    EXPECT_EQ(SaveSystem::Load<StoredGameData>(absolute), r);
     SaveSystem::Delete(absolute);
     EXPECT_FALSE(fs::exists(absolute));
 }
 
 TEST_F(SaveSystemTest, IdentifiersThatAreEmptyOrLeaveTheirBaseAreRefusedBeforeAnythingIsTouched) {
-    const ProgressRecord r;
+    const StoredGameData r;
     const std::string bad[] = {"", "..", "../outside", "a/../../outside", "a/..", std::string("a\0b", 3)};
     for (const std::string& id : bad) {
         SCOPED_TRACE(id);
         EXPECT_THROW(SaveSystem::Save(id, r), SaveArgumentError);
-        EXPECT_THROW(SaveSystem::Load<ProgressRecord>(id), SaveArgumentError);
+        EXPECT_THROW(SaveSystem::Load<StoredGameData>(id), SaveArgumentError);
         EXPECT_THROW(SaveSystem::Exists(id), SaveArgumentError);
         EXPECT_THROW(SaveSystem::Delete(id), SaveArgumentError);
     }
@@ -274,7 +281,7 @@ TEST_F(SaveSystemTest, ExistsDeleteAndListingsSeeFilesAndDirectories) {
 TEST_F(SaveSystemTest, DeleteAllEmptiesOnlyTheSaveFolderAndKeepsTheSettings) {
     engine::PlayerPrefs::SetString("JoystickPosition", "right");
     ASSERT_TRUE(engine::PlayerPrefs::Save());
-    EXPECT_TRUE(SaveSystem::Save("SAVE_DATA_KEY", ProgressRecord::Fresh()));
+    EXPECT_TRUE(SaveSystem::Save("SAVE_DATA_KEY", FreshRecord()));
     EXPECT_TRUE(SaveSystem::Save("deep/er/file", 1));
     Put(root / "outside" / "keep", "keep");
     fs::create_directory_symlink(root / "outside", saves() / "link");
@@ -307,24 +314,25 @@ TEST_F(SaveSystemTest, DeleteAllEmptiesOnlyTheSaveFolderAndKeepsTheSettings) {
 TEST_F(SaveSystemTest, WithoutFileAccessEverythingGoesToTheSettingsStore) {
     engine::Application::SetFileAccessSupported(false);
     EXPECT_FALSE(SaveSystem::IOSupported());
-    const ProgressRecord r = ProgressRecord::Fresh();
+    const StoredGameData r = FreshRecord();
     EXPECT_TRUE(SaveSystem::Save("SAVE_DATA_KEY", r));
     const std::string key = SaveSystem::ResolvePath("SAVE_DATA_KEY", SaveGamePath::PersistentDataPath);
     EXPECT_FALSE(fs::exists(key));
     EXPECT_TRUE(engine::PlayerPrefs::HasKey(key));
     EXPECT_EQ(engine::PlayerPrefs::GetString(key).substr(0, 4), "\xEF\xBB\xBF{");
     EXPECT_TRUE(SaveSystem::Exists("SAVE_DATA_KEY"));
-    EXPECT_EQ(SaveSystem::Load<ProgressRecord>("SAVE_DATA_KEY"), r);
+    EXPECT_EQ(SaveSystem::Load<StoredGameData>("SAVE_DATA_KEY"), r);
     engine::SettingsStore::Global().Reload(); // the save was flushed to disk
     EXPECT_TRUE(engine::PlayerPrefs::HasKey(key));
 
     EXPECT_TRUE(SaveSystem::Save("secret", r, true));
-    EXPECT_EQ(SaveSystem::Load<ProgressRecord>("secret", true, SaveSystem::kDefaultEncodePassword), r);
+    EXPECT_EQ(SaveSystem::Load<StoredGameData>("secret", true, SaveSystem::kDefaultEncodePassword), r);
     // Binary bytes that are not text (a negative number is 0xFF bytes) are refused rather than
     // mangled in the store.
-    ProgressRecord negative = r;
+    StoredGameData negative = r;
     negative.coinAmount = -1;
-    EXPECT_THROW(SaveSystem::Save("bin", negative, SerializerPtr(std::make_shared<SaveGameBinarySerializer>())), SaveIOError);
+    EXPECT_THROW(SaveSystem::Save("bin", negative, SerializerPtr(std::make_shared<SaveGameBinarySerializer>())),
+                 SaveIOError);
     EXPECT_FALSE(SaveSystem::Exists("bin"));
 
     SaveSystem::Delete("secret");
@@ -353,15 +361,17 @@ public:
         stream << "{\"coinAm";
         return false;
     }
-    std::optional<SaveValue> DeserializeValue(const std::string&, std::istream&, const TextEncoding&) override { return {}; }
+    std::optional<SaveValue> DeserializeValue(const std::string&, std::istream&, const TextEncoding&) override {
+        return {};
+    }
 };
 } // namespace
 
 TEST_F(SaveSystemTest, ASaveThatFailsHalfWayKeepsThePreviousSaveAndRaisesNoEvent) {
-    ProgressRecord before = ProgressRecord::Fresh();
+    StoredGameData before = FreshRecord();
     EXPECT_TRUE(SaveSystem::Save("SAVE_DATA_KEY", before));
     saved.clear();
-    ProgressRecord after = before;
+    StoredGameData after = before;
     after.coinAmount = 5000;
 
     SaveSystem::SetFileWriter(FailHalfWay);
@@ -377,7 +387,7 @@ TEST_F(SaveSystemTest, ASaveThatFailsHalfWayKeepsThePreviousSaveAndRaisesNoEvent
 
     EXPECT_TRUE(saved.empty());
     EXPECT_EQ(callbacks, 0);
-    EXPECT_EQ(SaveSystem::Load<ProgressRecord>("SAVE_DATA_KEY"), before);
+    EXPECT_EQ(SaveSystem::Load<StoredGameData>("SAVE_DATA_KEY"), before);
     EXPECT_EQ(std::distance(fs::directory_iterator(saves()), fs::directory_iterator()), 1); // no leftovers
 }
 
@@ -398,7 +408,8 @@ TEST_F(SaveSystemTest, ARecordsSizeLimitHoldsForWritingAndLoadingWithAndWithoutF
         EXPECT_THROW(SaveSystem::Save("small", SmallRecord{fits + "a"}), SaveIOError);
         EXPECT_EQ(saved.size(), 1u); // no event for the refused save
         EXPECT_EQ(SaveSystem::Load<SmallRecord>("small").text, fits);
-        EXPECT_EQ(log.Count(engine::LogLevel::Error, "more than the 64 a save may have; the previous save is kept"), files ? 1 : 2);
+        EXPECT_EQ(log.Count(engine::LogLevel::Error, "more than the 64 a save may have; the previous save is kept"),
+                  files ? 1 : 2);
     }
     engine::Application::SetFileAccessSupported(true);
     // The same bytes as a type without its own limit are fine; read as the small record they are refused.
@@ -413,17 +424,18 @@ TEST_F(SaveSystemTest, ARecordsSizeLimitHoldsForWritingAndLoadingWithAndWithoutF
 }
 
 TEST_F(SaveSystemTest, ACopyThatFindsItsDataFolderHeldElsewhereSavesAndDeletesNothing) {
-    ASSERT_TRUE(SaveSystem::Save("record", ProgressRecord{}));
+    ASSERT_TRUE(SaveSystem::Save("record", StoredGameData{}));
     const std::string before = Slurp(saves() / "record");
-    engine::FileLock otherCopy = engine::FileLock::TryLock(engine::Paths::UserDataDir() + "/" + engine::Paths::kLockFileName);
+    engine::FileLock otherCopy =
+        engine::FileLock::TryLock(engine::Paths::UserDataDir() + "/" + engine::Paths::kLockFileName);
     ASSERT_EQ(engine::Paths::ClaimUserDataDir(), engine::Paths::Claim::HeldElsewhere);
-    ProgressRecord changed;
+    StoredGameData changed;
     changed.coinAmount = 5;
     EXPECT_THROW(SaveSystem::Save("record", changed), SaveIOError);
     EXPECT_THROW(SaveSystem::Delete("record"), SaveIOError);
     EXPECT_THROW(SaveSystem::DeleteAll(), SaveIOError);
     EXPECT_EQ(Slurp(saves() / "record"), before);
-    EXPECT_TRUE(SaveSystem::Load<std::optional<ProgressRecord>>("record").has_value()); // reading goes on
+    EXPECT_TRUE(SaveSystem::Load<std::optional<StoredGameData>>("record").has_value());  // reading goes on
     const fs::path elsewhere = root / "elsewhere" / "record";
     EXPECT_TRUE(SaveSystem::Save(elsewhere.string(), changed)); // outside the held folder
     EXPECT_EQ(saved.size(), 2u);
@@ -455,7 +467,7 @@ TEST_F(SaveSystemTest, SettingsStartAtTheirDefaultsAndComeBackWhenCleared) {
 }
 
 TEST_F(SaveSystemTest, EveryShortOverloadFillsTheRestFromTheSettings) {
-    const ProgressRecord r = ProgressRecord::Fresh();
+    const StoredGameData r = FreshRecord();
     auto xml = SerializerPtr(std::make_shared<SaveGameXmlSerializer>());
     auto encoder = EncoderPtr(std::make_shared<SaveGameSimpleEncoder>());
     const TextEncoding* noBom = &TextEncoding::UTF8NoBOM();
@@ -473,15 +485,15 @@ TEST_F(SaveSystemTest, EveryShortOverloadFillsTheRestFromTheSettings) {
     EXPECT_FALSE(saved.back().encode);
     EXPECT_EQ(saved.size(), 5u);
 
-    EXPECT_EQ(SaveSystem::Load<ProgressRecord>("a", encoder), r);
-    EXPECT_EQ(SaveSystem::Load<ProgressRecord>("a", noBom), r);
+    EXPECT_EQ(SaveSystem::Load<StoredGameData>("a", encoder), r);
+    EXPECT_EQ(SaveSystem::Load<StoredGameData>("a", noBom), r);
     EXPECT_EQ(loaded.back().encoding, noBom);
-    EXPECT_EQ(SaveSystem::Load<ProgressRecord>("a", SaveGamePath::DataPath), r);
+    EXPECT_EQ(SaveSystem::Load<StoredGameData>("a", SaveGamePath::DataPath), r);
     EXPECT_EQ(loaded.back().path, SaveGamePath::DataPath);
-    EXPECT_EQ(SaveSystem::Load("a", ProgressRecord{}, encoder), r);
-    EXPECT_EQ(SaveSystem::Load("a", ProgressRecord{}, noBom), r);
-    EXPECT_EQ(SaveSystem::Load("a", ProgressRecord{}, SaveGamePath::DataPath), r);
-    EXPECT_EQ(SaveSystem::Load("a", ProgressRecord{}, false), r);
+    EXPECT_EQ(SaveSystem::Load("a", StoredGameData{}, encoder), r);
+    EXPECT_EQ(SaveSystem::Load("a", StoredGameData{}, noBom), r);
+    EXPECT_EQ(SaveSystem::Load("a", StoredGameData{}, SaveGamePath::DataPath), r);
+    EXPECT_EQ(SaveSystem::Load("a", StoredGameData{}, false), r);
     EXPECT_EQ(loaded.size(), 7u);
 
     // The setting changes what the short forms use.

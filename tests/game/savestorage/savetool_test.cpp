@@ -12,7 +12,7 @@
 #include "engine/core/files.h"
 #include "engine/core/paths.h"
 #include "game/savestorage/save_system.h"
-#include "progress_record.h"
+#include "stored_record.h"
 
 using namespace game;
 namespace fs = std::filesystem;
@@ -69,11 +69,13 @@ TEST_F(SaveToolTest, EncodeThenDecodeReturnsTheTextAndAnotherPasswordFails) {
 }
 
 TEST_F(SaveToolTest, ShowPrintsTheJsonOfPlainAndEncodedSaves) {
-    const ProgressRecord r = ProgressRecord::Fresh();
+    const StoredGameData r = FreshRecord();
     ASSERT_TRUE(SaveSystem::Save("plain", r));
-    ASSERT_TRUE(SaveSystem::Save("encoded", r, true, "pw", nullptr, SaveSystem::Encoder(), nullptr, SaveGamePath::PersistentDataPath));
+    ASSERT_TRUE(SaveSystem::Save("encoded", r, true, "pw", nullptr, SaveSystem::Encoder(), nullptr,
+                                 SaveGamePath::PersistentDataPath));
     const fs::path saves = engine::Paths::PersistentDataDir();
-    const std::string json = engine::ReadFile((saves / "plain").string())->substr(3) + "\n"; // without the byte-order mark
+    const std::string json =
+        engine::ReadFile((saves / "plain").string())->substr(3) + "\n";  // without the byte-order mark
 
     EXPECT_EQ(Run("show '" + (saves / "plain").string() + "'").out, json);
     const Result decoded = Run("show '" + (saves / "encoded").string() + "' --password pw");
@@ -83,16 +85,17 @@ TEST_F(SaveToolTest, ShowPrintsTheJsonOfPlainAndEncodedSaves) {
     struct Case { std::string args, error; };
     const Case failures[] = {
         {"show '" + (saves / "encoded").string() + "'", "is not a JSON save (it looks encoded: give --password)"},
-        {"show '" + (saves / "encoded").string() + "' --password nope", "cannot decode: wrong password or damaged input"},
+        {"show '" + (saves / "encoded").string() + "' --password nope",
+         "cannot decode: wrong password or damaged input"},
         {"show '" + (saves / "missing").string() + "'", "cannot read"},
         {"show '" + saves.string() + "'", "cannot read"},
     };
     for (const Case& c : failures) {
-        const Result r = Run(c.args);
-        EXPECT_EQ(r.status, 1) << c.args;
-        EXPECT_EQ(r.out, "") << c.args;
-        EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
-        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        const Result failed = Run(c.args);
+        EXPECT_EQ(failed.status, 1) << c.args;
+        EXPECT_EQ(failed.out, "") << c.args;
+        EXPECT_NE(failed.err.find(c.error), std::string::npos) << failed.err;
+        EXPECT_EQ(std::count(failed.err.begin(), failed.err.end(), '\n'), 1) << failed.err;
     }
     ASSERT_TRUE(SaveSystem::Save("binary", r, SerializerPtr(std::make_shared<SaveGameBinarySerializer>())));
     EXPECT_EQ(Run("show '" + (saves / "binary").string() + "'").status, 1);

@@ -6,7 +6,7 @@
 
 #include "engine/core/log.h"
 #include "game/savestorage/serializers.h"
-#include "progress_record.h"
+#include "stored_record.h"
 
 using namespace game;
 
@@ -18,7 +18,8 @@ std::string Write(ISaveGameSerializer& s, const T& obj, const TextEncoding& enc 
     return out.str();
 }
 template <class T>
-std::optional<T> Read(ISaveGameSerializer& s, const std::string& bytes, const TextEncoding& enc = TextEncoding::UTF8()) {
+std::optional<T> Read(ISaveGameSerializer& s, const std::string& bytes,
+                      const TextEncoding& enc = TextEncoding::UTF8()) {
     std::istringstream in(bytes);
     return s.Deserialize<T>(in, enc);
 }
@@ -72,26 +73,27 @@ Everything Sample() {
 
 TEST(JsonSerializer, WritesOneCompactObjectInDeclarationOrderAfterTheByteOrderMark) {
     SaveGameJsonSerializer json;
-    ProgressRecord r = ProgressRecord::Fresh();
+    StoredGameData r = FreshRecord();
     r.playerName_2.reset(); // a missing string is null
     EXPECT_EQ(Write(json, r),
               "\xEF\xBB\xBF{\"coinAmount\":100,\"gemAmount\":2,\"level\":1,\"playerName_1\":\"Player 1\","
               "\"playerName_2\":null,\"unlockedWeaponIds\":[0,1],\"unlockedHairIds\":[0],\"unlockedSkinIds\":[1,2],"
               "\"selectedHairId_1\":0,\"selectedHairId_2\":0,\"selectedSkinId_1\":1,\"selectedSkinId_2\":2,"
-              "\"bestSurvivalScore\":0}");
+              "\"bestSurvivalScore\":0,\"aiDifficulty\":1}");
     EXPECT_EQ(Write(json, Inner{0.1f, "x"}, TextEncoding::UTF8NoBOM()), "{\"speed\":0.1,\"tag\":\"x\"}");
 }
 
 TEST(JsonSerializer, IgnoresUnknownMembersAndLeavesAbsentOnesAtConstructorValues) {
     SaveGameJsonSerializer json;
-    const auto r = Read<ProgressRecord>(json, "\xEF\xBB\xBF{\"coinAmount\":5,\"somethingNew\":{\"a\":[1]},\"unlockedSkinIds\":[4]}");
+    const auto r = Read<StoredGameData>(
+        json, "\xEF\xBB\xBF{\"coinAmount\":5,\"somethingNew\":{\"a\":[1]},\"unlockedSkinIds\":[4]}");
     ASSERT_TRUE(r);
     EXPECT_EQ(r->coinAmount, 5);
     EXPECT_EQ(r->unlockedSkinIds, std::vector<int>{4});
     EXPECT_EQ(r->selectedSkinId_1, 0);
     EXPECT_FALSE(r->playerName_1);
     // Without the byte-order mark too, and with whitespace a person may have added.
-    const auto spaced = Read<ProgressRecord>(json, " {\n  \"gemAmount\" : 3 }\n");
+    const auto spaced = Read<StoredGameData>(json, " {\n  \"gemAmount\" : 3 }\n");
     ASSERT_TRUE(spaced);
     EXPECT_EQ(spaced->gemAmount, 3);
 }
@@ -112,14 +114,14 @@ TEST(JsonSerializer, UnreadableInputIsLoggedAndGivesNone) {
     };
     for (const std::string& text : cases) {
         engine::LogCapture log;
-        EXPECT_FALSE(Read<ProgressRecord>(json, text)) << text.substr(0, 40);
+        EXPECT_FALSE(Read<StoredGameData>(json, text)) << text.substr(0, 40);
         EXPECT_EQ(log.Count(engine::LogLevel::Error, "SaveGameJsonSerializer"), 1) << text.substr(0, 40);
     }
 }
 
 TEST(JsonSerializer, SavingTextThatIsNotUtf8FailsInsteadOfWritingGarbage) {
     SaveGameJsonSerializer json;
-    ProgressRecord r;
+    StoredGameData r;
     r.playerName_1 = std::string("\xff");
     engine::LogCapture log;
     std::ostringstream out;
@@ -155,12 +157,12 @@ TEST_P(EverySerializer, RoundTripsEveryFieldKind) {
     EXPECT_EQ(*back, e);
     EXPECT_TRUE(std::signbit(back->inners[1].speed)); // -0 stays -0
 
-    const ProgressRecord r = ProgressRecord::Fresh();
-    EXPECT_EQ(Read<ProgressRecord>(s, Write(s, r)), r);
+    const StoredGameData r = FreshRecord();
+    EXPECT_EQ(Read<StoredGameData>(s, Write(s, r)), r);
     // Plain values and optional records work as saved objects too.
     EXPECT_EQ(Read<int>(s, Write(s, 42)), 42);
     EXPECT_EQ(Read<std::vector<int>>(s, Write(s, std::vector<int>{3, 1})), (std::vector<int>{3, 1}));
-    const auto none = Read<std::optional<ProgressRecord>>(s, Write(s, std::optional<ProgressRecord>{}));
+    const auto none = Read<std::optional<StoredGameData>>(s, Write(s, std::optional<StoredGameData>{}));
     ASSERT_TRUE(none);
     EXPECT_FALSE(*none);
 }
@@ -176,16 +178,18 @@ TEST_P(EverySerializer, TruncatedOrEmptyInputGivesNoneWithALoggedError) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, EverySerializer,
-                         ::testing::Values(std::make_shared<SaveGameJsonSerializer>(), std::make_shared<SaveGameXmlSerializer>(),
+                         ::testing::Values(std::make_shared<SaveGameJsonSerializer>(),
+                                           std::make_shared<SaveGameXmlSerializer>(),
                                            std::make_shared<SaveGameBinarySerializer>()),
-                         [](const auto& info) { return std::string(info.param->Name()); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param->Name()); });
 
 TEST(XmlAndBinarySerializers, RefuseAStoredObjectOfAnotherType) {
     SaveGameXmlSerializer xml;
     SaveGameBinarySerializer binary;
-    for (ISaveGameSerializer* s : {static_cast<ISaveGameSerializer*>(&xml), static_cast<ISaveGameSerializer*>(&binary)}) {
+    for (ISaveGameSerializer* s :
+         {static_cast<ISaveGameSerializer*>(&xml), static_cast<ISaveGameSerializer*>(&binary)}) {
         engine::LogCapture log;
-        EXPECT_FALSE(Read<ProgressRecord>(*s, Write(*s, Inner{})));
+        EXPECT_FALSE(Read<StoredGameData>(*s, Write(*s, Inner{})));
         EXPECT_FALSE(Read<std::vector<int>>(*s, Write(*s, 5)));
         EXPECT_EQ(log.Count(engine::LogLevel::Error), 2);
     }

@@ -83,7 +83,8 @@ TEST_F(CustomizationTest, EachModeSetsUpThePreviewsNamesAndTheMapSelector) {
     EXPECT_FALSE(panel->previewPlayer2->gameObject().activeSelf());
     EXPECT_TRUE(panel->previewZombie->gameObject().activeSelf());
     EXPECT_EQ(NameOf(panel->previewZombie), "Cute Zombie");
-    for (const Handle<Button>* b : {&panel->right.openWeaponListButton, &panel->right.openHatListButton, &panel->right.openSkinListButton})
+    for (const Handle<Button>* b :
+         {&panel->right.openWeaponListButton, &panel->right.openHatListButton, &panel->right.openSkinListButton})
         EXPECT_FALSE(Active(*b)) << "no lists for the zombie";
 
     // Leaving hides the previews with the screen.
@@ -125,7 +126,7 @@ TEST_F(CustomizationTest, TheMapSelectorWrapsAroundAtBothEnds) {
         d->mapName = name;
         return d;
     };
-    maps->_MapDefinitions = {map("a", "Alpha"), map("b", "Beta"), map("c", "Gamma")};
+    maps->mapDefinitions_ = {map("a", "Alpha"), map("b", "Beta"), map("c", "Gamma")};
     panel->selectedMapIndex = 0;
     panel->ChangeMap();
     Click(panel->prevMapButton.get());
@@ -136,7 +137,7 @@ TEST_F(CustomizationTest, TheMapSelectorWrapsAroundAtBothEnds) {
     EXPECT_EQ(gm->selectedMapDefinition->ID, "a");
 
     // An empty catalog leaves the selector as it was.
-    maps->_MapDefinitions.clear();
+    maps->mapDefinitions_.clear();
     Click(panel->nextMapButton.get());
     EXPECT_EQ(panel->mapNameText->text, "Alpha");
     EXPECT_EQ(gm->selectedMapDefinition->ID, "a");
@@ -145,7 +146,8 @@ TEST_F(CustomizationTest, TheMapSelectorWrapsAroundAtBothEnds) {
 TEST_F(CustomizationTest, ListsOpenAndCloseOnePlayersHalfAndChoicesStayWithThatPlayer) {
     Build();
     Open(GameMode::TWO_PLAYER);
-    EXPECT_EQ(CountEntries<WeaponSelectionButton>(), 2 * static_cast<int>(WeaponManager::Instance()->weaponDefinitions().size()));
+    EXPECT_EQ(CountEntries<WeaponSelectionButton>(),
+              2 * static_cast<int>(WeaponManager::Instance()->weaponDefinitions().size()));
 
     Click(panel->left.openSkinListButton.get());
     EXPECT_TRUE(panel->left.skinList->activeSelf());
@@ -189,7 +191,8 @@ TEST_F(CustomizationTest, ListsOpenAndCloseOnePlayersHalfAndChoicesStayWithThatP
     EXPECT_TRUE(log.Contains("the Skin Not Unlocked..."));
 
     // No hair: always owned, named like every entry, and the preview goes bare-headed.
-    HairStyleSelectionButton* bald = Entry<HairStyleSelectionButton>(PlayerId::PLAYER_1, HairStyleDefinition::kNoHairId);
+    HairStyleSelectionButton* bald =
+        Entry<HairStyleSelectionButton>(PlayerId::PLAYER_1, HairStyleDefinition::kNoHairId);
     ASSERT_NE(bald, nullptr);
     EXPECT_TRUE(bald->isUnlocked());
     EXPECT_EQ(bald->nameText->text, "No Hair");
@@ -295,7 +298,8 @@ TEST_F(CustomizationTest, AScreenThatStartsBeforeTheRecordHasLoadedWaitsForItThe
     late->left.skinListContent = list;
     GameObject* previewGo = scene->CreateGameObject("Preview");
     auto* preview = previewGo->AddComponent<PreviewPlayer>();
-    auto* body = scene->CreateGameObject("Body", &previewGo->transform())->AddComponent<MeshRenderer>(Primitives::UnitBox());
+    auto* body =
+        scene->CreateGameObject("Body", &previewGo->transform())->AddComponent<MeshRenderer>(Primitives::UnitBox());
     preview->segments[0] = body;
     late->previewPlayer1 = preview;
     gm = scene->CreateGameObject("GameManager")->AddComponent<GameManager>();
@@ -359,15 +363,17 @@ TEST_F(CustomizationTest, TheFocusKeysStayInsideAnOpenList) {
             if (t == list) return true;
         return false;
     };
-    for (Key k : {Key::Down, Key::Up, Key::Up, Key::Up, Key::Left, Key::Left, Key::Right, Key::Up, Key::Down, Key::Down}) {
+    for (Key k :
+         {Key::Down, Key::Up, Key::Up, Key::Up, Key::Left, Key::Left, Key::Right, Key::Up, Key::Down, Key::Down}) {
         Input::BeginFrame();
         Input::KeyChange(k, true);
         scene->Tick(1.0f / 60.0f);
         Input::BeginFrame();
         Input::KeyChange(k, false);
         scene->Tick(1.0f / 60.0f);
-        EXPECT_TRUE(inList(canvas->focused())) << "after key " << static_cast<int>(k) << ": "
-                                               << (canvas->focused() ? canvas->focused()->gameObject().name() : "nothing");
+        EXPECT_TRUE(inList(canvas->focused()))
+            << "after key " << static_cast<int>(k) << ": "
+            << (canvas->focused() ? canvas->focused()->gameObject().name() : "nothing");
     }
 }
 
