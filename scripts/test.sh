@@ -13,7 +13,7 @@ SECONDS=0
 bash scripts/install-deps.sh
 # Whether a compiler warning fails this run's builds: the main one (scripts/build.sh), clang's and
 # the sanitizers'.
-export BRAWLORA_WERROR="${BRAWLORA_WERROR:-OFF}"
+export BRAWLORA_WERROR="${BRAWLORA_WERROR:-ON}"
 # The C++ lines the change touches follow .clang-format (untouched lines are not judged).
 bash scripts/check-format.sh
 bash scripts/build.sh

@@ -45,7 +45,6 @@ engine::ParticleSystem* AddFire(GameObject* go, float size, int rate) {
                   .spreadAngle = 35,
                   .gravityModifier = -0.25f,  // flames rise whichever way the holder turns
                   .rateOverTime = static_cast<float>(rate),
-                  .bursts = {},
                   .startColor = {1.0f, 0.85f, 0.25f, 1},
                   .endColor = {0.9f, 0.15f, 0.02f, 0},
                   .endSize = 0.3f,

@@ -93,8 +93,8 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vec3& center, float rad
 
     std::sort(found.begin(), found.end(), [](const Collider::Impl* a, const Collider::Impl* b) { return a->serial < b->serial; });
     found.erase(std::unique(found.begin(), found.end()), found.end());
-    for (Collider::Impl* c : found) {
-        Collider& col = *c->owner;
+    for (Collider::Impl* hit : found) {
+        Collider& col = *hit->owner;
         if (!col.isActiveAndEnabled() || col.gameObject().destroyRequested()) continue;
         if (!includeTriggers && col.isTrigger()) continue;
         const int layer = col.gameObject().layer();

@@ -49,14 +49,14 @@ void PhysicsWorld::Impl::WakeAll() {
 }
 
 void PhysicsWorld::Impl::WakeTouching(const btCollisionObject& object) {
-    std::vector<btRigidBody*> touching;
+    std::vector<btRigidBody*> neighbours;
     for (int i = 0; i < dispatcher->getNumManifolds(); ++i) {
         const btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
         const btCollisionObject* other = m->getBody0() == &object ? m->getBody1() : m->getBody1() == &object ? m->getBody0() : nullptr;
         if (!other) continue;
-        if (auto* rb = const_cast<btRigidBody*>(btRigidBody::upcast(other))) touching.push_back(rb);
+        if (auto* rb = const_cast<btRigidBody*>(btRigidBody::upcast(other))) neighbours.push_back(rb);
     }
-    for (btRigidBody* rb : touching) Wake(*rb);
+    for (btRigidBody* rb : neighbours) Wake(*rb);
 }
 
 void PhysicsWorld::Impl::WakeInBox(const btVector3& lo, const btVector3& hi) {

@@ -569,11 +569,11 @@ void GLRenderer::Impl::UseLit(const RenderQueue& q, const Mat4& viewProj) {
     }
     const float ai = RenderSettings::ambientIntensity();
     auto amb = [ai](const Color& c) { return Vec3(c.r, c.g, c.b) * ai; };
-    const Vec3 sky = amb(RenderSettings::ambientSky()), eq = amb(RenderSettings::ambientEquator()),
+    const Vec3 skyLight = amb(RenderSettings::ambientSky()), eq = amb(RenderSettings::ambientEquator()),
                ground = amb(RenderSettings::ambientGround());
     gl.Uniform3fv(uLightDir, 1, glm::value_ptr(lightDir));
     gl.Uniform3fv(uLightColor, 1, glm::value_ptr(lightColor));
-    gl.Uniform3fv(uAmbSky, 1, glm::value_ptr(sky));
+    gl.Uniform3fv(uAmbSky, 1, glm::value_ptr(skyLight));
     gl.Uniform3fv(uAmbEquator, 1, glm::value_ptr(eq));
     gl.Uniform3fv(uAmbGround, 1, glm::value_ptr(ground));
     // The fill comes from the key's other side across the view (the scene is watched along z),
@@ -638,9 +638,9 @@ void GLRenderer::Impl::DrawEffects(const RenderQueue& q, const Camera& camera, c
     for (size_t n = 0; n < q.shadows.size(); ++n) {
         const BlobShadow* s = q.shadows[n];
         const Vec3 p = q.shadowPositions[n];
-        const float height = p.y - s->groundHeight;
-        if (height < -0.05f) continue;
-        const float k = Clamp01(1.0f - height / std::max(0.01f, s->fadeHeight));
+        const float above = p.y - s->groundHeight;
+        if (above < -0.05f) continue;
+        const float k = Clamp01(1.0f - above / std::max(0.01f, s->fadeHeight));
         const float r = s->radius * (0.5f + 0.5f * k);
         const Color c(0, 0, 0, s->opacity * k);
         const Vec3 centre(p.x, s->groundHeight + 0.01f, p.z);

@@ -34,7 +34,7 @@ struct ParticleSettings {
     float gravityModifier = 0.0f; // 1 = full gravity (9.81 m/s² down)
     float drag = 0.0f;            // 1/s: fraction of speed lost per second
     float rateOverTime = 0.0f;   // particles per second while emitting
-    std::vector<Burst> bursts;
+    std::vector<Burst> bursts{};
     Color startColor = Color::White(); // colour over life: start to end
     Color endColor{1, 1, 1, 0};
     float endSize = 1.0f;        // size over life: factor reached at the end of a particle's life
