@@ -51,43 +51,43 @@ void ApplySetUp(game::GameManager& gm, const game::Replay& r) {
 } // namespace
 
 void MatchReplay::Play(game::Replay replay) {
-    m_Playback = std::move(replay);
-    m_Mismatch.reset();
-    m_PlaybackEnded = false;
+    playback_ = std::move(replay);
+    mismatch_.reset();
+    playbackEnded_ = false;
 }
 
 void MatchReplay::Start() {
     game::GameManager* gm = game::GameManager::Instance();
-    if (!gm || m_Subscribed) return;
+    if (!gm || subscribed_) return;
     gm->onMatchStarting.Add(this, &MatchReplay::OnMatchStarting);
     gm->onMatchStarted.Add(this, &MatchReplay::OnMatchStarted);
-    m_Subscribed = true;
+    subscribed_ = true;
 }
 
 void MatchReplay::OnDestroy() {
-    if (game::GameManager* gm = game::GameManager::Instance(); gm && m_Subscribed) {
+    if (game::GameManager* gm = game::GameManager::Instance(); gm && subscribed_) {
         gm->onMatchStarting.Remove(this, &MatchReplay::OnMatchStarting);
         gm->onMatchStarted.Remove(this, &MatchReplay::OnMatchStarted);
     }
-    m_Subscribed = false;
+    subscribed_ = false;
 }
 
 void MatchReplay::OnMatchStarting() {
-    if (m_Running) Finish(); // a new match leaves the one before
+    if (running_) Finish(); // a new match leaves the one before
     game::GameManager* gm = game::GameManager::Instance();
-    if (gm && m_Playback && !m_PlaybackEnded) ApplySetUp(*gm, *m_Playback);
+    if (gm && playback_ && !playbackEnded_) ApplySetUp(*gm, *playback_);
 }
 
 void MatchReplay::OnMatchStarted() {
     game::GameManager* gm = game::GameManager::Instance();
     if (!gm) return;
     // A playback plays one match; the ones after it are recorded as usual.
-    if (m_Playback && m_PlaybackEnded) m_Playback.reset();
-    m_Running = true;
-    m_Frame = 0;
-    m_LastHash = 0;
-    m_Recording = game::Replay{};
-    game::Replay& r = m_Recording;
+    if (playback_ && playbackEnded_) playback_.reset();
+    running_ = true;
+    frame_ = 0;
+    lastHash_ = 0;
+    recording_ = game::Replay{};
+    game::Replay& r = recording_;
     r.seed = gm->matchSeed();
     r.mode = static_cast<std::uint8_t>(gm->gameMode);
     if (const game::GameData* record = gm->gameData())
@@ -114,23 +114,23 @@ void MatchReplay::OnMatchStarted() {
         const bool human = input && input->enableJoystickControl;
         s.driver = human ? game::ReplayDriver::Human : drivers[seat];
         if (human) {
-            if (m_Playback) input->SetInputSource(this, seat);
+            if (playback_) input->SetInputSource(this, seat);
             input->SetInputSink(this, seat);
         }
     }
 }
 
 void MatchReplay::Record(int seat, std::uint32_t, game::StickInput input) {
-    if (m_Running) m_Recording.AppendInput(seat, input);
+    if (running_) recording_.AppendInput(seat, input);
 }
 
 std::optional<game::StickInput> MatchReplay::InputAt(int seat, std::uint32_t frame) {
-    if (!m_Playback) return std::nullopt;
-    return m_Playback->InputAt(seat, frame);
+    if (!playback_) return std::nullopt;
+    return playback_->InputAt(seat, frame);
 }
 
 void MatchReplay::LateUpdate() {
-    if (!m_Running) return;
+    if (!running_) return;
     const game::GameManager* gm = game::GameManager::Instance();
     // Left for the menus or for another match (its fighters gone): the frame it was left in is
     // no frame of the match.
@@ -140,50 +140,50 @@ void MatchReplay::LateUpdate() {
     }
     // A paused frame is no frame of the match (the fighters do not read their sticks either).
     if (engine::Time::timeScale() == 0) return;
-    const std::uint32_t frame = m_Frame++;
-    m_LastHash = HashOf(scene());
-    const std::uint16_t every = m_Recording.checkpointInterval;
+    const std::uint32_t frame = frame_++;
+    lastHash_ = HashOf(scene());
+    const std::uint16_t every = recording_.checkpointInterval;
     if ((frame + 1) % every == 0) {
-        const std::size_t index = m_Recording.checkpoints.size();
-        m_Recording.checkpoints.push_back(m_LastHash);
-        if (m_Playback && index < m_Playback->checkpoints.size()) Check(frame, m_Playback->checkpoints[index], m_LastHash, false);
+        const std::size_t index = recording_.checkpoints.size();
+        recording_.checkpoints.push_back(lastHash_);
+        if (playback_ && index < playback_->checkpoints.size()) Check(frame, playback_->checkpoints[index], lastHash_, false);
     }
     // The match is over once the end screen has paid its reward; a playback ends where its
     // recording did.
-    const bool over = m_Playback ? m_Frame >= m_Playback->frameCount : gm->endGameRewardPaid().has_value();
-    if (over || m_Frame >= game::kMaxReplayFrames) Finish();
+    const bool over = playback_ ? frame_ >= playback_->frameCount : gm->endGameRewardPaid().has_value();
+    if (over || frame_ >= game::kMaxReplayFrames) Finish();
 }
 
 void MatchReplay::Check(std::uint32_t frame, std::uint64_t recorded, std::uint64_t played, bool atEnd) {
-    if (m_Mismatch || recorded == played) return;
-    m_Mismatch = Mismatch{frame, recorded, played, atEnd};
+    if (mismatch_ || recorded == played) return;
+    mismatch_ = Mismatch{frame, recorded, played, atEnd};
     engine::Log::Error("MatchReplay => the playback parted from the recording after frame " + std::to_string(frame));
 }
 
 void MatchReplay::Finish() {
-    if (!m_Running) return;
-    m_Running = false;
-    game::Replay& r = m_Recording;
-    r.frameCount = m_Frame;
-    r.endHash = m_Frame > 0 ? m_LastHash : HashOf(scene());
+    if (!running_) return;
+    running_ = false;
+    game::Replay& r = recording_;
+    r.frameCount = frame_;
+    r.endHash = frame_ > 0 ? lastHash_ : HashOf(scene());
     // What a seat acted on past the last frame counted (none) is not part of the match.
     for (int seat = 0; seat < game::kInputSeats; ++seat) r.inputFrames[seat] = std::min(r.inputFrames[seat], r.frameCount);
-    if (m_Playback) {
-        if (r.frameCount >= m_Playback->frameCount && !m_Mismatch) Check(r.frameCount - 1, m_Playback->endHash, r.endHash, true);
-        m_PlaybackEnded = true;
+    if (playback_) {
+        if (r.frameCount >= playback_->frameCount && !mismatch_) Check(r.frameCount - 1, playback_->endHash, r.endHash, true);
+        playbackEnded_ = true;
         return;
     }
-    m_LastPath.clear();
-    m_LastError.clear();
+    lastPath_.clear();
+    lastError_.clear();
     const std::string bytes = game::EncodeReplay(r);
-    m_Last = r;
+    last_ = r;
     if (folder.empty()) return;
     if (!engine::Paths::MayWrite(folder)) {
-        m_LastError = "another copy of the game holds the data folder";
+        lastError_ = "another copy of the game holds the data folder";
         return;
     }
-    m_LastPath = game::SaveReplay(folder, bytes, &m_LastError);
-    if (m_LastPath.empty()) engine::Log::Error("MatchReplay => " + m_LastError);
+    lastPath_ = game::SaveReplay(folder, bytes, &lastError_);
+    if (lastPath_.empty()) engine::Log::Error("MatchReplay => " + lastError_);
 }
 
 void MatchReplay::OnApplicationQuit() { Finish(); }

@@ -34,18 +34,18 @@ public:
 
     // Plays `replay` as the next match instead of recording it.
     void Play(game::Replay replay);
-    bool playing() const { return m_Playback.has_value(); }
-    const std::optional<game::Replay>& playback() const { return m_Playback; }
+    bool playing() const { return playback_.has_value(); }
+    const std::optional<game::Replay>& playback() const { return playback_; }
 
     // Frames of the running (or last) match so far.
-    std::uint32_t frame() const { return m_Frame; }
-    bool matchRunning() const { return m_Running; }
+    std::uint32_t frame() const { return frame_; }
+    bool matchRunning() const { return running_; }
 
     // The last finished recording, and where it was written (empty when it was not).
-    const std::optional<game::Replay>& lastRecording() const { return m_Last; }
-    const std::string& lastPath() const { return m_LastPath; }
+    const std::optional<game::Replay>& lastRecording() const { return last_; }
+    const std::string& lastPath() const { return lastPath_; }
     // Why the last recording was not written, if it was not.
-    const std::string& lastError() const { return m_LastError; }
+    const std::string& lastError() const { return lastError_; }
 
     // Playback: the first checkpoint whose hash differed (its frame, the hashes), and whether the
     // end was reached and matched.
@@ -54,8 +54,8 @@ public:
         std::uint64_t recorded = 0, played = 0;
         bool atEnd = false;          // the end hash (no checkpoint differed)
     };
-    const std::optional<Mismatch>& mismatch() const { return m_Mismatch; }
-    bool playbackEnded() const { return m_PlaybackEnded; }
+    const std::optional<Mismatch>& mismatch() const { return mismatch_; }
+    bool playbackEnded() const { return playbackEnded_; }
 
     // IMatchInputSink / IMatchInputSource, for the fighters' input controllers.
     void Record(int seat, std::uint32_t frame, game::StickInput input) override;
@@ -72,16 +72,16 @@ private:
     void Finish();
     void Check(std::uint32_t frame, std::uint64_t recorded, std::uint64_t played, bool atEnd);
 
-    std::optional<game::Replay> m_Playback;
-    game::Replay m_Recording;
-    std::optional<game::Replay> m_Last;
-    std::string m_LastPath, m_LastError;
-    std::optional<Mismatch> m_Mismatch;
-    bool m_PlaybackEnded = false;
-    bool m_Running = false;
-    bool m_Subscribed = false;
-    std::uint32_t m_Frame = 0;
-    std::uint64_t m_LastHash = 0; // after the last frame counted
+    std::optional<game::Replay> playback_;
+    game::Replay recording_;
+    std::optional<game::Replay> last_;
+    std::string lastPath_, lastError_;
+    std::optional<Mismatch> mismatch_;
+    bool playbackEnded_ = false;
+    bool running_ = false;
+    bool subscribed_ = false;
+    std::uint32_t frame_ = 0;
+    std::uint64_t lastHash_ = 0; // after the last frame counted
 };
 
 } // namespace content

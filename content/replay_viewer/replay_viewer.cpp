@@ -53,7 +53,7 @@ void SilenceScreens(Scene& stage) {
 
 template <class F>
 void ReplayViewer::OnStage(F&& work) {
-    Scene* stage = m_Stage.get();
+    Scene* stage = stage_.get();
     if (!stage) return;
     stage->MakeCurrent();
     work(*stage);
@@ -61,59 +61,59 @@ void ReplayViewer::OnStage(F&& work) {
 }
 
 void ReplayViewer::Open(game::Replay replay) {
-    m_Replay = std::move(replay);
-    m_Paused = false;
-    m_Speed = 1;
+    replay_ = std::move(replay);
+    paused_ = false;
+    speed_ = 1;
     BuildStage();
 }
 
 void ReplayViewer::BuildStage() {
     DeleteStage();
-    if (m_StageDataDir.empty()) {
-        m_PlayerDataDir = Paths::UserDataDir();
+    if (stageDataDir_.empty()) {
+        playerDataDir_ = Paths::UserDataDir();
         std::error_code ec;
-        m_StageDataDir = (std::filesystem::temp_directory_path(ec) / ("brawlora-viewer-" + std::to_string(::getpid()))).string();
+        stageDataDir_ = (std::filesystem::temp_directory_path(ec) / ("brawlora-viewer-" + std::to_string(::getpid()))).string();
     }
     std::error_code ec;
-    std::filesystem::remove_all(m_StageDataDir, ec);
-    std::filesystem::create_directories(m_StageDataDir, ec);
-    Paths::SetUserDataDir(m_StageDataDir);
-    m_Stage = std::make_unique<Scene>();
+    std::filesystem::remove_all(stageDataDir_, ec);
+    std::filesystem::create_directories(stageDataDir_, ec);
+    Paths::SetUserDataDir(stageDataDir_);
+    stage_ = std::make_unique<Scene>();
     scene().MakeCurrent();
     OnStage([this](Scene& stage) {
         if (!stage.Instantiate(kGameScene)) return;
         MatchOptions options;
-        options.mode = static_cast<game::GameMode>(m_Replay.mode);
-        options.computerDrivesEveryFighter = !m_Replay.HasHumanSeat();
+        options.mode = static_cast<game::GameMode>(replay_.mode);
+        options.computerDrivesEveryFighter = !replay_.HasHumanSeat();
         StartMatchAtOnce(stage, options);
         const auto recorders = stage.FindObjectsOfType<MatchReplay>(true);
-        m_Recorder = recorders.empty() ? nullptr : recorders.front();
-        if (MatchReplay* r = m_Recorder.get()) r->Play(m_Replay);
+        recorder_ = recorders.empty() ? nullptr : recorders.front();
+        if (MatchReplay* r = recorder_.get()) r->Play(replay_);
         SilenceScreens(stage);
     });
-    scene().ShowWorldOf(m_Stage.get());
+    scene().ShowWorldOf(stage_.get());
 }
 
 void ReplayViewer::DeleteStage() {
-    if (!m_Stage) return;
+    if (!stage_) return;
     scene().ShowWorldOf(nullptr);
-    m_Recorder = nullptr;
-    m_Stage->MakeCurrent();
-    m_Stage.reset();
+    recorder_ = nullptr;
+    stage_->MakeCurrent();
+    stage_.reset();
     scene().MakeCurrent();
 }
 
 std::uint32_t ReplayViewer::frame() const {
-    const MatchReplay* r = m_Recorder.get();
+    const MatchReplay* r = recorder_.get();
     return r ? r->frame() : 0;
 }
 
-const MatchReplay* ReplayViewer::playback() const { return m_Recorder.get(); }
+const MatchReplay* ReplayViewer::playback() const { return recorder_.get(); }
 
 void ReplayViewer::PlayFrames(std::uint32_t n) {
     OnStage([&](Scene& stage) {
         for (std::uint32_t i = 0; i < n; ++i) {
-            const MatchReplay* r = m_Recorder.get();
+            const MatchReplay* r = recorder_.get();
             if (!r || r->playbackEnded()) break;
             stage.Tick(kFrameSeconds, false);
         }
@@ -121,44 +121,44 @@ void ReplayViewer::PlayFrames(std::uint32_t n) {
 }
 
 void ReplayViewer::SeekTo(std::uint32_t target) {
-    target = std::min(target, m_Replay.frameCount);
-    if (target < frame() || !m_Stage) BuildStage();
+    target = std::min(target, replay_.frameCount);
+    if (target < frame() || !stage_) BuildStage();
     PlayFrames(target - std::min(target, frame()));
 }
 
 void ReplayViewer::ShowKnockOut() {
-    SeekTo(m_Replay.frameCount - std::min(m_Replay.frameCount, kKnockOutLeadFrames));
-    m_Speed = 0.5f;
-    m_Paused = false;
+    SeekTo(replay_.frameCount - std::min(replay_.frameCount, kKnockOutLeadFrames));
+    speed_ = 0.5f;
+    paused_ = false;
 }
 
 void ReplayViewer::Update() {
-    if (!m_Stage) return;
-    if (!m_Paused) {
-        m_Owed = std::min(m_Owed + m_Speed, kMostFramesAtOnce);
-        const auto whole = static_cast<std::uint32_t>(m_Owed);
-        m_Owed -= static_cast<float>(whole);
+    if (!stage_) return;
+    if (!paused_) {
+        owed_ = std::min(owed_ + speed_, kMostFramesAtOnce);
+        const auto whole = static_cast<std::uint32_t>(owed_);
+        owed_ -= static_cast<float>(whole);
         PlayFrames(whole);
     }
     const std::uint32_t now = frame();
-    if (Slider* bar = scrubBar.get(); bar && m_Replay.frameCount > 0)
-        bar->SetValueWithoutNotify(static_cast<float>(now) / static_cast<float>(m_Replay.frameCount));
+    if (Slider* bar = scrubBar.get(); bar && replay_.frameCount > 0)
+        bar->SetValueWithoutNotify(static_cast<float>(now) / static_cast<float>(replay_.frameCount));
     if (Text* t = timeText.get()) {
         char speed[16];
-        std::snprintf(speed, sizeof speed, "%g×", m_Speed);
-        const MatchReplay* r = m_Recorder.get();
+        std::snprintf(speed, sizeof speed, "%g×", speed_);
+        const MatchReplay* r = recorder_.get();
         const bool differs = r && r->mismatch();
-        t->text = ClockText(now) + " / " + ClockText(m_Replay.frameCount) + "   " + (m_Paused ? "PAUSED" : speed) +
+        t->text = ClockText(now) + " / " + ClockText(replay_.frameCount) + "   " + (paused_ ? "PAUSED" : speed) +
                   (differs ? "   PLAYS DIFFERENTLY" : "");
     }
 }
 
 void ReplayViewer::OnDestroy() {
     DeleteStage();
-    if (!m_StageDataDir.empty()) {
-        Paths::SetUserDataDir(m_PlayerDataDir);
+    if (!stageDataDir_.empty()) {
+        Paths::SetUserDataDir(playerDataDir_);
         std::error_code ec;
-        std::filesystem::remove_all(m_StageDataDir, ec);
+        std::filesystem::remove_all(stageDataDir_, ec);
     }
 }
 

@@ -43,20 +43,20 @@ public:
 
     // Starts playing `replay` from its first frame.
     void Open(game::Replay replay);
-    bool isOpen() const { return m_Stage != nullptr; }
+    bool isOpen() const { return stage_ != nullptr; }
 
     std::uint32_t frame() const;
-    std::uint32_t frameCount() const { return m_Replay.frameCount; }
-    float speed() const { return m_Speed; }
-    bool paused() const { return m_Paused; }
-    void SetSpeed(float speed) { m_Speed = speed; }
-    void SetPaused(bool paused) { m_Paused = paused; }
+    std::uint32_t frameCount() const { return replay_.frameCount; }
+    float speed() const { return speed_; }
+    bool paused() const { return paused_; }
+    void SetSpeed(float speed) { speed_ = speed; }
+    void SetPaused(bool paused) { paused_ = paused; }
     // Plays to `frame` (clamped to the replay); back means from the start again.
     void SeekTo(std::uint32_t frame);
     void ShowKnockOut();
     // The stage's recorder: whether the playback still agrees with the recording.
     const MatchReplay* playback() const;
-    engine::Scene* stage() const { return m_Stage.get(); }
+    engine::Scene* stage() const { return stage_.get(); }
 
     // The controls (authored by the scene's template).
     engine::Handle<engine::Slider> scrubBar;
@@ -72,13 +72,13 @@ private:
     template <class F>
     void OnStage(F&& work);
 
-    game::Replay m_Replay;
-    std::unique_ptr<engine::Scene> m_Stage;
-    engine::Handle<MatchReplay> m_Recorder;
-    float m_Speed = 1;
-    float m_Owed = 0; // stage frames due but not yet played (half speed plays one every other frame)
-    bool m_Paused = false;
-    std::string m_PlayerDataDir, m_StageDataDir;
+    game::Replay replay_;
+    std::unique_ptr<engine::Scene> stage_;
+    engine::Handle<MatchReplay> recorder_;
+    float speed_ = 1;
+    float owed_ = 0; // stage frames due but not yet played (half speed plays one every other frame)
+    bool paused_ = false;
+    std::string playerDataDir_, stageDataDir_;
 };
 
 // Registers the "replay-viewer" scene template (its root carries the ReplayViewer).
