@@ -67,7 +67,8 @@ int RunBalance(const Options& options) {
         }
     }
     json rates = json::object();
-    for (const auto& [id, t] : overall) rates[std::to_string(id)] = Rounded(t.matches ? double(t.wins) / t.matches : 0, 0.001);
+    for (const auto& [id, t] : overall)
+        rates[std::to_string(id)] = Rounded(t.matches ? double(t.wins) / t.matches : 0, 0.001);
     std::printf("%s\n", json{{"win_rate", rates}, {"nan", anyNan}}.dump().c_str());
     return 0;
 }

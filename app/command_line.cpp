@@ -17,7 +17,10 @@ namespace {
 std::size_t PrintableSequence(std::string_view s, std::size_t at) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
     const unsigned char lead = byte(at);
-    const std::size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 && lead <= 0xDF ? 2 : 0;
+    const std::size_t length = lead >= 0xF0 && lead <= 0xF4   ? 4
+                               : lead >= 0xE0                 ? 3
+                               : lead >= 0xC2 && lead <= 0xDF ? 2
+                                                              : 0;
     if (length == 0 || at + length > s.size()) return 0;
     std::uint32_t code = lead & (0x7F >> length);
     for (std::size_t i = 1; i < length; ++i) {
@@ -115,7 +118,8 @@ std::string Usage() {
            "                [--fullscreen] [--scene NAME] [--show-fps]\n"
            "                [--ads-fail init|load|open[,...]]  (the built-in advertising service fails that step)\n"
            "                [--weapon-1 ID] [--weapon-2 ID]  (catalog ids 1..10; -9999: a random owned weapon)\n"
-           "                [--driver-1 D] [--driver-2 D]  (headless: idle, easy, normal or hard; default: the computer)\n"
+           "                [--driver-1 D] [--driver-2 D]  (headless: idle, easy, normal or hard;\n"
+           "                                               default: the computer)\n"
            "                [--physics-threads N]  (1..64: threads solving the physics; the match stays the same)\n"
            "                [--step-hashes]  (headless: the line gains a hash of every physics step's state)\n"
            "       brawlora [--headless] --replay FILE [--data-dir DIR]  (plays a recorded match again)\n"
@@ -177,8 +181,10 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args, const std::ve
             if (!hasValue) return needsValue();
             ++i;
             const size_t dots = value.find("..");
-            const auto first = dots == std::string::npos ? std::nullopt : WholeNumber(value.substr(0, dots), 0, 4294967295LL);
-            const auto last = dots == std::string::npos ? std::nullopt : WholeNumber(value.substr(dots + 2), 0, 4294967295LL);
+            const auto first =
+                dots == std::string::npos ? std::nullopt : WholeNumber(value.substr(0, dots), 0, 4294967295LL);
+            const auto last =
+                dots == std::string::npos ? std::nullopt : WholeNumber(value.substr(dots + 2), 0, 4294967295LL);
             if (!first || !last || *last < *first)
                 return refuse("--seeds must be a range A..B of whole numbers with A <= B, not " + Quoted(value));
             o.seedFirst = static_cast<std::uint32_t>(*first);
@@ -233,10 +239,12 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args, const std::ve
                 if (!v) return refuse(a + " must be a whole number from 1 to 16384, not " + Quoted(value));
                 (a == "--width" ? o.width : o.height) = static_cast<int>(*v);
             } else if (a == "--scene") {
-                if (!Known(knownScenes, value)) return refuse("no scene named " + Quoted(value) + " (known: " + Join(knownScenes) + ")");
+                if (!Known(knownScenes, value))
+                    return refuse("no scene named " + Quoted(value) + " (known: " + Join(knownScenes) + ")");
                 o.scene = value;
             } else if (a == "--map") {
-                if (!Known(knownMaps, value)) return refuse("no map named " + Quoted(value) + " (known: " + Join(knownMaps) + ")");
+                if (!Known(knownMaps, value))
+                    return refuse("no map named " + Quoted(value) + " (known: " + Join(knownMaps) + ")");
                 o.mapId = value;
                 o.matchAtOnce = true;
             } else if (a == "--screenshot") {
@@ -261,16 +269,18 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args, const std::ve
     if (o.headless && (o.window || !o.screenshot.empty()))
         return refuse("--headless cannot open a window (--window, --screenshot)");
     if (o.balance && !o.headless) return refuse("--balance runs headless only (add --headless)");
-    if ((o.onlineCreate || !o.onlineJoin.empty()) && o.online.empty()) return refuse("--create and --join need --online URL");
+    if ((o.onlineCreate || !o.onlineJoin.empty()) && o.online.empty())
+        return refuse("--create and --join need --online URL");
     if (!o.online.empty()) {
         if (o.onlineCreate == !o.onlineJoin.empty()) return refuse("--online needs one of --create or --join CODE");
-        if (o.balance || !o.replay.empty() || !o.scene.empty()) return refuse("--online plays one match: no --balance, --replay or --scene");
+        if (o.balance || !o.replay.empty() || !o.scene.empty())
+            return refuse("--online plays one match: no --balance, --replay or --scene");
     } else if (o.skin1 || o.hair1) {
         return refuse("--skin-1 and --hair-1 dress the player of an online duel (add --online)");
     }
     if (!o.screenshot.empty() && static_cast<long long>(o.width) * o.height > kMaxScreenshotPixels)
-        return refuse("--screenshot takes at most " + std::to_string(kMaxScreenshotPixels) + " pixels (3840 x 2160), not " +
-                      std::to_string(o.width) + " x " + std::to_string(o.height));
+        return refuse("--screenshot takes at most " + std::to_string(kMaxScreenshotPixels) +
+                      " pixels (3840 x 2160), not " + std::to_string(o.width) + " x " + std::to_string(o.height));
     if (!o.replay.empty() && (o.matchAtOnce || o.balance || !o.scene.empty() ||
                               o.driver1 != Driver::Computer || o.driver2 != Driver::Computer))
         return refuse("--replay plays the match the file holds: it takes no --mode, --map, --weapon, --driver, "

@@ -115,9 +115,10 @@ bool RecordIsSaved(const game::GameData& record) {
         using game::SaveSystem;
         if (!SaveSystem::Exists(game::GameManager::GAME_DATA_KEY)) return false;
         game::LoadStatus status = game::LoadStatus::Missing;
-        const auto stored = SaveSystem::Load(game::GameManager::GAME_DATA_KEY, game::StoredGameData{}, SaveSystem::Encode(),
-                                             SaveSystem::EncodePassword(), SaveSystem::Serializer(), SaveSystem::Encoder(),
-                                             SaveSystem::DefaultEncoding(), SaveSystem::SavePath(), &status);
+        const auto stored =
+            SaveSystem::Load(game::GameManager::GAME_DATA_KEY, game::StoredGameData{}, SaveSystem::Encode(),
+                             SaveSystem::EncodePassword(), SaveSystem::Serializer(), SaveSystem::Encoder(),
+                             SaveSystem::DefaultEncoding(), SaveSystem::SavePath(), &status);
         return status == game::LoadStatus::Found && stored.ToRecord() == record;
     } catch (const std::exception&) {
         return false;
@@ -287,7 +288,8 @@ std::optional<json> PlayHeadlessMatch(const Options& o, const game::Replay* play
     engine::HeadlessLoopOptions loop;
     loop.frameSeconds = kFrameSeconds;
     loop.maxFrames = o.frames;
-    const bool undying = TestSwitch("BRAWLORA_TEST_UNDYING_SURVIVOR"), frail = TestSwitch("BRAWLORA_TEST_FRAIL_ZOMBIES");
+    const bool undying = TestSwitch("BRAWLORA_TEST_UNDYING_SURVIVOR"),
+               frail = TestSwitch("BRAWLORA_TEST_FRAIL_ZOMBIES");
     SoakReport soak;
     engine::RunHeadless(scene, loop, [&](engine::Scene& s) {
         if (afterFrame && !afterFrame(s)) return false;
@@ -314,36 +316,38 @@ std::optional<json> PlayHeadlessMatch(const Options& o, const game::Replay* play
     const content::MatchReport& r = watcher->report();
     game::GameManager* gm = game::GameManager::Instance();
     const int coins = gm && gm->gameData() ? gm->gameData()->coinAmount : 0;
-    const bool saved = engine::Paths::userDataDirClaim() != engine::Paths::Claim::HeldElsewhere && gm && gm->gameData() &&
-                       RecordIsSaved(*gm->gameData());
+    const bool saved = engine::Paths::userDataDirClaim() != engine::Paths::Claim::HeldElsewhere && gm &&
+                       gm->gameData() && RecordIsSaved(*gm->gameData());
     // A replay's human seats read "human", and both seats of an online match.
     const auto driverName = [&](int seat, Driver d) -> json {
         const bool human = afterFrame || (playback && static_cast<int>(playback->seats.size()) > seat &&
                                           playback->seats[seat].driver == game::ReplayDriver::Human);
         return human ? "human" : DriverName(d);
     };
-    const json drivers = o.mode == MatchMode::Survival ? json::array({driverName(0, o.driver1)})
-                                                       : json::array({driverName(0, o.driver1), driverName(1, o.driver2)});
-    json line{{"mode", o.modeName},
-                {"difficulty", drivers},
-                {"seed", o.seed},
-                {"winner", r.winner ? json(*r.winner) : json(nullptr)},
-                {"duration_s", Seconds(r.ended ? r.endTime : scene.time().time)},
-                {"end_reason", r.ended ? r.endReason : "time"},
-                {"survival_score", gm ? gm->survivalScore() : 0},
-                {"waves", gm ? gm->zombieWaveCount : 0},
-                {"zombies", r.zombiesSpawned},
-                {"coins_paid", coins - coinsAtStart.value_or(coins)},
-                {"hits", r.hits},
-                {"closest_approach", r.closestApproach ? json(std::round(*r.closestApproach * 100.0) / 100.0) : json(nullptr)},
-                {"clinch_s", Seconds(bodies.clinchSeconds())},
-                {"knockdowns", bodies.knockdowns()},
-                {"weapon_1", weapon1},
-                {"weapon_2", weapon2},
-                {"nan", r.nan},
-                {"state_hash", StateHashText(engine::PhysicsWorld::Of(scene).StateHash())},
-                {"saved", saved},
-                {"replay", nullptr}};
+    const json drivers = o.mode == MatchMode::Survival
+                             ? json::array({driverName(0, o.driver1)})
+                             : json::array({driverName(0, o.driver1), driverName(1, o.driver2)});
+    json line{
+        {"mode", o.modeName},
+        {"difficulty", drivers},
+        {"seed", o.seed},
+        {"winner", r.winner ? json(*r.winner) : json(nullptr)},
+        {"duration_s", Seconds(r.ended ? r.endTime : scene.time().time)},
+        {"end_reason", r.ended ? r.endReason : "time"},
+        {"survival_score", gm ? gm->survivalScore() : 0},
+        {"waves", gm ? gm->zombieWaveCount : 0},
+        {"zombies", r.zombiesSpawned},
+        {"coins_paid", coins - coinsAtStart.value_or(coins)},
+        {"hits", r.hits},
+        {"closest_approach", r.closestApproach ? json(std::round(*r.closestApproach * 100.0) / 100.0) : json(nullptr)},
+        {"clinch_s", Seconds(bodies.clinchSeconds())},
+        {"knockdowns", bodies.knockdowns()},
+        {"weapon_1", weapon1},
+        {"weapon_2", weapon2},
+        {"nan", r.nan},
+        {"state_hash", StateHashText(engine::PhysicsWorld::Of(scene).StateHash())},
+        {"saved", saved},
+        {"replay", nullptr}};
     if (playback) {
         line["replay"] = o.replay;
         const auto& mismatch = replay ? replay->mismatch() : std::nullopt;

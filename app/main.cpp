@@ -249,7 +249,8 @@ void ClaimDataDir() {
                      engine::Paths::UserDataDir().c_str());
         break;
     case engine::Paths::Claim::Unavailable:
-        std::fprintf(stderr, "brawlora: the data folder cannot be locked (%s); saving without the lock\n", error.c_str());
+        std::fprintf(stderr, "brawlora: the data folder cannot be locked (%s); saving without the lock\n",
+                     error.c_str());
         break;
     default: break;
     }
@@ -265,11 +266,14 @@ int RunHeadlessReplay(const Options& o, const game::Replay& replay) {
     if (line->value("replay_check", "") == "same") return 0;
     const json& d = (*line)["first_difference"];
     if (d.contains("recorded"))
-        std::fprintf(stderr, "brawlora: the replay played differently from its recording: the %s after frame %s is %s, recorded %s\n",
-                     d.value("at_end", false) ? "end state" : "checkpoint", d["frame"].dump().c_str(),
-                     d.value("played", "").c_str(), d.value("recorded", "").c_str());
+        std::fprintf(
+            stderr,
+            "brawlora: the replay played differently from its recording: the %s after frame %s is %s, recorded %s\n",
+            d.value("at_end", false) ? "end state" : "checkpoint", d["frame"].dump().c_str(),
+            d.value("played", "").c_str(), d.value("recorded", "").c_str());
     else
-        std::fprintf(stderr, "brawlora: the replay played differently from its recording: it ended after %s of its %u frames\n",
+        std::fprintf(stderr,
+                     "brawlora: the replay played differently from its recording: it ended after %s of its %u frames\n",
                      d["frame"].dump().c_str(), static_cast<unsigned>(replay.frameCount));
     return 1;
 }
@@ -302,7 +306,8 @@ int main(int argc, char** argv) {
     if (!o.replay.empty()) {
         game::ReplayReadResult read = game::ReadReplayFile(o.replay);
         if (!read.replay) {
-            std::fprintf(stderr, "brawlora: cannot play the replay %s: %s\n", app::QuotedValue(o.replay).c_str(), read.error.c_str());
+            std::fprintf(stderr, "brawlora: cannot play the replay %s: %s\n", app::QuotedValue(o.replay).c_str(),
+                         read.error.c_str());
             return 2;
         }
         replay = std::move(read.replay);
@@ -312,14 +317,16 @@ int main(int argc, char** argv) {
     std::string replayDataDir;
     if (replay && o.dataDir.empty()) {
         std::error_code ec;
-        replayDataDir = (std::filesystem::temp_directory_path(ec) / ("brawlora-replay-" + std::to_string(::getpid()))).string();
+        replayDataDir =
+            (std::filesystem::temp_directory_path(ec) / ("brawlora-replay-" + std::to_string(::getpid()))).string();
         std::filesystem::remove_all(replayDataDir, ec);
         if (!IsUsableFolder(replayDataDir, "the replay's data folder")) return 2;
         engine::Paths::SetUserDataDir(replayDataDir);
     } else if (!o.dataDir.empty()) {
         if (!IsUsableFolder(o.dataDir, "--data-dir")) return 2;
         engine::Paths::SetUserDataDir(o.dataDir);
-    } else if (const char* env = std::getenv("BRAWLORA_DATA_DIR"); env && *env && !IsUsableFolder(env, "BRAWLORA_DATA_DIR")) {
+    } else if (const char* env = std::getenv("BRAWLORA_DATA_DIR");
+               env && *env && !IsUsableFolder(env, "BRAWLORA_DATA_DIR")) {
         return 2;
     }
     ClaimDataDir();

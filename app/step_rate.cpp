@@ -18,8 +18,8 @@ namespace app {
 
 std::string StepRate::Json() const {
     char buf[192];
-    std::snprintf(buf, sizeof buf, "{\"fighters\":%d,\"steps\":%lld,\"seconds\":%.3f,\"stepsPerSecond\":%.1f}", fighters,
-                  steps, wallSeconds, stepsPerSecond);
+    std::snprintf(buf, sizeof buf, "{\"fighters\":%d,\"steps\":%lld,\"seconds\":%.3f,\"stepsPerSecond\":%.1f}",
+                  fighters, steps, wallSeconds, stepsPerSecond);
     return buf;
 }
 
@@ -54,8 +54,8 @@ StepRate MeasureStepRate(int fighters, double seconds) {
 
 std::string CrowdRun::Json() const {
     char buf[160];
-    std::snprintf(buf, sizeof buf, "{\"crowd\":%d,\"frames\":%d,\"split_steps\":%llu,\"state_hash\":\"%016llx\"}", fighters,
-                  frames, splitSteps, stateHash);
+    std::snprintf(buf, sizeof buf, "{\"crowd\":%d,\"frames\":%d,\"split_steps\":%llu,\"state_hash\":\"%016llx\"}",
+                  fighters, frames, splitSteps, stateHash);
     return buf;
 }
 
@@ -75,7 +75,8 @@ CrowdRun PlayCrowd(int fighters, int frames) {
         const float x = (static_cast<float>(i % kPerRow) - (kPerRow - 1) * 0.5f) * kSpacing;
         const engine::Vec3 at(x, 0, static_cast<float>(i / kPerRow) * kRowSpacing);
         engine::GameObject* f = scene->Instantiate(content::kFighterTemplate, at);
-        f->GetComponent<game::Player>()->SetUp(game::PlayerId::PLAYER_1, game::TeamId::TEAM_1, nullptr, engine::Vec3(0), false);
+        f->GetComponent<game::Player>()->SetUp(game::PlayerId::PLAYER_1, game::TeamId::TEAM_1, nullptr, engine::Vec3(0),
+                                               false);
         runners.push_back({f->GetComponent<game::InputController>(), x < 0 ? 1.0f : -1.0f});
     }
     for (int i = 0; i < frames; ++i) {

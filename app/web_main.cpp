@@ -362,7 +362,12 @@ std::string DefaultRelay() {
 
 // %XX escapes of a query value undone (a malformed one stays as it is); '+' stays '+'.
 std::string PercentDecoded(const std::string& text) {
-    const auto hex = [](char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1; };
+    const auto hex = [](char c) {
+        return c >= '0' && c <= '9'   ? c - '0'
+               : c >= 'a' && c <= 'f' ? c - 'a' + 10
+               : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                      : -1;
+    };
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '%' && i + 2 < text.size() && hex(text[i + 1]) >= 0 && hex(text[i + 2]) >= 0) {
@@ -388,14 +393,17 @@ EM_JS(int, ShareRoomLink, (const char* code, const char* relay), {
     var link = location.origin + location.pathname + '?room=' + encodeURIComponent(UTF8ToString(code));
     var r = UTF8ToString(relay);
     if (r) link += '&relay=' + encodeURIComponent(r);
-    var told = function (how) { if (Module['brawloraEvent']) Module['brawloraEvent']('roomLink', JSON.stringify({ link: link, via: how })); };
+    var told = function(how) {
+        if (Module['brawloraEvent']) Module['brawloraEvent']('roomLink', JSON.stringify({link : link, via : how}));
+    };
     if (navigator.share) {
         navigator.share({ title: 'Brawlora', text: 'Join my Brawlora room', url: link }).then(
             function () { told('share'); }, function (e) { told('share declined: ' + e.name); });
         return 1;
     }
     if (navigator.clipboard && navigator.clipboard.writeText) {
-        navigator.clipboard.writeText(link).then(function () { told('clipboard'); }, function (e) { told('clipboard refused: ' + e.name); });
+        navigator.clipboard.writeText(link).then(
+            function() { told('clipboard'); }, function(e) { told('clipboard refused: ' + e.name); });
         return 2;
     }
     told('none');
@@ -462,7 +470,8 @@ void RetireOnlineDuel() {
 // next scene runs from the browser's next turn (a main loop cannot start inside another).
 void RunScene() {
     static bool firstFrameReported = false;
-    const engine::WindowLoopOptions loop = g_sceneIsOnline && g_online ? g_online->LoopOptions() : engine::WindowLoopOptions{};
+    const engine::WindowLoopOptions loop =
+        g_sceneIsOnline && g_online ? g_online->LoopOptions() : engine::WindowLoopOptions{};
     engine::RunWindowed(*g_scene, *g_window, loop, [](engine::Scene& scene) {
         if (!firstFrameReported) {
             firstFrameReported = true;
@@ -588,9 +597,10 @@ int main() {
         const auto fighters = StepRateFighters(option("crowd", ""));
         const auto frames = StepRateFighters(option("frames", "300"), kMaxCrowdFrames);
         if (!fighters || !frames) {
-            Report("error", ErrorJson("?crowd takes 1 to " + std::to_string(kMaxStepRateFighters) + " fighters and ?frames 1 to " +
-                                      std::to_string(kMaxCrowdFrames) + ", not " + app::QuotedValue(option("crowd", "")) +
-                                      " and " + app::QuotedValue(option("frames", "300"))));
+            Report("error", ErrorJson("?crowd takes 1 to " + std::to_string(kMaxStepRateFighters) +
+                                      " fighters and ?frames 1 to " + std::to_string(kMaxCrowdFrames) + ", not " +
+                                      app::QuotedValue(option("crowd", "")) + " and " +
+                                      app::QuotedValue(option("frames", "300"))));
             return 2;
         }
         const std::string json = app::PlayCrowd(*fighters, *frames).Json();
@@ -623,7 +633,9 @@ int main() {
         engine::net::WebSocketUrl url;
         std::string why;
         if (engine::net::ParseWebSocketUrl(relay, url, why)) g_relay = relay;
-        else Notice("?relay= takes a ws:// or wss:// address, not " + app::QuotedValue(relay) + " (" + why + "); the relay is " + g_relay);
+        else
+            Notice("?relay= takes a ws:// or wss:// address, not " + app::QuotedValue(relay) + " (" + why +
+                   "); the relay is " + g_relay);
     }
     InstallSceneHosts(); // before the screens are built: they offer what the hosts do
     g_scene = new engine::Scene();

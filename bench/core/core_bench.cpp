@@ -23,8 +23,8 @@ void BM_SceneFrame(benchmark::State& state) {
     scene.Tick(1.0f / 60.0f);
     for (auto _ : state) scene.Tick(1.0f / 60.0f); // one or two fixed steps per frame
     state.SetItemsProcessed(state.iterations() * count);
-    state.counters["ns_per_component"] =
-        benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_component"] = benchmark::Counter(
+        static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_SceneFrame)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 

@@ -21,7 +21,8 @@ void Fighters(benchmark::State& state, bool running) {
     auto scene = std::make_unique<engine::Scene>();
     scene->MakeCurrent();
     engine::PhysicsWorld::Of(*scene);
-    const std::vector<game::InputController*> inputs = content::SpawnFighterRow(*scene, static_cast<int>(state.range(0)));
+    const std::vector<game::InputController*> inputs =
+        content::SpawnFighterRow(*scene, static_cast<int>(state.range(0)));
     for (int i = 0; i < 30; ++i) scene->Tick(1.0f / 60.0f);  // settle
     for (auto _ : state) {
         for (auto* in : inputs) {
@@ -52,8 +53,10 @@ void BM_SpawnFighter(benchmark::State& state) {
             count = 0;
             state.ResumeTiming();
         }
-        engine::GameObject* f = scene->Instantiate(content::kFighterTemplate, engine::Vec3(-100 + 4.0f * count++, 0, 0));
-        f->GetComponent<game::Player>()->SetUp(game::PlayerId::PLAYER_1, game::TeamId::TEAM_1, nullptr, engine::Vec3(0), false);
+        engine::GameObject* f =
+            scene->Instantiate(content::kFighterTemplate, engine::Vec3(-100 + 4.0f * count++, 0, 0));
+        f->GetComponent<game::Player>()->SetUp(game::PlayerId::PLAYER_1, game::TeamId::TEAM_1, nullptr, engine::Vec3(0),
+                                               false);
         state.PauseTiming();
         scene->Tick(1.0f / 60.0f);
         state.ResumeTiming();

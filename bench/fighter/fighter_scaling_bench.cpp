@@ -61,7 +61,8 @@ public:
         counter_ = scene_->CreateGameObject("StepCounter")->AddComponent<StepCounter>();
         for (int i = 0; i < n; ++i) {
             engine::GameObject* f = scene_->Instantiate(content::kFighterTemplate, Slot(i));
-            f->GetComponent<game::Player>()->SetUp(game::PlayerId::PLAYER_1, game::TeamId::TEAM_1, nullptr, engine::Vec3(0), false);
+            f->GetComponent<game::Player>()->SetUp(game::PlayerId::PLAYER_1, game::TeamId::TEAM_1, nullptr,
+                                                   engine::Vec3(0), false);
             inputs_.push_back(f->GetComponent<game::InputController>());
         }
     }
@@ -228,7 +229,8 @@ void Scaling(benchmark::State& state, bool running) {
             fighterRounds.push_back(Time(kFrames / kRounds, [&] { fighters.Frame(); }) * 1e6 / (kFrames / kRounds) / n);
             rawRounds.push_back(Time(kRawSteps / kRounds, [&] { raw.Step(); }) * 1e6 / (kRawSteps / kRounds) / n);
         }
-        const double stepsPerFrame = static_cast<double>(fighters.steps() - stepsBefore) / (kFrames / kRounds * kRounds);
+        const double stepsPerFrame =
+            static_cast<double>(fighters.steps() - stepsBefore) / (kFrames / kRounds * kRounds);
         const double fighter = Median(fighterRounds);
         const double rawCost = Median(rawRounds);
         state.SetIterationTime(fighter * 1e-6 * n);

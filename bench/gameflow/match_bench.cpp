@@ -144,6 +144,15 @@ void BM_SurvivalWavesPileUp(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_OnePlayerMatchBothAI)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
-BENCHMARK(BM_SurvivalZombies)->Arg(1)->Arg(5)->Arg(10)->Arg(20)->Arg(40)->Arg(50)->Arg(60)->Arg(80)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SurvivalZombies)
+    ->Arg(1)
+    ->Arg(5)
+    ->Arg(10)
+    ->Arg(20)
+    ->Arg(40)
+    ->Arg(50)
+    ->Arg(60)
+    ->Arg(80)
+    ->Unit(benchmark::kMicrosecond);
 // Waves every 2 s for 60 s of play (up to 90 zombies), once.
 BENCHMARK(BM_SurvivalWavesPileUp)->Args({2, 60})->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -89,10 +89,11 @@ void Crowd(int threads, double seconds) {
         int zombies = 0;
         for (const auto& z : gm->zombies)
             if (z && !z->isDefeated()) ++zombies;
-        std::printf("{\"case\":\"crowd\",\"threads\":%d,\"ms_per_frame\":%.2f,\"zombies\":%d,\"largest_island_share\":%.2f,"
-                    "\"steps\":%llu,\"step_hash\":\"%016llx\"}\n",
-                    threads, ms, zombies, share / timed, static_cast<unsigned long long>(world.hashedSteps()),
-                    static_cast<unsigned long long>(world.stepHashes()));
+        std::printf(
+            "{\"case\":\"crowd\",\"threads\":%d,\"ms_per_frame\":%.2f,\"zombies\":%d,\"largest_island_share\":%.2f,"
+            "\"steps\":%llu,\"step_hash\":\"%016llx\"}\n",
+            threads, ms, zombies, share / timed, static_cast<unsigned long long>(world.hashedSteps()),
+            static_cast<unsigned long long>(world.stepHashes()));
         std::fflush(stdout);
     }
     engine::Paths::SetUserDataDir("");
@@ -110,7 +111,8 @@ void Runners(int threads, int n) {
         // Rows of sixteen twelve apart along the fight line, rows two apart in depth.
         const engine::Vec3 at(-100 + static_cast<float>(i % 16) * 12.0f, 0, static_cast<float>(i / 16) * 2.0f - 7.0f);
         engine::GameObject* f = scene->Instantiate(content::kFighterTemplate, at);
-        f->GetComponent<game::Player>()->SetUp(game::PlayerId::PLAYER_1, game::TeamId::TEAM_1, nullptr, engine::Vec3(0), false);
+        f->GetComponent<game::Player>()->SetUp(game::PlayerId::PLAYER_1, game::TeamId::TEAM_1, nullptr, engine::Vec3(0),
+                                               false);
         inputs.push_back(f->GetComponent<game::InputController>());
     }
     auto frame = [&] {
@@ -145,7 +147,9 @@ int main(int argc, char** argv) {
         } else if (a == "--skip-runners") {
             runners = false;
         } else {
-            std::fprintf(stderr, "usage: bench_solver_threads [--threads 1,4] [--crowd-seconds S] [--skip-crowd] [--skip-runners]\n");
+            std::fprintf(
+                stderr,
+                "usage: bench_solver_threads [--threads 1,4] [--crowd-seconds S] [--skip-crowd] [--skip-runners]\n");
             return 2;
         }
     }

@@ -48,7 +48,9 @@ constexpr std::size_t kInputBytes = 8;                            // the send ti
 constexpr std::size_t kMaxPairs = 5000;
 constexpr int kMaxSeconds = 60;
 
-int64_t NowNs() { return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count(); }
+int64_t NowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
 
 void Pin(std::thread& t, int core) {
     cpu_set_t set;
@@ -315,7 +317,11 @@ int main(int argc, char** argv) {
         }
         std::sort(latencies.begin(), latencies.end());
         auto at = [&](double q) {
-            return latencies.empty() ? 0.0 : latencies[std::min(latencies.size() - 1, static_cast<std::size_t>(q * static_cast<double>(latencies.size())))] / 1000.0;
+            return latencies.empty()
+                       ? 0.0
+                       : latencies[std::min(latencies.size() - 1,
+                                            static_cast<std::size_t>(q * static_cast<double>(latencies.size())))] /
+                             1000.0;
         };
         const double offered = 2.0 * pairs * 60;
         const double delivered = static_cast<double>(receivedAfter - receivedBefore) / wall;

@@ -40,7 +40,8 @@ void Setup(Scene& scene, Screen screen) {
     scene.Instantiate(content::kGameScene);
     scene.Tick(kFrame);
     if (screen == kMenu) return;
-    content::StartMatchAtOnce(scene, {screen == kDuel ? game::GameMode::ONE_PLAYER : game::GameMode::SURVIVAL, "meadow", true});
+    content::StartMatchAtOnce(
+        scene, {screen == kDuel ? game::GameMode::ONE_PLAYER : game::GameMode::SURVIVAL, "meadow", true});
     scene.Tick(kFrame);
     if (screen != kSurvival30) return;
     game::GameManager* gm = game::GameManager::Instance();

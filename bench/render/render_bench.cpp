@@ -29,7 +29,8 @@ void BuildFightScene(Scene& scene) {
                               Primitives::UnitCylinder()};
     for (int i = 0; i < 39; ++i) {
         GameObject* go = scene.CreateGameObject("Mesh");
-        go->transform().SetPosition(Vec3(-6.0f + static_cast<float>(i % 13), 0.5f + static_cast<float>(i / 13) * 1.2f, 0));
+        go->transform().SetPosition(
+            Vec3(-6.0f + static_cast<float>(i % 13), 0.5f + static_cast<float>(i / 13) * 1.2f, 0));
         go->transform().SetLocalScale(Vec3(0.5f));
         go->AddComponent<MeshRenderer>(shapes[i % 4], Color(0.2f + 0.02f * i, 0.4f, 0.8f - 0.015f * i));
         if (i % 13 == 0) go->AddComponent<BlobShadow>();

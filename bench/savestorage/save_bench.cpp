@@ -18,7 +18,8 @@ namespace {
 struct Progress {
     int coinAmount = 100, gemAmount = 2, level = 1;
     std::optional<std::string> playerName_1 = "Player 1", playerName_2 = "Player 2";
-    std::vector<int> unlockedWeaponIds{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, unlockedHairIds{0, 1, 2, 3}, unlockedSkinIds{1, 2, 3, 4, 5};
+    std::vector<int> unlockedWeaponIds{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, unlockedHairIds{0, 1, 2, 3},
+        unlockedSkinIds{1, 2, 3, 4, 5};
     int selectedHairId_1 = 0, selectedHairId_2 = 0, selectedSkinId_1 = 1, selectedSkinId_2 = 2, bestSurvivalScore = 42;
     BRAWLORA_SAVE_RECORD(Progress, coinAmount, gemAmount, level, playerName_1, playerName_2, unlockedWeaponIds,
                          unlockedHairIds, unlockedSkinIds, selectedHairId_1, selectedHairId_2, selectedSkinId_1,
@@ -27,7 +28,8 @@ struct Progress {
 
 // A private data folder for the run, removed afterwards.
 struct Folder {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("brawlora-save-bench-" + std::to_string(::getpid()));
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("brawlora-save-bench-" + std::to_string(::getpid()));
     Folder() { engine::Paths::SetUserDataDir(dir.string()); }
     ~Folder() {
         engine::Paths::SetUserDataDir("");
@@ -49,8 +51,9 @@ void BM_Save(benchmark::State& state) {
     const SerializerPtr serializer = MakeSerializer(static_cast<int>(state.range(0)));
     const bool encode = state.range(1) != 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(SaveSystem::Save("SAVE_DATA_KEY", record, encode, SaveSystem::EncodePassword(), serializer,
-                                                  SaveSystem::Encoder(), nullptr, SaveGamePath::PersistentDataPath));
+        benchmark::DoNotOptimize(SaveSystem::Save("SAVE_DATA_KEY", record, encode, SaveSystem::EncodePassword(),
+                                                  serializer, SaveSystem::Encoder(), nullptr,
+                                                  SaveGamePath::PersistentDataPath));
     state.SetLabel(std::string(kKindNames[state.range(0)]) + (encode ? ", encoded" : ""));
 }
 
@@ -58,11 +61,12 @@ void BM_Load(benchmark::State& state) {
     Folder folder;
     const SerializerPtr serializer = MakeSerializer(static_cast<int>(state.range(0)));
     const bool encode = state.range(1) != 0;
-    SaveSystem::Save("SAVE_DATA_KEY", Progress{}, encode, SaveSystem::EncodePassword(), serializer, SaveSystem::Encoder(),
-                     nullptr, SaveGamePath::PersistentDataPath);
+    SaveSystem::Save("SAVE_DATA_KEY", Progress{}, encode, SaveSystem::EncodePassword(), serializer,
+                     SaveSystem::Encoder(), nullptr, SaveGamePath::PersistentDataPath);
     for (auto _ : state)
-        benchmark::DoNotOptimize(SaveSystem::Load("SAVE_DATA_KEY", Progress{}, encode, SaveSystem::EncodePassword(), serializer,
-                                                  SaveSystem::Encoder(), nullptr, SaveGamePath::PersistentDataPath));
+        benchmark::DoNotOptimize(SaveSystem::Load("SAVE_DATA_KEY", Progress{}, encode, SaveSystem::EncodePassword(),
+                                                  serializer, SaveSystem::Encoder(), nullptr,
+                                                  SaveGamePath::PersistentDataPath));
     state.SetLabel(std::string(kKindNames[state.range(0)]) + (encode ? ", encoded" : ""));
 }
 

@@ -36,7 +36,8 @@ struct Duel {
         scene->Instantiate(content::kTestArenaTemplate);
         scene->Instantiate("VfxManager");
         for (int i = 0; i < 2; ++i) {
-            engine::GameObject* go = scene->Instantiate(content::kFighterTemplate, engine::Vec3(i ? 5.0f : -5.0f, 0.05f, 0));
+            engine::GameObject* go =
+                scene->Instantiate(content::kFighterTemplate, engine::Vec3(i ? 5.0f : -5.0f, 0.05f, 0));
             auto* p = go->GetComponent<game::Player>();
             // One team: the projectiles fly past and stick in the ground, and nobody is defeated, so
             // the weapons keep firing through every iteration.

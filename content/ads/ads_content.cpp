@@ -111,8 +111,9 @@ std::vector<PromotedItem> CatalogItems() {
     if (const game::WeaponManager* weapons = game::WeaponManager::Instance()) {
         for (const game::WeaponDefinitionPtr& w : weapons->weaponDefinitions()) {
             if (!w || w->price <= 0 || !game::HasTemplate(w->weaponPreviewPrefab)) continue;
-            PromotedItem item{w->itemName, w->price, Currency(w->priceType),
-                              [t = w->weaponPreviewPrefab](Scene& s, GameObject& f) { Attach(s, f, "WeaponHolder", t); }};
+            PromotedItem item{
+                w->itemName, w->price, Currency(w->priceType),
+                [t = w->weaponPreviewPrefab](Scene& s, GameObject& f) { Attach(s, f, "WeaponHolder", t); }};
             (record && Owned(record->unlockedWeaponIds, w->ID) ? owned : notOwned).push_back(std::move(item));
         }
     }
@@ -121,7 +122,8 @@ std::vector<PromotedItem> CatalogItems() {
             if (!h || h->price <= 0 || !game::HasTemplate(h->prefab)) continue;
             PromotedItem item{h->itemName, h->price, Currency(h->priceType), [t = h->prefab](Scene& s, GameObject& f) {
                                   if (Transform* container = Find(f, "HairContainer"))
-                                      for (Transform* child : container->children()) child->gameObject().SetActive(false);
+                                      for (Transform* child : container->children())
+                                          child->gameObject().SetActive(false);
                                   Attach(s, f, "HairContainer", t);
                               }};
             (record && Owned(record->unlockedHairIds, h->ID) ? owned : notOwned).push_back(std::move(item));

@@ -108,7 +108,8 @@ GameObject* BuildAiDuel(Scene& scene) {
     GameObject* light = scene.CreateGameObject("Directional Light", r);
     light->transform().SetLocalRotation(engine::Euler(50, -30, 0));
     light->AddComponent<engine::DirectionalLight>()->intensity = 0.9f;
-    GameObject* fakeEnemy = scene.Instantiate(kFakeEnemyTemplate, Vec3(0, kFighterHipRestHeight, 0), engine::Identity(), r);
+    GameObject* fakeEnemy =
+        scene.Instantiate(kFakeEnemyTemplate, Vec3(0, kFighterHipRestHeight, 0), engine::Identity(), r);
     GameObject* rig = scene.Instantiate(kCameraRigTemplate, Vec3(0), engine::Identity(), r);
 
     std::vector<engine::Transform*> hips;

@@ -70,7 +70,8 @@ Buffer HitImpact() {
     Sweep body;
     return Render(0.4f, 0.95f, [&](float t) {
         f.Run(n.Next(), 3200 * Decay(t, 0.02f) + 300);
-        return std::tanh(3.0f * body.Next(48 + 90 * Decay(t, 0.04f))) * Decay(t, 0.16f) + 0.6f * f.band() * Decay(t, 0.025f);
+        return std::tanh(3.0f * body.Next(48 + 90 * Decay(t, 0.04f))) * Decay(t, 0.16f) +
+               0.6f * f.band() * Decay(t, 0.025f);
     });
 }
 
@@ -83,7 +84,8 @@ Buffer MetalClashing() {
     return Render(1.3f, 0.85f, [&](float t) {
         float s = 0;
         for (int k = 0; k < 6; ++k)
-            s += std::sin(kTwoPi * partials[k] * t * (1 + 0.002f * std::sin(kTwoPi * 6 * t))) * Decay(t, rings[k]) / (1 + 0.3f * k);
+            s += std::sin(kTwoPi * partials[k] * t * (1 + 0.002f * std::sin(kTwoPi * 6 * t))) * Decay(t, rings[k]) /
+                 (1 + 0.3f * k);
         f.Run(n.Next(), 5000);
         return 0.5f * s + 0.9f * f.high() * Decay(t, 0.04f);
     });
@@ -119,7 +121,8 @@ Buffer CoinCollect() {
     return Render(0.45f, 0.7f, [](float t) {
         const float hz = t < 0.08f ? 987.8f : 1318.5f; // B5 then E6
         const float local = t < 0.08f ? t : t - 0.08f;
-        return (0.7f * Osc(Wave::Square, hz * t) + 0.3f * std::sin(kTwoPi * 2 * hz * t)) * AttackDecay(local, 0.002f, 0.35f);
+        return (0.7f * Osc(Wave::Square, hz * t) + 0.3f * std::sin(kTwoPi * 2 * hz * t)) *
+               AttackDecay(local, 0.002f, 0.35f);
     });
 }
 
@@ -132,7 +135,8 @@ Buffer ConsumeCoin() {
             const float u = t - when[k];
             if (u < 0) continue;
             const float f0 = 2600 * pitch[k];
-            s += (std::sin(kTwoPi * f0 * u) + 0.6f * std::sin(kTwoPi * f0 * 1.52f * u) + 0.4f * std::sin(kTwoPi * f0 * 2.31f * u)) *
+            s += (std::sin(kTwoPi * f0 * u) + 0.6f * std::sin(kTwoPi * f0 * 1.52f * u) +
+                  0.4f * std::sin(kTwoPi * f0 * 2.31f * u)) *
                  AttackDecay(u, 0.001f, 0.25f);
         }
         return s;
@@ -181,9 +185,12 @@ constexpr Vowel kA{750, 1150, 2500};
 
 // A pained grunt, "uh-aah".
 Buffer Uhaa() {
-    return Voice(0.55f, [](float t) { return 135 - 40 * t + 6 * std::sin(kTwoPi * 7 * t); }, kU, kA,
-                 [](float t) { return std::min(1.0f, t / 0.03f) * (t < 0.1f ? 0.7f : 1.0f) * Decay(std::max(0.0f, t - 0.2f), 0.5f); },
-                 0.8f);
+    return Voice(
+        0.55f, [](float t) { return 135 - 40 * t + 6 * std::sin(kTwoPi * 7 * t); }, kU, kA,
+        [](float t) {
+            return std::min(1.0f, t / 0.03f) * (t < 0.1f ? 0.7f : 1.0f) * Decay(std::max(0.0f, t - 0.2f), 0.5f);
+        },
+        0.8f);
 }
 
 // A cry that falls away: "aaaah" dropping in pitch and fading as the fighter drops.
@@ -255,7 +262,8 @@ Buffer ShotGun() {
     Sweep punch;
     return Render(0.8f, 0.95f, [&](float t) {
         f.Run(n.Next(), 300 + 7000 * Decay(t, 0.05f));
-        return std::tanh(2.5f * (f.low() * AttackDecay(t, 0.001f, 0.6f) + 0.8f * punch.Next(50 + 100 * Decay(t, 0.04f)) * Decay(t, 0.2f)));
+        return std::tanh(2.5f * (f.low() * AttackDecay(t, 0.001f, 0.6f) +
+                                 0.8f * punch.Next(50 + 100 * Decay(t, 0.04f)) * Decay(t, 0.2f)));
     });
 }
 
@@ -298,7 +306,8 @@ Buffer MainMenuMusic() {
             while (in >> note) arp += note + ":0.5 ";
         }
         t.Line(Instrument::Pluck, b0, arp, 0.18f, 12);
-        t.Line(Instrument::Bass, b0, std::string(roots[c]) + ":1.5 " + roots[c] + ":0.5 r:1 " + roots[c] + ":1", 0.35f, 12);
+        t.Line(Instrument::Bass, b0, std::string(roots[c]) + ":1.5 " + roots[c] + ":0.5 r:1 " + roots[c] + ":1", 0.35f,
+               12);
         t.Kick(b0, 0.5f);
         t.Kick(b0 + 2.5f, 0.35f);
         t.Snare(b0 + 1, 0.18f);
@@ -507,8 +516,8 @@ const game::SoundClipList& GameSoundClips() {
         game::SoundClipList list;
         for (size_t i = 0; i < Recipes().size(); ++i)
             list.push_back(std::make_shared<game::SoundClip>(game::SoundClip{
-                Recipes()[i].name,
-                engine::AudioClip::Pending(Recipes()[i].name, 1, kRate, synthesis.Future(i), [i] { Synth().Need(i); })}));
+                Recipes()[i].name, engine::AudioClip::Pending(Recipes()[i].name, 1, kRate, synthesis.Future(i),
+                                                              [i] { Synth().Need(i); })}));
         PrepareGameSounds();
         return list;
     }();

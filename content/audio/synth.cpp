@@ -109,7 +109,8 @@ Buffer RenderInstrument(Instrument inst, float hz, float seconds, Noise& noise) 
         float s = 0;
         switch (inst) {
             case Instrument::Lead: // bright square, its filter opening at each note
-                filter.Run(0.6f * Osc(Wave::Square, phase) + 0.4f * Osc(Wave::Saw, phase2), 900 + 3000 * Decay(t, 0.5f));
+                filter.Run(0.6f * Osc(Wave::Square, phase) + 0.4f * Osc(Wave::Saw, phase2),
+                           900 + 3000 * Decay(t, 0.5f));
                 s = filter.low() * AttackDecay(t, 0.005f, 1.6f);
                 break;
             case Instrument::SoftLead: // flute-like triangle with a breath of noise
@@ -138,7 +139,8 @@ Buffer RenderInstrument(Instrument inst, float hz, float seconds, Noise& noise) 
 
 void Track::Note(Instrument instrument, float beat, float length, int midi, float gain) {
     if (midi < 0) return;
-    Buffer b = RenderInstrument(instrument, MidiToHz(static_cast<float>(midi)), length * secondsPerBeat() * 0.95f, noise_);
+    Buffer b =
+        RenderInstrument(instrument, MidiToHz(static_cast<float>(midi)), length * secondsPerBeat() * 0.95f, noise_);
     for (float& s : b) s *= gain;
     Add(Frames(beat * secondsPerBeat()), b);
 }

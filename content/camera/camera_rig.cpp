@@ -55,11 +55,13 @@ engine::Camera* AddCamera(engine::Scene& scene, engine::GameObject& rig, const c
 
 engine::GameObject* BuildCameraRig(engine::Scene& scene) {
     engine::GameObject* rig = scene.CreateGameObject(kCameraRigTemplate);
-    engine::Camera* front = AddCamera(scene, *rig, "FrontCamera", Vec3(kFrontOffset.x, kFighterHipRestHeight + kFrontOffset.y, -kFrontDistance),
+    engine::Camera* front = AddCamera(scene, *rig, "FrontCamera",
+                                      Vec3(kFrontOffset.x, kFighterHipRestHeight + kFrontOffset.y, -kFrontDistance),
                                       engine::Euler(kFrontPitch, 0, 0), kNarrowestFieldOfView);
     front->gameObject().SetTag("MainCamera");
-    engine::Camera* side = AddCamera(scene, *rig, "SideCamera", Vec3(kSideOffset.x, kFighterHipRestHeight + kSideOffset.y, -kSideDistance),
-                                     engine::Euler(0, kSideYaw, 0), kSideFieldOfView);
+    engine::Camera* side =
+        AddCamera(scene, *rig, "SideCamera", Vec3(kSideOffset.x, kFighterHipRestHeight + kSideOffset.y, -kSideDistance),
+                  engine::Euler(0, kSideYaw, 0), kSideFieldOfView);
     side->SetEnabled(false);
 
     auto* controller = rig->AddComponent<game::CameraController>();

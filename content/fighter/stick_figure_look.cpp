@@ -51,7 +51,8 @@ void StickFigureLook::Start() {
 void StickFigureLook::OnDestroy() {
     if (!subscribed_) return;
     for (FlashPart& f : flashParts)
-        if (game::BodyPart* part = f.part.get()) part->onPhysicalImpacted.Remove(this, &StickFigureLook::OnPartImpacted);
+        if (game::BodyPart* part = f.part.get())
+            part->onPhysicalImpacted.Remove(this, &StickFigureLook::OnPartImpacted);
     subscribed_ = false;
 }
 

@@ -62,7 +62,8 @@ public:
 
     // `local` (in `owner`'s space) expressed in `space`'s space, as the two stand now: the
     // template takes the joint positions of the rest pose with it.
-    static engine::Vec3 PointIn(const engine::GameObject& space, const engine::GameObject& owner, const engine::Vec3& local);
+    static engine::Vec3 PointIn(const engine::GameObject& space, const engine::GameObject& owner,
+                                const engine::Vec3& local);
 
     // Whether the side `side` (+1 or −1) faces away from the active camera this frame.
     bool IsFarSide(float side) const;

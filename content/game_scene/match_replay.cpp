@@ -97,7 +97,8 @@ void MatchReplay::OnMatchStarted() {
     const game::WeaponManager* weapons = game::WeaponManager::Instance();
     if (weapons)
         for (const game::WeaponDefinitionPtr& d : weapons->unlockedWpDefinitions)
-            if (d && r.ownedWeapons.size() < game::kMaxReplayOwnedWeapons) r.ownedWeapons.push_back(static_cast<std::int16_t>(d->ID));
+            if (d && r.ownedWeapons.size() < game::kMaxReplayOwnedWeapons)
+                r.ownedWeapons.push_back(static_cast<std::int16_t>(d->ID));
     const game::GameData* record = gm->gameData();
     for (const engine::Handle<game::Player>& handle : gm->players()) {
         game::Player* p = handle.get();
@@ -105,7 +106,8 @@ void MatchReplay::OnMatchStarted() {
         const int seat = SeatOf(p->playerId());
         if (static_cast<int>(r.seats.size()) <= seat) r.seats.resize(seat + 1);
         game::ReplaySeat& s = r.seats[seat];
-        if (weapons) s.weapon = static_cast<std::int16_t>(seat == 0 ? weapons->selectedWeapon_1 : weapons->selectedWeapon_2);
+        if (weapons)
+            s.weapon = static_cast<std::int16_t>(seat == 0 ? weapons->selectedWeapon_1 : weapons->selectedWeapon_2);
         if (record) {
             s.hair = static_cast<std::int16_t>(seat == 0 ? record->selectedHairId_1 : record->selectedHairId_2);
             s.skin = static_cast<std::int16_t>(seat == 0 ? record->selectedSkinId_1 : record->selectedSkinId_2);
@@ -146,7 +148,8 @@ void MatchReplay::LateUpdate() {
     if ((frame + 1) % every == 0) {
         const std::size_t index = recording_.checkpoints.size();
         recording_.checkpoints.push_back(lastHash_);
-        if (playback_ && index < playback_->checkpoints.size()) Check(frame, playback_->checkpoints[index], lastHash_, false);
+        if (playback_ && index < playback_->checkpoints.size())
+            Check(frame, playback_->checkpoints[index], lastHash_, false);
     }
     // The match is over once the end screen has paid its reward; a playback ends where its
     // recording did.
@@ -167,9 +170,11 @@ void MatchReplay::Finish() {
     r.frameCount = frame_;
     r.endHash = frame_ > 0 ? lastHash_ : HashOf(scene());
     // What a seat acted on past the last frame counted (none) is not part of the match.
-    for (int seat = 0; seat < game::kInputSeats; ++seat) r.inputFrames[seat] = std::min(r.inputFrames[seat], r.frameCount);
+    for (int seat = 0; seat < game::kInputSeats; ++seat)
+        r.inputFrames[seat] = std::min(r.inputFrames[seat], r.frameCount);
     if (playback_) {
-        if (r.frameCount >= playback_->frameCount && !mismatch_) Check(r.frameCount - 1, playback_->endHash, r.endHash, true);
+        if (r.frameCount >= playback_->frameCount && !mismatch_)
+            Check(r.frameCount - 1, playback_->endHash, r.endHash, true);
         playbackEnded_ = true;
         return;
     }

@@ -30,7 +30,8 @@ public:
     // Where recordings are written; empty: kept in memory only (lastRecording).
     std::string folder;
     // The headless drivers that take computer seats over (written into the recording).
-    std::array<game::ReplayDriver, game::kInputSeats> drivers{game::ReplayDriver::Computer, game::ReplayDriver::Computer};
+    std::array<game::ReplayDriver, game::kInputSeats> drivers{game::ReplayDriver::Computer,
+                                                              game::ReplayDriver::Computer};
 
     // Plays `replay` as the next match instead of recording it.
     void Play(game::Replay replay);

@@ -21,7 +21,8 @@ void MatchWatcher::FixedUpdate() {
     for (const auto* list : lists)
         for (const engine::Handle<game::Player>& h : *list) {
             game::Player* p = h.get();
-            if (!p || std::any_of(watched_.begin(), watched_.end(), [&](const Watched& w) { return w.fighter.get() == p; }))
+            if (!p ||
+                std::any_of(watched_.begin(), watched_.end(), [&](const Watched& w) { return w.fighter.get() == p; }))
                 continue;
             watched_.push_back({h, p->health()});
             if (list == &gm->zombies) ++report_.zombiesSpawned;

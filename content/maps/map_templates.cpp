@@ -103,7 +103,8 @@ void AddGround(Scene& scene, GameObject* root, const Theme& t) {
     ground->AddComponent<engine::BoxCollider>()->SetSize(size);
     ground->AddComponent<game::TagController>()->defaultTags = {"ground"};  // arrows stick in it
     // The sides in the earth's colour, a thin top layer in the ground's.
-    Part(scene, "GroundBody", ground, engine::Primitives::Box(size - Vec3(0.02f, 0.3f, 0.02f)), t.groundSide, Vec3(0, -0.15f, 0));
+    Part(scene, "GroundBody", ground, engine::Primitives::Box(size - Vec3(0.02f, 0.3f, 0.02f)), t.groundSide,
+         Vec3(0, -0.15f, 0));
     Part(scene, "GroundTop", ground, engine::Primitives::Box(Vec3(size.x, 0.3f, size.z)), t.groundTop,
          Vec3(0, kGroundHeight / 2 - 0.15f, 0));
 }
@@ -122,12 +123,15 @@ GameObject* AddTree(Scene& scene, GameObject* parent, const Theme& t, const Vec3
     tree->AddComponent<game::Tree>();
     switch (t.tree) {
     case TreeKind::Broadleaf:
-        Part(scene, "Trunk", tree, engine::Primitives::UnitCylinder(), t.trunk, Vec3(0, 1.0f, 0), Vec3(0.35f, 1.0f, 0.35f));
+        Part(scene, "Trunk", tree, engine::Primitives::UnitCylinder(), t.trunk, Vec3(0, 1.0f, 0),
+             Vec3(0.35f, 1.0f, 0.35f));
         Part(scene, "Crown", tree, engine::Primitives::UnitSphere(), t.crown, Vec3(0, 2.6f, 0), Vec3(2.2f, 1.9f, 2.2f));
-        Part(scene, "Crown", tree, engine::Primitives::UnitSphere(), Shade(t.crown, 1.12f), Vec3(0.5f, 3.3f, -0.2f), Vec3(1.4f));
+        Part(scene, "Crown", tree, engine::Primitives::UnitSphere(), Shade(t.crown, 1.12f), Vec3(0.5f, 3.3f, -0.2f),
+             Vec3(1.4f));
         break;
     case TreeKind::Pine:
-        Part(scene, "Trunk", tree, engine::Primitives::UnitCylinder(), t.trunk, Vec3(0, 0.6f, 0), Vec3(0.3f, 0.6f, 0.3f));
+        Part(scene, "Trunk", tree, engine::Primitives::UnitCylinder(), t.trunk, Vec3(0, 0.6f, 0),
+             Vec3(0.3f, 0.6f, 0.3f));
         for (int i = 0; i < 3; ++i) {
             const float k = static_cast<float>(i);
             Part(scene, "Needles", tree, engine::Primitives::UnitCone(), t.crown, Vec3(0, 1.6f + 0.9f * k, 0),
@@ -137,9 +141,12 @@ GameObject* AddTree(Scene& scene, GameObject* parent, const Theme& t, const Vec3
         }
         break;
     case TreeKind::Cactus:
-        Part(scene, "Stem", tree, engine::Primitives::UnitCapsule(), t.crown, Vec3(0, 1.2f, 0), Vec3(0.45f, 1.2f, 0.45f));
-        Part(scene, "ArmLeft", tree, engine::Primitives::UnitCapsule(), t.crown, Vec3(-0.45f, 1.4f, 0), Vec3(0.28f, 0.45f, 0.28f));
-        Part(scene, "ArmRight", tree, engine::Primitives::UnitCapsule(), t.crown, Vec3(0.45f, 1.8f, 0), Vec3(0.26f, 0.4f, 0.26f));
+        Part(scene, "Stem", tree, engine::Primitives::UnitCapsule(), t.crown, Vec3(0, 1.2f, 0),
+             Vec3(0.45f, 1.2f, 0.45f));
+        Part(scene, "ArmLeft", tree, engine::Primitives::UnitCapsule(), t.crown, Vec3(-0.45f, 1.4f, 0),
+             Vec3(0.28f, 0.45f, 0.28f));
+        Part(scene, "ArmRight", tree, engine::Primitives::UnitCapsule(), t.crown, Vec3(0.45f, 1.8f, 0),
+             Vec3(0.26f, 0.4f, 0.26f));
         break;
     }
     return tree;
@@ -150,8 +157,10 @@ void AddDecoration(Scene& scene, GameObject* root, const Theme& t) {
     Layout layout(t.layoutSeed);
     // Trees in two rows behind the fight, and a few in the valley.
     for (float x = -kMapGroundHalfWidth + 3; x < kMapGroundHalfWidth - 2; x += 7.5f) {
-        AddTree(scene, deco, t, Vec3(x + layout.Range(-2, 2), kMapGroundTop, layout.Range(6, 10)), layout.Range(0.8f, 1.1f));
-        AddTree(scene, deco, t, Vec3(x + layout.Range(0, 5), kMapGroundTop, layout.Range(16, 28)), layout.Range(1.0f, 1.4f));
+        AddTree(scene, deco, t, Vec3(x + layout.Range(-2, 2), kMapGroundTop, layout.Range(6, 10)),
+                layout.Range(0.8f, 1.1f));
+        AddTree(scene, deco, t, Vec3(x + layout.Range(0, 5), kMapGroundTop, layout.Range(16, 28)),
+                layout.Range(1.0f, 1.4f));
     }
     for (int i = 0; i < 14; ++i)
         AddTree(scene, deco, t, Vec3(layout.Range(-90, 90), kValleyY, layout.Range(60, 95)), layout.Range(1.6f, 2.4f));
@@ -160,14 +169,16 @@ void AddDecoration(Scene& scene, GameObject* root, const Theme& t) {
         const bool rock = i % 2 == 0;
         const float s = layout.Range(0.4f, 1.1f);
         Part(scene, rock ? "Rock" : "Bush", deco, engine::Primitives::UnitDome(), rock ? t.rock : t.bush,
-             Vec3(layout.Range(-kMapGroundHalfWidth + 1, kMapGroundHalfWidth - 1), kMapGroundTop, layout.Range(2.5f, 14)),
+             Vec3(layout.Range(-kMapGroundHalfWidth + 1, kMapGroundHalfWidth - 1), kMapGroundTop,
+                  layout.Range(2.5f, 14)),
              Vec3(s * layout.Range(1.2f, 2.0f), s, s * layout.Range(1.0f, 1.6f)), Vec3(0, layout.Range(0, 180), 0));
     }
 }
 
 void AddBackdrop(Scene& scene, GameObject* root, const Theme& t) {
     GameObject* backdrop = scene.CreateGameObject("Backdrop", &root->transform());
-    Part(scene, "ValleyFloor", backdrop, engine::Primitives::Box(Vec3(1600, 1, 1200)), t.valley, Vec3(0, kValleyY - 0.5f, 350));
+    Part(scene, "ValleyFloor", backdrop, engine::Primitives::Box(Vec3(1600, 1, 1200)), t.valley,
+         Vec3(0, kValleyY - 0.5f, 350));
     Layout layout(t.layoutSeed + 101);
     for (float x = -260; x <= 260; x += 26) {
         const float z = layout.Range(110, 170), h = layout.Range(22, 45), w = layout.Range(30, 48);
@@ -175,7 +186,8 @@ void AddBackdrop(Scene& scene, GameObject* root, const Theme& t) {
         switch (t.backdrop) {
         case BackdropKind::Hills:
             // Half sunk into the valley floor: only the upper half is ever seen.
-            Part(scene, "Hill", backdrop, engine::Primitives::UnitDome(), shade, Vec3(x, kValleyY, z), Vec3(w, h, w * 0.7f));
+            Part(scene, "Hill", backdrop, engine::Primitives::UnitDome(), shade, Vec3(x, kValleyY, z),
+                 Vec3(w, h, w * 0.7f));
             break;
         case BackdropKind::Mountains:
             Part(scene, "Mountain", backdrop, engine::Primitives::UnitCone(), shade, Vec3(x, kValleyY + h / 2, z),

@@ -126,7 +126,9 @@ void MenuBackdrop::LateUpdate() {
                                       engine::Time::unscaledDeltaTime());
     }
     // The camera stands aside so that the fight falls where the menu leaves the screen open.
-    const float aspect = engine::Screen::height() > 0 ? static_cast<float>(engine::Screen::width()) / static_cast<float>(engine::Screen::height()) : 16.0f / 9.0f;
+    const float aspect = engine::Screen::height() > 0 ? static_cast<float>(engine::Screen::width()) /
+                                                            static_cast<float>(engine::Screen::height())
+                                                      : 16.0f / 9.0f;
     const float halfWidth = std::abs(cameraOffset.z) * std::tan(glm::radians(0.5f * cameraFieldOfView)) * aspect;
     cam->transform().SetLocalPosition(Vec3(_centreX - framedAcross * halfWidth, 0, 0) + cameraOffset);
 }
@@ -176,7 +178,8 @@ void MenuBackdrop::StartBout() {
     for (int i = 0; i < 2; ++i) {
         _fighters[i].reset();
         const float side = i == 0 ? -1.0f : 1.0f;
-        GameObject* go = stage->Instantiate(fighterTemplate, Vec3(side * seatHalfGap, kSeatHeight, 0), engine::Identity(), &bout->transform());
+        GameObject* go = stage->Instantiate(fighterTemplate, Vec3(side * seatHalfGap, kSeatHeight, 0),
+                                            engine::Identity(), &bout->transform());
         game::Player* p = go ? go->GetComponent<game::Player>() : nullptr;
         if (!p) continue;
         p->SetUp(ids[i], teams[i], nullptr, facings[i], true);
@@ -233,7 +236,8 @@ MenuBackdrop::~MenuBackdrop() = default;
 void RegisterMenuBackdrop() {
     RegisterFighterTemplates();
     RegisterMapTemplates();
-    if (!engine::Templates::Has(kMenuBackdropTemplate)) engine::Templates::Register(kMenuBackdropTemplate, BuildMenuBackdrop);
+    if (!engine::Templates::Has(kMenuBackdropTemplate))
+        engine::Templates::Register(kMenuBackdropTemplate, BuildMenuBackdrop);
 }
 
 } // namespace content

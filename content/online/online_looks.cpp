@@ -47,7 +47,8 @@ PlayerLook CheckedLook(const game::SkinManager& skins, PlayerLook sent, int seat
     return sent;
 }
 
-std::optional<std::array<PlayerLook, 2>> DressOnlineFighters(const game::online::LockstepSession& session, PlayerLook mine) {
+std::optional<std::array<PlayerLook, 2>> DressOnlineFighters(const game::online::LockstepSession& session,
+                                                             PlayerLook mine) {
     game::GameManager* gm = game::GameManager::Instance();
     const game::SkinManager* skins = game::SkinManager::Instance();
     const int seat = session.seat();
@@ -65,13 +66,17 @@ std::optional<std::array<PlayerLook, 2>> DressOnlineFighters(const game::online:
     for (const auto& handle : gm->players()) {
         game::Player* p = handle.get();
         game::SkinController* skin = p ? p->skinController.get() : nullptr;
-        const int at = !p ? -1 : p->playerId() == game::PlayerId::PLAYER_1 ? 0 : p->playerId() == game::PlayerId::PLAYER_2 ? 1 : -1;
+        const int at = !p                                          ? -1
+                       : p->playerId() == game::PlayerId::PLAYER_1 ? 0
+                       : p->playerId() == game::PlayerId::PLAYER_2 ? 1
+                                                                   : -1;
         if (!skin || at < 0) continue;
         const game::SkinDefinitionPtr wears = skins->GetSkinDefinitionById(looks[at].skin);
         const game::HairStyleDefinitionPtr hair = skins->GetHairStyleDefinitionById(looks[at].hair);
         if (!wears || !hair) return std::nullopt; // the catalogs lack even a new record's look
         const bool sameAsFirst = at == 1 && looks[0].skin == looks[1].skin;
-        dressings[at] = Dressing{skin, sameAsFirst ? game::SkinManager::SetApart(wears->color) : wears->color, hair->prefab};
+        dressings[at] =
+            Dressing{skin, sameAsFirst ? game::SkinManager::SetApart(wears->color) : wears->color, hair->prefab};
     }
     if (!dressings[0] || !dressings[1]) return std::nullopt;
     for (const auto& d : dressings) d->skin->Wear(d->color, d->hair);

@@ -47,16 +47,21 @@ GameObject* Build(Scene& scene) {
     ground->SetTag("Ground");
     ground->AddComponent<MeshRenderer>(Primitives::Plane(200), Color(0.30f, 0.62f, 0.25f));
 
-    AddPrimitive(scene, r, "RedSphere", Primitives::UnitSphere(), Vec3(-3.2f, 1.0f, 0), Color(0.90f, 0.12f, 0.10f), 0.6f)
-        ->transform().SetLocalScale(Vec3(1.6f));
+    AddPrimitive(scene, r, "RedSphere", Primitives::UnitSphere(), Vec3(-3.2f, 1.0f, 0), Color(0.90f, 0.12f, 0.10f),
+                 0.6f)
+        ->transform()
+        .SetLocalScale(Vec3(1.6f));
     // Turned and tipped towards the camera, so that three of its faces show (and read apart).
-    GameObject* box = AddPrimitive(scene, r, "BlueBox", Primitives::UnitBox(), Vec3(0, 0.8f, 0), Color(0.15f, 0.25f, 0.90f), 0.8f);
+    GameObject* box =
+        AddPrimitive(scene, r, "BlueBox", Primitives::UnitBox(), Vec3(0, 0.8f, 0), Color(0.15f, 0.25f, 0.90f), 0.8f);
     box->transform().SetLocalScale(Vec3(1.6f));
     box->transform().SetLocalRotation(Euler(-25, -35, 0));
-    AddPrimitive(scene, r, "YellowCapsule", Primitives::UnitCapsule(), Vec3(3.2f, 1.0f, 0), Color(0.95f, 0.85f, 0.10f), 0.5f);
+    AddPrimitive(scene, r, "YellowCapsule", Primitives::UnitCapsule(), Vec3(3.2f, 1.0f, 0), Color(0.95f, 0.85f, 0.10f),
+                 0.5f);
     AddPrimitive(scene, r, "PurpleCylinder", Primitives::Cylinder(0.4f, 1.2f), Vec3(-1.6f, 0.6f, 3.0f),
                  Color(0.60f, 0.20f, 0.75f), 0.5f);
-    AddPrimitive(scene, r, "OrangeCone", Primitives::Cone(0.5f, 1.2f), Vec3(1.6f, 0.6f, 3.0f), Color(0.95f, 0.50f, 0.10f), 0.5f);
+    AddPrimitive(scene, r, "OrangeCone", Primitives::Cone(0.5f, 1.2f), Vec3(1.6f, 0.6f, 3.0f),
+                 Color(0.95f, 0.50f, 0.10f), 0.5f);
 
     GameObject* sparks = scene.CreateGameObject("Sparks", r);
     sparks->transform().SetLocalPosition(Vec3(-5.0f, 2.5f, 1.0f));

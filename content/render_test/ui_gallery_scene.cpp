@@ -80,7 +80,8 @@ GameObject* BuildGallery(Scene& scene) {
         t->color = Color(0.15f, 0.15f, 0.2f);
     }
 
-    auto* terms = Label(scene, c, "Read the <link=\"https://example.org/privacy\">Privacy Policy</link> and the terms.", 34);
+    auto* terms =
+        Label(scene, c, "Read the <link=\"https://example.org/privacy\">Privacy Policy</link> and the terms.", 34);
     terms->Place(Vec2(0.5f, 1), Vec2(0, -40), Vec2(1000, 50), Vec2(0.5f, 1));
     terms->effect = Text::Outline(3);
 

@@ -72,7 +72,8 @@ void ReplayViewer::BuildStage() {
     if (stageDataDir_.empty()) {
         playerDataDir_ = Paths::UserDataDir();
         std::error_code ec;
-        stageDataDir_ = (std::filesystem::temp_directory_path(ec) / ("brawlora-viewer-" + std::to_string(::getpid()))).string();
+        stageDataDir_ =
+            (std::filesystem::temp_directory_path(ec) / ("brawlora-viewer-" + std::to_string(::getpid()))).string();
     }
     std::error_code ec;
     std::filesystem::remove_all(stageDataDir_, ec);

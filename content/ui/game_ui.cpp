@@ -311,14 +311,15 @@ game::OnlinePanel* BuildOnline(Scene& scene, Transform& canvas, game::MainMenuPa
         const int at = static_cast<std::size_t>(i) < letters ? i : 2 * kColumns + i - static_cast<int>(letters);
         const float x = (at % kColumns - (kColumns - 1) / 2.0f) * kPitch;
         const std::string name(1, alphabet[i]);
-        online->keys[i] = button(e, ("Key" + name).c_str(), name.c_str(), palette::kPanelLight, Vec2(x, 350 + at / kColumns * kPitch),
-                                 Vec2(kKey), 60);
+        online->keys[i] = button(e, ("Key" + name).c_str(), name.c_str(), palette::kPanelLight,
+                                 Vec2(x, 350 + at / kColumns * kPitch), Vec2(kKey), 60);
     }
     // DELETE takes the rest of the digits' row.
     const int digits = game::OnlinePanel::kKeyCount - static_cast<int>(letters);
     const float eraseWidth = (kColumns - digits) * kPitch - (kPitch - kKey);
     const float eraseX = ((digits + kColumns - 1) / 2.0f - (kColumns - 1) / 2.0f) * kPitch;
-    online->eraseButton = button(e, "Erase", "DELETE", palette::kGrey, Vec2(eraseX, 350 + 2 * kPitch), Vec2(eraseWidth, kKey));
+    online->eraseButton =
+        button(e, "Erase", "DELETE", palette::kGrey, Vec2(eraseX, 350 + 2 * kPitch), Vec2(eraseWidth, kKey));
     online->entryBackButton = button(e, "Back", "BACK", palette::kGrey, Vec2(-260, 800), Vec2(320, 120));
     online->joinButton = button(e, "Join", "JOIN", palette::kGreen, Vec2(260, 800), Vec2(320, 120));
     return online;

@@ -27,14 +27,15 @@ GameObject* Part(Scene& scene, Transform& parent, const char* name, const Vec3& 
     return go;
 }
 
-Handle<MeshRenderer> Mesh(Scene& scene, Transform& parent, const char* name, MeshPtr mesh, const Color& c, const Vec3& at,
-                          const Vec3& euler = Vec3(0)) {
+Handle<MeshRenderer> Mesh(Scene& scene, Transform& parent, const char* name, MeshPtr mesh, const Color& c,
+                          const Vec3& at, const Vec3& euler = Vec3(0)) {
     return Part(scene, parent, name, at, euler)->AddComponent<MeshRenderer>(std::move(mesh), c);
 }
 
 // A stick figure standing at ease, 2.15 units tall, facing -z (towards the camera) and turned by
 // `yaw` degrees. Built in the fighter's proportions; the weapon hangs in the right hand.
-game::PreviewPlayer* Mannequin(Scene& scene, Transform& parent, const char* name, const Vec3& at, float yaw, const Color& skin) {
+game::PreviewPlayer* Mannequin(Scene& scene, Transform& parent, const char* name, const Vec3& at, float yaw,
+                               const Color& skin) {
     using Primitives::Capsule;
     using Primitives::Sphere;
     GameObject* root = Part(scene, parent, name, at, Vec3(0, 180 + yaw, 0));

@@ -27,8 +27,8 @@ Text* Label(Scene& scene, Transform& parent, const std::string& text, float size
     return t;
 }
 
-Button* MakeButton(Scene& scene, Transform& parent, const std::string& name, const std::string& label, const Color& color,
-                   float fontSize) {
+Button* MakeButton(Scene& scene, Transform& parent, const std::string& name, const std::string& label,
+                   const Color& color, float fontSize) {
     auto* b = Add<Button>(scene, parent, name);
     b->color = color;
     b->cornerRadius = kRadius;
@@ -81,7 +81,8 @@ std::vector<std::uint8_t> Pixels(int n, const std::function<Color(float, float)>
             Color sum(0, 0, 0, 0);
             for (int sy = 0; sy < kSamples; ++sy)
                 for (int sx = 0; sx < kSamples; ++sx) {
-                    const float u = (x + (sx + 0.5f) / kSamples) / n * 2 - 1, v = (y + (sy + 0.5f) / kSamples) / n * 2 - 1;
+                    const float u = (x + (sx + 0.5f) / kSamples) / n * 2 - 1,
+                                v = (y + (sy + 0.5f) / kSamples) / n * 2 - 1;
                     const Color c = shade(u, v);
                     sum.r += c.r * c.a;
                     sum.g += c.g * c.a;
@@ -89,7 +90,8 @@ std::vector<std::uint8_t> Pixels(int n, const std::function<Color(float, float)>
                     sum.a += c.a;
                 }
             const float k = 1.0f / (kSamples * kSamples);
-            const Color32 c(Color(sum.a > 0 ? sum.r / sum.a : 0, sum.a > 0 ? sum.g / sum.a : 0, sum.a > 0 ? sum.b / sum.a : 0, sum.a * k));
+            const Color32 c(Color(sum.a > 0 ? sum.r / sum.a : 0, sum.a > 0 ? sum.g / sum.a : 0,
+                                  sum.a > 0 ? sum.b / sum.a : 0, sum.a * k));
             const size_t i = (static_cast<size_t>(y) * n + x) * 4;
             px[i] = c.r;
             px[i + 1] = c.g;
@@ -104,7 +106,9 @@ std::vector<std::uint8_t> Pixels(int n, const std::function<Color(float, float)>
 TexturePtr Draw(int n, std::function<Color(float, float)> shade) {
     return Texture::Deferred(n, n, [n, shade = std::move(shade)] { return Pixels(n, shade); });
 }
-bool InBox(float u, float v, float x0, float y0, float x1, float y1) { return u >= x0 && u <= x1 && v >= y0 && v <= y1; }
+bool InBox(float u, float v, float x0, float y0, float x1, float y1) {
+    return u >= x0 && u <= x1 && v >= y0 && v <= y1;
+}
 } // namespace
 
 const TexturePtr& Coin() {
@@ -124,7 +128,8 @@ const TexturePtr& Gem() {
         // A cut stone: a flat top band over a point.
         const float top = -0.55f, girdle = -0.2f;
         if (v < top || v > 0.9f) return Color::Clear();
-        const float half = v < girdle ? 0.55f + (v - top) / (girdle - top) * 0.35f : 0.9f * (0.9f - v) / (0.9f - girdle);
+        const float half =
+            v < girdle ? 0.55f + (v - top) / (girdle - top) * 0.35f : 0.9f * (0.9f - v) / (0.9f - girdle);
         if (std::abs(u) > half) return Color::Clear();
         const bool facet = v < girdle ? std::abs(u) < half * 0.45f : std::abs(u) < half * 0.35f;
         return facet ? Color(0.55f, 0.95f, 1.0f) : Color(0.2f, 0.7f, 0.95f);
@@ -163,7 +168,8 @@ const TexturePtr& Check() {
             const float ex = u - ax - k * dx, ey = v - ay - k * dy;
             return ex * ex + ey * ey < 0.03f;
         };
-        return segment(-0.6f, 0.0f, -0.15f, 0.5f) || segment(-0.15f, 0.5f, 0.65f, -0.55f) ? Color::White() : Color::Clear();
+        return segment(-0.6f, 0.0f, -0.15f, 0.5f) || segment(-0.15f, 0.5f, 0.65f, -0.55f) ? Color::White()
+                                                                                          : Color::Clear();
     });
     return t;
 }

@@ -54,7 +54,8 @@ GameObject* SwordModel(Scene& scene, GameObject* parent) {
     Visual(scene, "Grip", model, P::Cylinder(0.024f, 0.2f), kGrip, Vec3(0, 0.01f, 0));
     Visual(scene, "Guard", model, P::Box(Vec3(0.05f, 0.04f, 0.28f)), kGold, Vec3(0, -0.1f, 0));
     Visual(scene, "Blade", model, P::Box(Vec3(0.02f, 0.8f, 0.085f)), kSteel, Vec3(0, -0.52f, 0));
-    Visual(scene, "Tip", model, P::Cone(0.043f, 0.14f, 4), kSteel, Vec3(0, -0.99f, 0), kPointDown * engine::Euler(0, 45, 0));
+    Visual(scene, "Tip", model, P::Cone(0.043f, 0.14f, 4), kSteel, Vec3(0, -0.99f, 0),
+           kPointDown * engine::Euler(0, 45, 0));
     return model;
 }
 
@@ -76,13 +77,15 @@ GameObject* DaggerModel(Scene& scene, GameObject* parent) {
     Visual(scene, "Grip", model, P::Cylinder(0.022f, 0.15f), kDarkWood, Vec3(0, 0.01f, 0));
     Visual(scene, "Guard", model, P::Box(Vec3(0.04f, 0.03f, 0.16f)), kDarkSteel, Vec3(0, -0.08f, 0));
     Visual(scene, "Blade", model, P::Box(Vec3(0.015f, 0.3f, 0.06f)), kSteel, Vec3(0, -0.24f, 0));
-    Visual(scene, "Tip", model, P::Cone(0.031f, 0.1f, 4), kSteel, Vec3(0, -0.44f, 0), kPointDown * engine::Euler(0, 45, 0));
+    Visual(scene, "Tip", model, P::Cone(0.031f, 0.1f, 4), kSteel, Vec3(0, -0.44f, 0),
+           kPointDown * engine::Euler(0, 45, 0));
     return model;
 }
 
 // The parts every contact weapon shares: the sensor point towards the tip and the indicator above
 // the fist.
-void AddSensorAndIndicator(Scene& scene, GameObject* root, game::MeleeWeapon& weapon, GameObject* lead, GameObject* model) {
+void AddSensorAndIndicator(Scene& scene, GameObject* root, game::MeleeWeapon& weapon, GameObject* lead,
+                           GameObject* model) {
     GameObject* sensor = Child(scene, "SensorPoint", root, Vec3(0, -0.5f, 0));
     WireMelee(weapon, lead, model, sensor, Indicator(scene, root, Vec3(0, 0.24f, 0)));
 }
@@ -139,14 +142,20 @@ void RegisterMeleeWeaponTemplates() {
         return BuildThrown<game::Axe>(scene, "Weapon.Axe", BigAxeModel, Vec3(0.06f, 0.75f, 0.36f), -0.4f, kAxe);
     });
     engine::Templates::Register("Weapon.Dagger", [](Scene& scene) {
-        return BuildThrown<game::Dagger>(scene, "Weapon.Dagger", DaggerModel, Vec3(0.04f, 0.42f, 0.08f), -0.25f, kDagger);
+        return BuildThrown<game::Dagger>(scene, "Weapon.Dagger", DaggerModel, Vec3(0.04f, 0.42f, 0.08f), -0.25f,
+                                         kDagger);
     });
 
-    engine::Templates::Register("WeaponPreview.BaseballBat", [](Scene& s) { return Preview(s, "WeaponPreview.BaseballBat", BatModel); });
-    engine::Templates::Register("WeaponPreview.Hammer", [](Scene& s) { return Preview(s, "WeaponPreview.Hammer", HammerModel); });
-    engine::Templates::Register("WeaponPreview.Sword", [](Scene& s) { return Preview(s, "WeaponPreview.Sword", SwordModel); });
-    engine::Templates::Register("WeaponPreview.Axe", [](Scene& s) { return Preview(s, "WeaponPreview.Axe", BigAxeModel); });
-    engine::Templates::Register("WeaponPreview.Dagger", [](Scene& s) { return Preview(s, "WeaponPreview.Dagger", DaggerModel); });
+    engine::Templates::Register("WeaponPreview.BaseballBat",
+                                [](Scene& s) { return Preview(s, "WeaponPreview.BaseballBat", BatModel); });
+    engine::Templates::Register("WeaponPreview.Hammer",
+                                [](Scene& s) { return Preview(s, "WeaponPreview.Hammer", HammerModel); });
+    engine::Templates::Register("WeaponPreview.Sword",
+                                [](Scene& s) { return Preview(s, "WeaponPreview.Sword", SwordModel); });
+    engine::Templates::Register("WeaponPreview.Axe",
+                                [](Scene& s) { return Preview(s, "WeaponPreview.Axe", BigAxeModel); });
+    engine::Templates::Register("WeaponPreview.Dagger",
+                                [](Scene& s) { return Preview(s, "WeaponPreview.Dagger", DaggerModel); });
 }
 
 } // namespace content

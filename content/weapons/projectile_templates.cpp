@@ -47,7 +47,8 @@ GameObject* BoomerangModel(Scene& scene, GameObject* parent) {
     for (float side : {-1.0f, 1.0f}) {
         const engine::Quat turn = engine::Euler(side * 50, 0, 0);
         Visual(scene, "Arm", model, P::Box(Vec3(0.03f, 0.32f, 0.075f)), wood, turn * Vec3(0, -0.14f, 0), turn);
-        Visual(scene, "Tip", model, P::Cylinder(0.0375f, 0.03f), stripe, turn * Vec3(0, -0.3f, 0), turn * engine::Euler(0, 0, 90));
+        Visual(scene, "Tip", model, P::Cylinder(0.0375f, 0.03f), stripe, turn * Vec3(0, -0.3f, 0),
+               turn * engine::Euler(0, 0, 90));
     }
     return model;
 }
@@ -64,7 +65,8 @@ GameObject* ArrowVisual(Scene& scene, GameObject* parent, const Vec3& position, 
     Visual(scene, "Shaft", arrow, P::Cylinder(0.012f, 0.55f), kWood, Vec3(0), kAlongZ);
     Visual(scene, "Head", arrow, P::Cone(0.03f, 0.09f, 6), kDarkSteel, Vec3(0, 0, 0.31f), kAlongZ);
     for (const engine::Quat& q : {engine::Identity(), engine::Euler(0, 0, 90)})
-        Visual(scene, "Fletching", arrow, P::Box(Vec3(0.08f, 0.005f, 0.1f)), engine::Color(0.9f, 0.9f, 0.85f), Vec3(0, 0, -0.24f), q);
+        Visual(scene, "Fletching", arrow, P::Box(Vec3(0.08f, 0.005f, 0.1f)), engine::Color(0.9f, 0.9f, 0.85f),
+               Vec3(0, 0, -0.24f), q);
     return arrow;
 }
 
@@ -82,7 +84,8 @@ ArbalestParts ArbalestModel(Scene& scene, GameObject* parent) {
     parts.string[0] = Child(scene, "StringPoint1", m, Vec3(0, -0.39f, 0.32f));
     parts.string[1] = Child(scene, "StringPoint2", m, Vec3(0, -0.39f, -0.32f));
     parts.string[2] = Child(scene, "StringPoint3", m, Vec3(0, -0.14f, 0.05f));
-    parts.staticArrow = ArrowVisual(scene, m, Vec3(0, -0.35f, 0.07f), engine::LookRotation(Vec3(0, -1, 0), Vec3(0, 0, 1)));
+    parts.staticArrow =
+        ArrowVisual(scene, m, Vec3(0, -0.35f, 0.07f), engine::LookRotation(Vec3(0, -1, 0), Vec3(0, 0, 1)));
     return parts;
 }
 
@@ -211,7 +214,8 @@ void RegisterProjectileWeaponTemplates() {
         return root;
     });
 
-    engine::Templates::Register("WeaponPreview.Boomerang", [](Scene& s) { return Preview(s, "WeaponPreview.Boomerang", BoomerangModel); });
+    engine::Templates::Register("WeaponPreview.Boomerang",
+                                [](Scene& s) { return Preview(s, "WeaponPreview.Boomerang", BoomerangModel); });
     engine::Templates::Register("WeaponPreview.Arbalest", [](Scene& scene) {
         GameObject* root = scene.CreateGameObject("WeaponPreview.Arbalest");
         auto* preview = root->AddComponent<game::ArbalestPreview>();
@@ -222,8 +226,10 @@ void RegisterProjectileWeaponTemplates() {
         preview->stringPoint3 = parts.string[2];
         return root;
     });
-    engine::Templates::Register("WeaponPreview.ShotGun", [](Scene& s) { return Preview(s, "WeaponPreview.ShotGun", ShotGunModel); });
-    engine::Templates::Register("WeaponPreview.Pistol", [](Scene& s) { return Preview(s, "WeaponPreview.Pistol", PistolModel); });
+    engine::Templates::Register("WeaponPreview.ShotGun",
+                                [](Scene& s) { return Preview(s, "WeaponPreview.ShotGun", ShotGunModel); });
+    engine::Templates::Register("WeaponPreview.Pistol",
+                                [](Scene& s) { return Preview(s, "WeaponPreview.Pistol", PistolModel); });
 }
 
 } // namespace content

@@ -24,10 +24,12 @@ class MeleeWeapon;
 namespace content::weapon_parts {
 
 engine::GameObject* Child(engine::Scene& scene, const std::string& name, engine::GameObject* parent,
-                          const engine::Vec3& position = engine::Vec3(0), const engine::Quat& rotation = engine::Identity());
+                          const engine::Vec3& position = engine::Vec3(0),
+                          const engine::Quat& rotation = engine::Identity());
 // A child drawing `mesh` in `color`.
-engine::GameObject* Visual(engine::Scene& scene, const std::string& name, engine::GameObject* parent, engine::MeshPtr mesh,
-                           const engine::Color& color, const engine::Vec3& position = engine::Vec3(0),
+engine::GameObject* Visual(engine::Scene& scene, const std::string& name, engine::GameObject* parent,
+                           engine::MeshPtr mesh, const engine::Color& color,
+                           const engine::Vec3& position = engine::Vec3(0),
                            const engine::Quat& rotation = engine::Identity());
 // The physical part: a kinematic rigid body of `mass` riding in the hand until thrown.
 engine::GameObject* MotionLead(engine::Scene& scene, engine::GameObject* root, float mass);
@@ -39,8 +41,8 @@ engine::GameObject* Indicator(engine::Scene& scene, engine::GameObject* parent, 
 // Fresh registry entries for the named game sounds (the weapon registers and removes its own).
 game::SoundClipList WeaponSounds(std::initializer_list<const char*> names);
 // The fields every melee weapon template sets: lead, model, sensor point and indicator.
-void WireMelee(game::MeleeWeapon& weapon, engine::GameObject* lead, engine::GameObject* model, engine::GameObject* sensor,
-               engine::GameObject* indicator);
+void WireMelee(game::MeleeWeapon& weapon, engine::GameObject* lead, engine::GameObject* model,
+               engine::GameObject* sensor, engine::GameObject* indicator);
 
 // How hard a contact weapon hits: damage, knock-back impulse and special-attack charge time.
 struct ContactHit {
@@ -51,7 +53,8 @@ struct ContactHit {
 void TuneContactHit(game::MeleeWeapon& weapon, const ContactHit& hit);
 
 // A preview template's root: the weapon's model alone, as the customization screen shows it.
-engine::GameObject* Preview(engine::Scene& scene, const char* name, engine::GameObject* (*model)(engine::Scene&, engine::GameObject*));
+engine::GameObject* Preview(engine::Scene& scene, const char* name,
+                            engine::GameObject* (*model)(engine::Scene&, engine::GameObject*));
 
 // Turns a part built along +y (cones, tips) to point out of the fist, along −y.
 inline const engine::Quat kPointDown = engine::Euler(0, 0, 180);

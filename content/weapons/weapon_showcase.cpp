@@ -36,7 +36,8 @@ public:
         elapsed_ += engine::Time::deltaTime();
         for (const auto& handle : fighters)
             if (game::Player* p = handle.get())
-                if (game::InputController* input = p->inputController.get()) input->requestRun.Invoke(Vec2(p->playerId() == game::PlayerId::PLAYER_2 ? -0.05f : 0.05f, aimY));
+                if (game::InputController* input = p->inputController.get())
+                    input->requestRun.Invoke(Vec2(p->playerId() == game::PlayerId::PLAYER_2 ? -0.05f : 0.05f, aimY));
         if (fireAt < 0 || fired_ || fighters.empty() || !fighters.front()) return;
         game::Player* shooter = fighters.front().get();
         GameObject* weapon = shooter->activeWeaponGO.get();
@@ -60,7 +61,8 @@ GameObject* StageRoot(Scene& scene, const char* name, const Vec3& cameraPosition
     engine::RenderSettings::UpdateEnvironment();
     GameObject* root = scene.CreateGameObject(name);
     scene.Instantiate(kTestArenaTemplate, Vec3(0), engine::Identity(), &root->transform());
-    if (engine::Templates::Has("VfxManager")) scene.Instantiate("VfxManager", Vec3(0), engine::Identity(), &root->transform());
+    if (engine::Templates::Has("VfxManager"))
+        scene.Instantiate("VfxManager", Vec3(0), engine::Identity(), &root->transform());
     GameObject* camera = scene.CreateGameObject("Main Camera", &root->transform());
     camera->transform().SetLocalPosition(cameraPosition);
     camera->transform().SetLocalRotation(engine::Euler(6, 0, 0));
@@ -88,7 +90,8 @@ GameObject* BuildShowcase(Scene& scene, const std::vector<int>& ids) {
     GameObject* root = StageRoot(scene, "WeaponShowcase", Vec3(0.6f + 0.06f * width, 1.5f, -distance), 36);
     auto* director = root->AddComponent<ShowcaseDirector>();
     for (int i = 0; i < count; ++i) {
-        game::Player* p = Fighter(scene, root, game::PlayerId::PLAYER_1, game::TeamId::TEAM_1, -width / 2 + kSpacing * static_cast<float>(i), 0);
+        game::Player* p = Fighter(scene, root, game::PlayerId::PLAYER_1, game::TeamId::TEAM_1,
+                                  -width / 2 + kSpacing * static_cast<float>(i), 0);
         if (!p) continue;
         const int id = ids[static_cast<size_t>(i)];
         if (id > 0) ArmFighter(*p, id);
@@ -123,23 +126,29 @@ struct Special {
 constexpr Special kSpecials[] = {{3, 9, 0.6f, 0}, {4, 9, 0.6f, 0}, {6, 9, 0.6f, 0}, {7, 11, 0.6f, 0},
                                  {8, 9, 0.6f, 0}, {9, 7, 0.6f, 0}, {10, 3, -1, 0}};
 
-std::string SpecialSceneName(int id) { return "weapon-special-" + WeaponTemplateOf(id).substr(std::string("Weapon.").size()); }
+std::string SpecialSceneName(int id) {
+    return "weapon-special-" + WeaponTemplateOf(id).substr(std::string("Weapon.").size());
+}
 
 } // namespace
 
 std::vector<std::string> WeaponShowcaseScenes() {
-    std::vector<std::string> names = {"weapon-showcase", "weapon-showcase-clubs", "weapon-showcase-blades", "weapon-showcase-guns"};
+    std::vector<std::string> names = {"weapon-showcase", "weapon-showcase-clubs", "weapon-showcase-blades",
+                                      "weapon-showcase-guns"};
     for (const Special& s : kSpecials) names.push_back(SpecialSceneName(s.id));
     return names;
 }
 
 void RegisterWeaponShowcase() {
-    engine::Templates::Register("weapon-showcase", [](Scene& s) { return BuildShowcase(s, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0}); });
+    engine::Templates::Register("weapon-showcase", [](Scene& s) {
+        return BuildShowcase(s, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0});
+    });
     engine::Templates::Register("weapon-showcase-clubs", [](Scene& s) { return BuildShowcase(s, {1, 2, 10, 9}); });
     engine::Templates::Register("weapon-showcase-blades", [](Scene& s) { return BuildShowcase(s, {3, 4, 5, 6}); });
     engine::Templates::Register("weapon-showcase-guns", [](Scene& s) { return BuildShowcase(s, {7, 8, 0}); });
     for (const Special& s : kSpecials)
-        engine::Templates::Register(SpecialSceneName(s.id), [s](Scene& scene) { return BuildSpecial(scene, s.id, s.gap, s.fireAt, s.aimY); });
+        engine::Templates::Register(SpecialSceneName(s.id),
+                                    [s](Scene& scene) { return BuildSpecial(scene, s.id, s.gap, s.fireAt, s.aimY); });
 }
 
 } // namespace content

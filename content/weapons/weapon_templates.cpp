@@ -39,7 +39,8 @@ engine::GameObject* ArmFighter(game::Player& fighter, const std::string& weaponT
     if (weaponTemplate.empty() || !engine::Templates::Has(weaponTemplate)) return nullptr;
     engine::GameObject* holder = fighter.weaponHolder.get();
     engine::Transform* parent = holder ? &holder->transform() : &fighter.transform();
-    engine::GameObject* weapon = fighter.scene().Instantiate(weaponTemplate, engine::Vec3(0), engine::Identity(), parent);
+    engine::GameObject* weapon =
+        fighter.scene().Instantiate(weaponTemplate, engine::Vec3(0), engine::Identity(), parent);
     if (!weapon) return nullptr;
     weapon->transform().SetLocalPosition(engine::Vec3(0));
     weapon->transform().SetLocalRotation(engine::Identity());

@@ -344,7 +344,8 @@ bool AudioSource::isPlaying() const { return main_->playing; }
 float AudioSource::time() const { return static_cast<float>(main_->position); }
 
 int AudioSource::playingOneShots() const {
-    return static_cast<int>(std::count_if(oneShots_.begin(), oneShots_.end(), [](const auto& v) { return v->playing; }));
+    return static_cast<int>(
+        std::count_if(oneShots_.begin(), oneShots_.end(), [](const auto& v) { return v->playing; }));
 }
 
 // Pushes the current volume, group level and pitch to every voice. One-shots keep the pitch they

@@ -110,7 +110,10 @@ Decoded DecodeWav(const std::vector<std::uint8_t>& b) {
     if (!data) { d.error = "no data chunk"; return d; }
     const bool intPcm = format == 1 && (bits == 8 || bits == 16 || bits == 24 || bits == 32);
     const bool floatPcm = format == 3 && bits == 32;
-    if (!intPcm && !floatPcm) { d.error = "unsupported sample format " + std::to_string(format) + "/" + std::to_string(bits) + " bit"; return d; }
+    if (!intPcm && !floatPcm) {
+        d.error = "unsupported sample format " + std::to_string(format) + "/" + std::to_string(bits) + " bit";
+        return d;
+    }
     if (channels < 1 || channels > 2) { d.error = "unsupported channel count " + std::to_string(channels); return d; }
     if (rate < 1000 || rate > 384000) { d.error = "unsupported sample rate " + std::to_string(rate); return d; }
 
@@ -129,7 +132,9 @@ Decoded DecodeWav(const std::vector<std::uint8_t>& b) {
         } else if (bits == 16) {
             v = static_cast<std::int16_t>(ReadU16(p));
         } else if (bits == 24) {
-            v = static_cast<std::int32_t>((std::uint32_t(p[0]) << 8) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 24)) >> 16;
+            v = static_cast<std::int32_t>((std::uint32_t(p[0]) << 8) | (std::uint32_t(p[1]) << 16) |
+                                          (std::uint32_t(p[2]) << 24)) >>
+                16;
         } else {
             v = static_cast<std::int32_t>(ReadU32(p)) >> 16;
         }

@@ -27,7 +27,8 @@ struct Color {
 struct Color32 {
     std::uint8_t r = 0, g = 0, b = 0, a = 255;
     constexpr Color32() = default;
-    constexpr Color32(std::uint8_t r_, std::uint8_t g_, std::uint8_t b_, std::uint8_t a_ = 255) : r(r_), g(g_), b(b_), a(a_) {}
+    constexpr Color32(std::uint8_t r_, std::uint8_t g_, std::uint8_t b_, std::uint8_t a_ = 255)
+        : r(r_), g(g_), b(b_), a(a_) {}
     explicit Color32(const Color& c) : r(ToByte(c.r)), g(ToByte(c.g)), b(ToByte(c.b)), a(ToByte(c.a)) {}
     friend constexpr bool operator==(const Color32&, const Color32&) = default;
 

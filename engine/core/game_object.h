@@ -126,7 +126,10 @@ private:
 };
 
 template <class T> T* Component::GetComponent() const { return gameObject_->GetComponent<T>(); }
-template <class T> T* Component::GetComponentInChildren(bool inc) const { return gameObject_->GetComponentInChildren<T>(inc); }
+template <class T>
+T* Component::GetComponentInChildren(bool inc) const {
+    return gameObject_->GetComponentInChildren<T>(inc);
+}
 template <class T> T* Component::GetComponentInParent() const { return gameObject_->GetComponentInParent<T>(); }
 
 } // namespace engine

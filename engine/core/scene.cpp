@@ -80,7 +80,8 @@ void Scene::EndBuild() {
     }
 }
 
-GameObject* Scene::Instantiate(const std::string& templateName, const Vec3& position, const Quat& rotation, Transform* parent) {
+GameObject* Scene::Instantiate(const std::string& templateName, const Vec3& position, const Quat& rotation,
+                               Transform* parent) {
     const TemplateBuilder* b = Templates::Find(templateName);
     if (!b) {
         Log::Error("Instantiate: no template named '" + templateName + "'");
@@ -89,7 +90,8 @@ GameObject* Scene::Instantiate(const std::string& templateName, const Vec3& posi
     return Instantiate(*b, position, rotation, parent);
 }
 
-GameObject* Scene::Instantiate(const TemplateBuilder& builder, const Vec3& position, const Quat& rotation, Transform* parent) {
+GameObject* Scene::Instantiate(const TemplateBuilder& builder, const Vec3& position, const Quat& rotation,
+                               Transform* parent) {
     BeginBuild();
     GameObject* root = builder(*this);
     if (root) {
@@ -206,8 +208,9 @@ void Scene::ForEachActiveComponent(int step, F f) {
         dropped |= (c->idleSteps_ & idle) != 0;
     }
     if (dropped)
-        list.erase(std::remove_if(list.begin(), list.end(), [idle](Component* c) { return (c->idleSteps_ & idle) != 0; }),
-                   list.end());
+        list.erase(
+            std::remove_if(list.begin(), list.end(), [idle](Component* c) { return (c->idleSteps_ & idle) != 0; }),
+            list.end());
 }
 
 void Scene::RunStartPass() {
@@ -296,7 +299,8 @@ void Scene::SendApplicationQuit() {
 void Scene::AddSystem(SceneSystem* system) {
     if (std::find(systems_.begin(), systems_.end(), system) != systems_.end()) return;
     systems_.push_back(system);
-    std::stable_sort(systems_.begin(), systems_.end(), [](SceneSystem* a, SceneSystem* b) { return a->order() < b->order(); });
+    std::stable_sort(systems_.begin(), systems_.end(),
+                     [](SceneSystem* a, SceneSystem* b) { return a->order() < b->order(); });
 }
 void Scene::RemoveSystem(SceneSystem* system) {
     systems_.erase(std::remove(systems_.begin(), systems_.end(), system), systems_.end());
@@ -341,7 +345,9 @@ void Scene::ResumeRoutines() {
         case W::None: ready = true; break;
         case W::Frame: ready = time_.frameCount > s->startFrame; break;
         case W::Seconds: ready = time_.frameCount > s->startFrame && time_.time + 1e-9 >= s->resumeAt; break;
-        case W::RealSeconds: ready = time_.frameCount > s->startFrame && time_.unscaledTime + 1e-9 >= s->resumeAt; break;
+        case W::RealSeconds:
+            ready = time_.frameCount > s->startFrame && time_.unscaledTime + 1e-9 >= s->resumeAt;
+            break;
         case W::Until: ready = time_.frameCount > s->startFrame && (!s->until || s->until()); break;
         }
         if (ready) Resume(*s);
@@ -427,7 +433,8 @@ void Scene::ProcessDestroyQueue(bool everything) {
         for (Component* c : doomedComponents) {
             auto& list = c->gameObject_->components_;
             if (c->gameObject_->dead_) continue; // goes with its object
-            list.erase(std::remove_if(list.begin(), list.end(), [c](const auto& u) { return u.get() == c; }), list.end());
+            list.erase(std::remove_if(list.begin(), list.end(), [c](const auto& u) { return u.get() == c; }),
+                       list.end());
         }
         // Detach the roots of doomed subtrees, then delete deepest first.
         for (GameObject* go : doomed) {

@@ -209,7 +209,8 @@ void SettingsStore::KeepOversizedAside(std::uintmax_t size) {
     if (Paths::MayWrite(path_)) {
         std::string aside;
         std::error_code ec;
-        for (int n = 1; aside.empty() || std::filesystem::exists(aside, ec); ++n) aside = path_ + ".oversized-" + std::to_string(n);
+        for (int n = 1; aside.empty() || std::filesystem::exists(aside, ec); ++n)
+            aside = path_ + ".oversized-" + std::to_string(n);
         std::filesystem::rename(path_, aside, ec);
         kept = ec ? "it could not be moved aside (" + ec.message() + ")" : "it was kept as " + aside;
         dirty_ = true;
@@ -242,8 +243,9 @@ bool SettingsStore::Save() {
         text = doc.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     }
     if (text.size() > kMaxFileBytes) {
-        Log::Error("Could not save settings: they would take " + std::to_string(text.size()) + " bytes, more than the " +
-                   std::to_string(kMaxFileBytes) + " a settings file may have; the previous file is kept");
+        Log::Error("Could not save settings: they would take " + std::to_string(text.size()) +
+                   " bytes, more than the " + std::to_string(kMaxFileBytes) +
+                   " a settings file may have; the previous file is kept");
         return false;
     }
     std::string error;

@@ -59,7 +59,9 @@ class PlayerPrefs {
 public:
     static int GetInt(const std::string& k, int d = 0) { return SettingsStore::Global().GetInt(k, d); }
     static float GetFloat(const std::string& k, float d = 0) { return SettingsStore::Global().GetFloat(k, d); }
-    static std::string GetString(const std::string& k, const std::string& d = "") { return SettingsStore::Global().GetString(k, d); }
+    static std::string GetString(const std::string& k, const std::string& d = "") {
+        return SettingsStore::Global().GetString(k, d);
+    }
     static void SetInt(const std::string& k, int v) { SettingsStore::Global().SetInt(k, v); }
     static void SetFloat(const std::string& k, float v) { SettingsStore::Global().SetFloat(k, v); }
     static void SetString(const std::string& k, const std::string& v) { SettingsStore::Global().SetString(k, v); }

@@ -55,7 +55,8 @@ Vec3 Transform::InverseTransformPoint(const Vec3& world) const {
     const Vec3 inParent = parent_ ? parent_->InverseTransformPoint(world) : world;
     const Vec3 unrotated = glm::inverse(localRotation_) * (inParent - localPosition_);
     auto safeDiv = [](float a, float s) { return s != 0 ? a / s : 0.0f; };
-    return {safeDiv(unrotated.x, localScale_.x), safeDiv(unrotated.y, localScale_.y), safeDiv(unrotated.z, localScale_.z)};
+    return {safeDiv(unrotated.x, localScale_.x), safeDiv(unrotated.y, localScale_.y),
+            safeDiv(unrotated.z, localScale_.z)};
 }
 
 Vec3 Transform::TransformVector(const Vec3& local) const {
@@ -64,7 +65,8 @@ Vec3 Transform::TransformVector(const Vec3& local) const {
 }
 
 Mat4 Transform::localToWorldMatrix() const {
-    Mat4 m = glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) * glm::scale(Mat4(1), localScale_);
+    Mat4 m =
+        glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) * glm::scale(Mat4(1), localScale_);
     return parent_ ? parent_->localToWorldMatrix() * m : m;
 }
 

@@ -74,7 +74,8 @@ btVector3 UnitInertia(const btCollisionShape& shape) {
     case BOX_SHAPE_PROXYTYPE: {
         const btVector3 h = static_cast<const btBoxShape&>(shape).getHalfExtentsWithMargin();
         const btVector3 d = h * 2;
-        return btVector3(d.y() * d.y() + d.z() * d.z(), d.x() * d.x() + d.z() * d.z(), d.x() * d.x() + d.y() * d.y()) / 12;
+        return btVector3(d.y() * d.y() + d.z() * d.z(), d.x() * d.x() + d.z() * d.z(), d.x() * d.x() + d.y() * d.y()) /
+               12;
     }
     case SPHERE_SHAPE_PROXYTYPE: {
         const btScalar r = static_cast<const btSphereShape&>(shape).getRadius();
@@ -86,7 +87,8 @@ btVector3 UnitInertia(const btCollisionShape& shape) {
         const btScalar vc = SIMD_PI * r * r * H, vh = btScalar(4.0 / 3.0) * SIMD_PI * r * r * r;
         const btScalar mc = vc / (vc + vh), mh = vh / (vc + vh);
         const btScalar axial = mc * r * r / 2 + mh * btScalar(0.4) * r * r;
-        const btScalar across = mc * (r * r / 4 + H * H / 12) + mh * (btScalar(0.4) * r * r + H * H / 4 + btScalar(0.375) * H * r);
+        const btScalar across =
+            mc * (r * r / 4 + H * H / 12) + mh * (btScalar(0.4) * r * r + H * H / 4 + btScalar(0.375) * H * r);
         btVector3 out(across, across, across);
         out[c.getUpAxis()] = axial;
         return out;
@@ -95,7 +97,8 @@ btVector3 UnitInertia(const btCollisionShape& shape) {
         btVector3 lo, hi;
         shape.getAabb(btTransform::getIdentity(), lo, hi);
         const btVector3 d = hi - lo;
-        return btVector3(d.y() * d.y() + d.z() * d.z(), d.x() * d.x() + d.z() * d.z(), d.x() * d.x() + d.y() * d.y()) / 12;
+        return btVector3(d.y() * d.y() + d.z() * d.z(), d.x() * d.x() + d.z() * d.z(), d.x() * d.x() + d.y() * d.y()) /
+               12;
     }
     }
 }
@@ -204,7 +207,8 @@ void Collider::ShapeChanged() {
 
 void Collider::SetFriction(float friction) {
     if (!std::isfinite(friction) || friction < 0)
-        return Log::Error("Collider '" + name() + "': refused friction " + std::to_string(friction) + " (must be 0 or more)");
+        return Log::Error("Collider '" + name() + "': refused friction " + std::to_string(friction) +
+                          " (must be 0 or more)");
     friction_ = friction;
     if (impl_->world) impl_->world->WakeAround(*impl_);
 }
@@ -218,7 +222,8 @@ void Collider::SetBounciness(float bounciness) {
 
 void Collider::SetRollingFriction(float rollingFriction) {
     if (!std::isfinite(rollingFriction) || rollingFriction < 0)
-        return Log::Error("Collider '" + name() + "': refused rolling friction " + std::to_string(rollingFriction) + " (must be 0 or more)");
+        return Log::Error("Collider '" + name() + "': refused rolling friction " + std::to_string(rollingFriction) +
+                          " (must be 0 or more)");
     rollingFriction_ = rollingFriction;
     if (impl_->world) impl_->world->WakeAround(*impl_);
 }

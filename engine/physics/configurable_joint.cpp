@@ -76,12 +76,14 @@ void ConfigurableJoint::SetTargetRotation(const Quat& q) {
 }
 
 void ConfigurableJoint::SetAngularXDrive(const JointDrive& d) {
-    if (!IsFiniteDrive(d)) return Log::Error("ConfigurableJoint '" + name() + "': refused a non-finite angular X drive");
+    if (!IsFiniteDrive(d))
+        return Log::Error("ConfigurableJoint '" + name() + "': refused a non-finite angular X drive");
     angularXDrive_ = d;
 }
 
 void ConfigurableJoint::SetAngularYZDrive(const JointDrive& d) {
-    if (!IsFiniteDrive(d)) return Log::Error("ConfigurableJoint '" + name() + "': refused a non-finite angular YZ drive");
+    if (!IsFiniteDrive(d))
+        return Log::Error("ConfigurableJoint '" + name() + "': refused a non-finite angular YZ drive");
     angularYZDrive_ = d;
 }
 

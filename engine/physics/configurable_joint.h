@@ -95,7 +95,8 @@ public:
     void SetSecondaryAxis(const Vec3& a);
 
     JointMotion xMotion = JointMotion::Locked, yMotion = JointMotion::Locked, zMotion = JointMotion::Locked;
-    JointMotion angularXMotion = JointMotion::Free, angularYMotion = JointMotion::Free, angularZMotion = JointMotion::Free;
+    JointMotion angularXMotion = JointMotion::Free, angularYMotion = JointMotion::Free,
+                angularZMotion = JointMotion::Free;
     SoftJointLimit linearLimit;                         // m
     SoftJointLimit lowAngularXLimit, highAngularXLimit; // degrees, low <= 0 <= high
     SoftJointLimit angularYLimit, angularZLimit;        // symmetric, degrees

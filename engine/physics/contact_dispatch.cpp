@@ -25,12 +25,14 @@ public:
     btPersistentManifold* getNewManifold(const btCollisionObject* b0, const btCollisionObject* b1) override {
         if (!parallel_) return btCollisionDispatcher::getNewManifold(b0, b1);
         // Bullet's own making of a manifold, but for its place in the list (Merge).
-        const btScalar breaking = (m_dispatcherFlags & CD_USE_RELATIVE_CONTACT_BREAKING_THRESHOLD)
-                                      ? btMin(b0->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold),
-                                              b1->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold))
-                                      : gContactBreakingThreshold;
+        const btScalar breaking =
+            (m_dispatcherFlags & CD_USE_RELATIVE_CONTACT_BREAKING_THRESHOLD)
+                ? btMin(b0->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold),
+                        b1->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold))
+                : gContactBreakingThreshold;
         const btScalar processing = btMin(b0->getContactProcessingThreshold(), b1->getContactProcessingThreshold());
-        void* memory = m_persistentManifoldPoolAllocator->allocate(sizeof(btPersistentManifold)); // locks in BT_THREADSAFE
+        void* memory =
+            m_persistentManifoldPoolAllocator->allocate(sizeof(btPersistentManifold));  // locks in BT_THREADSAFE
         if (!memory) memory = btAlignedAlloc(sizeof(btPersistentManifold), 16);
         auto* manifold = new (memory) btPersistentManifold(b0, b1, 0, breaking, processing);
         Note(manifold, true);
@@ -42,7 +44,8 @@ public:
         Note(manifold, false);
     }
 
-    void dispatchAllCollisionPairs(btOverlappingPairCache* cache, const btDispatcherInfo& info, btDispatcher* dispatcher) override {
+    void dispatchAllCollisionPairs(btOverlappingPairCache* cache, const btDispatcherInfo& info,
+                                   btDispatcher* dispatcher) override {
         const int pairs = cache->getNumOverlappingPairs();
         // Bullet's pass visits the pairs in the cache's order, unless asked to sort them first.
         if (PhysicsWorld::solverThreads() <= 1 || pairs < kLeastParallelPairs || info.m_deterministicOverlappingPairs) {
@@ -104,8 +107,9 @@ private:
             t.notes.clear();
         }
         if (merged_.empty()) return;
-        std::sort(merged_.begin(), merged_.end(),
-                  [](const ManifoldNote& a, const ManifoldNote& b) { return a.pair != b.pair ? a.pair < b.pair : a.order < b.order; });
+        std::sort(merged_.begin(), merged_.end(), [](const ManifoldNote& a, const ManifoldNote& b) {
+            return a.pair != b.pair ? a.pair < b.pair : a.order < b.order;
+        });
         for (const ManifoldNote& n : merged_) {
             if (n.made) {
                 n.manifold->m_index1a = m_manifoldsPtr.size();

@@ -55,7 +55,8 @@ protected:
         if (owner_.sweptBodies == 0) return;
         swept_.clear();
         for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
-            if (m_nonStaticRigidBodies[i]->getCcdSquareMotionThreshold() != 0) swept_.push_back(m_nonStaticRigidBodies[i]);
+            if (m_nonStaticRigidBodies[i]->getCcdSquareMotionThreshold() != 0)
+                swept_.push_back(m_nonStaticRigidBodies[i]);
         if (!swept_.empty()) createPredictiveContactsInternal(swept_.data(), static_cast<int>(swept_.size()), h);
     }
     // Forces are cleared by the write-back, which meets every body anyway.
@@ -116,7 +117,8 @@ protected:
         for (int i : fastTurners_) {
             btRigidBody* rb = owner_.writeOrder[static_cast<size_t>(i)]->rb.get();
             const btVector3 w = rb->getAngularVelocity();
-            const btQuaternion turned = btQuaternion(w.normalized(), w.length() * h) * turnedFrom_[static_cast<size_t>(i)];
+            const btQuaternion turned =
+                btQuaternion(w.normalized(), w.length() * h) * turnedFrom_[static_cast<size_t>(i)];
             rb->setCenterOfMassTransform(btTransform(turned.normalized(), rb->getWorldTransform().getOrigin()));
         }
     }
@@ -222,7 +224,8 @@ private:
         }
         const Rigidbody& body = *b.owner;
         const btScalar v = body.sleepVelocity(), w = body.sleepAngularVelocity();
-        const bool slow = delay > 0 && rb.getLinearVelocity().length2() < v * v && rb.getAngularVelocity().length2() < w * w;
+        const bool slow =
+            delay > 0 && rb.getLinearVelocity().length2() < v * v && rb.getAngularVelocity().length2() < w * w;
         if (!slow) {
             rb.setDeactivationTime(0);
             rb.setActivationState(ACTIVE_TAG);
@@ -238,7 +241,9 @@ private:
         return a >= 0 ? a : c.getRigidBodyB().getIslandTag();
     }
     struct ByIsland {
-        bool operator()(const btTypedConstraint* a, const btTypedConstraint* b) const { return IslandOf(*a) < IslandOf(*b); }
+        bool operator()(const btTypedConstraint* a, const btTypedConstraint* b) const {
+            return IslandOf(*a) < IslandOf(*b);
+        }
     };
     // Islands are solved in batches of at least the solver's minimum batch size, as Bullet does.
     // A batch is solved whole, by one solver, on one thread: the sequential-impulse solver's early
@@ -267,7 +272,8 @@ private:
             btTypedConstraint** all = w.m_sortedConstraints.size() ? &w.m_sortedConstraints[0] : nullptr;
             if (island < 0) {
                 w.m_constraintSolver->solveGroup(islandBodies, numBodies, islandManifolds, numManifolds, all,
-                                                 w.m_sortedConstraints.size(), *info, w.m_debugDrawer, w.getDispatcher());
+                                                 w.m_sortedConstraints.size(), *info, w.m_debugDrawer,
+                                                 w.getDispatcher());
                 return;
             }
             const size_t k = static_cast<size_t>(island);
@@ -275,8 +281,8 @@ private:
             btTypedConstraint** first = known ? all + w.islandStart_[k] : nullptr;
             const int count = known ? w.islandCount_[k] : 0;
             if (info->m_minimumSolverBatchSize <= 1 && !deferred && !splitting) {
-                w.m_constraintSolver->solveGroup(islandBodies, numBodies, islandManifolds, numManifolds, first, count, *info,
-                                                 w.m_debugDrawer, w.getDispatcher());
+                w.m_constraintSolver->solveGroup(islandBodies, numBodies, islandManifolds, numManifolds, first, count,
+                                                 *info, w.m_debugDrawer, w.getDispatcher());
                 return;
             }
             for (int i = 0; i < numBodies; ++i) bodies.push_back(islandBodies[i]);
@@ -285,7 +291,9 @@ private:
                 else manifolds.push_back(islandManifolds[i]);
             }
             for (int i = 0; i < count; ++i) constraints.push_back(first[i]);
-            if (constraints.size() - open.constraint + manifolds.size() - open.manifold > info->m_minimumSolverBatchSize) Flush();
+            if (constraints.size() - open.constraint + manifolds.size() - open.manifold >
+                info->m_minimumSolverBatchSize)
+                Flush();
         }
         void Flush() {
             BrawloraDynamicsWorld& w = *owner;
@@ -310,12 +318,14 @@ private:
         static bool Between(const btPersistentManifold& m) {
             const btCollisionObject* a = m.getBody0();
             const btCollisionObject* b = m.getBody1();
-            return !a->isStaticOrKinematicObject() && !b->isStaticOrKinematicObject() && a->getIslandTag() != b->getIslandTag();
+            return !a->isStaticOrKinematicObject() && !b->isStaticOrKinematicObject() &&
+                   a->getIslandTag() != b->getIslandTag();
         }
         void Solve(btConstraintSolver& solver, const Batch& b) {
             BrawloraDynamicsWorld& w = *owner;
-            solver.solveGroup(b.bodyCount ? &bodies[b.body] : nullptr, b.bodyCount, b.manifoldCount ? &manifolds[b.manifold] : nullptr,
-                              b.manifoldCount, b.constraintCount ? &constraints[b.constraint] : nullptr, b.constraintCount, *info,
+            solver.solveGroup(b.bodyCount ? &bodies[b.body] : nullptr, b.bodyCount,
+                              b.manifoldCount ? &manifolds[b.manifold] : nullptr, b.manifoldCount,
+                              b.constraintCount ? &constraints[b.constraint] : nullptr, b.constraintCount, *info,
                               w.m_debugDrawer, w.getDispatcher());
         }
         void Reset() {
@@ -336,7 +346,8 @@ private:
         for (int i = 0; i < n; ++i) groupOf_[static_cast<size_t>(i)] = i;
         lastToucher_.clear();
         auto root = [this](int i) {
-            while (groupOf_[static_cast<size_t>(i)] != i) i = groupOf_[static_cast<size_t>(i)] = groupOf_[static_cast<size_t>(groupOf_[static_cast<size_t>(i)])];
+            while (groupOf_[static_cast<size_t>(i)] != i)
+                i = groupOf_[static_cast<size_t>(i)] = groupOf_[static_cast<size_t>(groupOf_[static_cast<size_t>(i)])];
             return i;
         };
         auto touch = [&](const btCollisionObject* o, int batch) {
@@ -387,7 +398,8 @@ private:
             btConstraintSolver* solver = w.TakeSolver();
             for (int g = begin; g < end; ++g)
                 for (int k = w.groupStart_[static_cast<size_t>(g)]; k < w.groupStart_[static_cast<size_t>(g) + 1]; ++k)
-                    w.islands_.Solve(*solver, w.islands_.batches[static_cast<size_t>(w.groups_[static_cast<size_t>(k)])]);
+                    w.islands_.Solve(*solver,
+                                     w.islands_.batches[static_cast<size_t>(w.groups_[static_cast<size_t>(k)])]);
             w.GiveBackSolver(solver);
         }
     };
@@ -452,8 +464,8 @@ private:
             // Static and kinematic objects never merge islands (and have no number here).
             if (!a || !b || !a->mergesSimulationIslands() || !b->mergesSimulationIslands()) continue;
             const int ta = a->getIslandTag(), tb = b->getIslandTag();
-            if (inLarge_[static_cast<size_t>(ta)] && inLarge_[static_cast<size_t>(tb)] && a->isActive() && b->isActive() &&
-                OwnerOf(*a) != OwnerOf(*b))
+            if (inLarge_[static_cast<size_t>(ta)] && inLarge_[static_cast<size_t>(tb)] && a->isActive() &&
+                b->isActive() && OwnerOf(*a) != OwnerOf(*b))
                 held_.push_back({ta, tb});
             else
                 uf.unite(ta, tb);
@@ -468,7 +480,8 @@ private:
             if (!c->isEnabled()) continue;
             const btRigidBody& a = c->getRigidBodyA();
             const btRigidBody& b = c->getRigidBodyB();
-            if (!a.isStaticOrKinematicObject() && !b.isStaticOrKinematicObject()) uf.unite(a.getIslandTag(), b.getIslandTag());
+            if (!a.isStaticOrKinematicObject() && !b.isStaticOrKinematicObject())
+                uf.unite(a.getIslandTag(), b.getIslandTag());
         }
         for (const auto& [a, b] : held_) {
             const int ra = uf.find(a), rb = uf.find(b);
@@ -491,11 +504,12 @@ private:
                 betweenBodies_.push_back(rb);
                 betweenFlags_.push_back(rb->getFlags());
                 rb->clearForces();
-                rb->setFlags(rb->getFlags() & ~(BT_ENABLE_GYROSCOPIC_FORCE_EXPLICIT | BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_WORLD |
-                                                BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY));
+                rb->setFlags(rb->getFlags() &
+                             ~(BT_ENABLE_GYROSCOPIC_FORCE_EXPLICIT | BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_WORLD |
+                               BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY));
             }
-        m_constraintSolver->solveGroup(&betweenBodies_[0], betweenBodies_.size(), &betweenIslands_[0], betweenIslands_.size(),
-                                       nullptr, 0, info, m_debugDrawer, getDispatcher());
+        m_constraintSolver->solveGroup(&betweenBodies_[0], betweenBodies_.size(), &betweenIslands_[0],
+                                       betweenIslands_.size(), nullptr, 0, info, m_debugDrawer, getDispatcher());
         for (int i = 0; i < betweenBodies_.size(); ++i)
             btRigidBody::upcast(betweenBodies_[i])->setFlags(betweenFlags_[static_cast<size_t>(i)]);
     }
@@ -534,7 +548,7 @@ private:
     static constexpr int kLargestIsland = 96; // bodies: seven fighters
     bool splitIslands_ = false;
     std::vector<int> islandSize_;                 // bodies per island tag of Bullet's pass
-    std::vector<char> inLarge_;                   // per moving body (SplitIslands' numbering): in an island over the limit
+    std::vector<char> inLarge_;  // per moving body (SplitIslands' numbering): in an island over the limit
     std::vector<std::pair<int, int>> held_;       // pairs joined only while within the limit
     btAlignedObjectArray<btPersistentManifold*> betweenIslands_;
     btAlignedObjectArray<btCollisionObject*> betweenBodies_;
@@ -570,7 +584,8 @@ bool PhysicsWorld::SetSolverThreads(int count) {
 }
 
 std::unique_ptr<btDiscreteDynamicsWorld> MakeDynamicsWorld(PhysicsWorld::Impl& owner, btDispatcher* dispatcher,
-                                                           btBroadphaseInterface* broadphase, btConstraintSolver* solver,
+                                                           btBroadphaseInterface* broadphase,
+                                                           btConstraintSolver* solver,
                                                            btCollisionConfiguration* configuration) {
     return std::make_unique<BrawloraDynamicsWorld>(owner, dispatcher, broadphase, solver, configuration);
 }

@@ -14,7 +14,8 @@ constexpr float kMaxRowMixing = 2.0f;
 
 namespace {
 bool SameDrive(const JointDrive& a, const JointDrive& b) {
-    return a.positionSpring == b.positionSpring && a.positionDamper == b.positionDamper && a.maximumForce == b.maximumForce;
+    return a.positionSpring == b.positionSpring && a.positionDamper == b.positionDamper &&
+           a.maximumForce == b.maximumForce;
 }
 } // namespace
 
@@ -22,8 +23,8 @@ bool SameBehaviour(const JointSettings& a, const JointSettings& b) {
     for (int i = 0; i < 3; ++i)
         if (a.linear[i] != b.linear[i] || a.angular[i] != b.angular[i]) return false;
     return a.linearLimit == b.linearLimit && a.lowTwist == b.lowTwist && a.highTwist == b.highTwist &&
-           a.swingLimit[0] == b.swingLimit[0] && a.swingLimit[1] == b.swingLimit[1] && SameDrive(a.twistDrive, b.twistDrive) &&
-           SameDrive(a.swingDrive, b.swingDrive) && a.target == b.target;
+           a.swingLimit[0] == b.swingLimit[0] && a.swingLimit[1] == b.swingLimit[1] &&
+           SameDrive(a.twistDrive, b.twistDrive) && SameDrive(a.swingDrive, b.swingDrive) && a.target == b.target;
 }
 
 void SplitTwistSwing(const btQuaternion& input, float& twist, btVector3& swing) {
@@ -178,8 +179,10 @@ void JointConstraint::BuildRows(btScalar h, btScalar erp) {
     const btVector3 twistAxis = a.getBasis().getColumn(0);
     const btMatrix3x3& basisB = b.getBasis();
     AddLimitRow(twistAxis, twist, settings.lowTwist, settings.highTwist, settings.angular[0], fps, erp);
-    AddLimitRow(basisB.getColumn(1), swing.y(), -settings.swingLimit[0], settings.swingLimit[0], settings.angular[1], fps, erp);
-    AddLimitRow(basisB.getColumn(2), swing.z(), -settings.swingLimit[1], settings.swingLimit[1], settings.angular[2], fps, erp);
+    AddLimitRow(basisB.getColumn(1), swing.y(), -settings.swingLimit[0], settings.swingLimit[0], settings.angular[1],
+                fps, erp);
+    AddLimitRow(basisB.getColumn(2), swing.z(), -settings.swingLimit[1], settings.swingLimit[1], settings.angular[2],
+                fps, erp);
 
     // The drives pull the relative rotation to the inverse of the target (the goal frame is
     // frameB turned by that inverse); what is left over is split the same way.

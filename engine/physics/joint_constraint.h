@@ -63,7 +63,8 @@ private:
     };
     void BuildRows(btScalar h, btScalar erp);
     void AddLinearRows(const btTransform& a, const btTransform& b, btScalar fps, btScalar erp);
-    void AddLimitRow(const btVector3& axis, float angle, float low, float high, JointMotion motion, btScalar fps, btScalar erp);
+    void AddLimitRow(const btVector3& axis, float angle, float low, float high, JointMotion motion, btScalar fps,
+                     btScalar erp);
     // A soft row turning about `axis` at `rate` (radians per second), as its drive's spring and
     // damper allow.
     void AddDriveRow(const btVector3& axis, btScalar rate, const JointDrive& drive, btScalar h);

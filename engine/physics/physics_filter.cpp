@@ -55,7 +55,8 @@ const Collider* ColliderOf(const btCollisionObjectWrapper* w) {
     return nullptr;
 }
 
-bool CombineMaterials(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int, const btCollisionObjectWrapper* w1, int, int) {
+bool CombineMaterials(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                      const btCollisionObjectWrapper* w1, int, int) {
     const Collider* c0 = ColliderOf(w0);
     const Collider* c1 = ColliderOf(w1);
     const float f0 = c0 ? c0->friction() : w0->getCollisionObject()->getFriction();

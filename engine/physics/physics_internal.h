@@ -35,7 +35,9 @@ inline btTransform ToBt(const Vec3& p, const Quat& q) { return btTransform(ToBt(
 // A contact closer than this counts as touching (Bullet keeps points up to its breaking threshold).
 constexpr float kContactOffset = 0.01f;
 
-inline bool IsFinite(const btVector3& v) { return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z()); }
+inline bool IsFinite(const btVector3& v) {
+    return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
+}
 inline bool IsFinite(const btTransform& t) {
     const btMatrix3x3& m = t.getBasis();
     return IsFinite(t.getOrigin()) && IsFinite(m[0]) && IsFinite(m[1]) && IsFinite(m[2]);
@@ -58,7 +60,8 @@ struct CollisionRecord {
     std::vector<Collider::Impl*> children; // child i of the compound is children[i]; one for a bare shape
     Collider::Impl* ChildAt(int index) const {
         if (children.size() == 1) return children[0];
-        return index >= 0 && static_cast<size_t>(index) < children.size() ? children[static_cast<size_t>(index)] : nullptr;
+        return index >= 0 && static_cast<size_t>(index) < children.size() ? children[static_cast<size_t>(index)]
+                                                                          : nullptr;
     }
 
     // What the broadphase pair filter asks of every pair it is offered, kept here so that it reads
@@ -280,7 +283,8 @@ private:
 std::unique_ptr<btCollisionDispatcher> MakeContactDispatcher(btCollisionConfiguration* configuration);
 // Made in dynamics_world.cpp: the Bullet world subclass stepping the world's bodies.
 std::unique_ptr<btDiscreteDynamicsWorld> MakeDynamicsWorld(PhysicsWorld::Impl& owner, btDispatcher* dispatcher,
-                                                           btBroadphaseInterface* broadphase, btConstraintSolver* solver,
+                                                           btBroadphaseInterface* broadphase,
+                                                           btConstraintSolver* solver,
                                                            btCollisionConfiguration* configuration);
 // Made in physics_filter.cpp: the broadphase's pair filter, and the contact callbacks (child pairs
 // of compounds, materials), which Bullet keeps as globals.

@@ -85,13 +85,14 @@ void PhysicsWorld::Impl::CollectTouching() {
             const bool swapped = c1->serial < c0->serial;
             const Vec3 on0 = FromBt(pt.getPositionWorldOnA()), on1 = FromBt(pt.getPositionWorldOnB());
             const Vec3 normal = FromBt(pt.m_normalWorldOnB); // from body 1 towards body 0
-            touchPoints.push_back({KeyOf(*c0, *c1), swapped ? c1 : c0, swapped ? c0 : c1, trigger,
-                                   swapped ? on1 : on0, swapped ? on0 : on1, swapped ? -normal : normal, pt.getDistance(),
+            touchPoints.push_back({KeyOf(*c0, *c1), swapped ? c1 : c0, swapped ? c0 : c1, trigger, swapped ? on1 : on0,
+                                   swapped ? on0 : on1, swapped ? -normal : normal, pt.getDistance(),
                                    pt.getAppliedImpulse()});
         }
     }
     // One entry per collider pair, in the order of their keys; its points in the order found.
-    std::stable_sort(touchPoints.begin(), touchPoints.end(), [](const TouchPoint& x, const TouchPoint& y) { return x.key < y.key; });
+    std::stable_sort(touchPoints.begin(), touchPoints.end(),
+                     [](const TouchPoint& x, const TouchPoint& y) { return x.key < y.key; });
     touching.clear();
     for (size_t i = 0; i < touchPoints.size();) {
         size_t j = i;
@@ -115,7 +116,8 @@ void PhysicsWorld::Impl::DiffPairs(std::vector<Delivery>& deliveries) {
             // the time).
             const Rigidbody* listenerBody = self->owner->attachedRigidbody();
             if (!Listens(self->owner->gameObject(), bit) &&
-                !(listenerBody && &listenerBody->gameObject() != &self->owner->gameObject() && Listens(listenerBody->gameObject(), bit)))
+                !(listenerBody && &listenerBody->gameObject() != &self->owner->gameObject() &&
+                  Listens(listenerBody->gameObject(), bit)))
                 continue;
             Delivery d{kind, self->owner, other->owner, {}};
             if (!t.trigger) {
@@ -128,7 +130,8 @@ void PhysicsWorld::Impl::DiffPairs(std::vector<Delivery>& deliveries) {
                 const float sign = side == 0 ? 1.0f : -1.0f;
                 for (size_t i = t.firstPoint; i < t.firstPoint + t.pointCount; ++i) {
                     const TouchPoint& p = touchPoints[i];
-                    c.contacts.push_back({side == 0 ? p.onA : p.onB, p.normal * sign, p.separation, self->owner, other->owner});
+                    c.contacts.push_back(
+                        {side == 0 ? p.onA : p.onB, p.normal * sign, p.separation, self->owner, other->owner});
                     c.impulse += p.normal * (sign * p.impulse);
                 }
             }
@@ -173,7 +176,8 @@ void PhysicsWorld::Impl::Deliver(std::vector<Delivery>& deliveries) {
         };
         DeliverTo(self->gameObject(), call);
         Rigidbody* body = self->attachedRigidbody();
-        if (body && &body->gameObject() != &self->gameObject() && CanTakePart(self)) DeliverTo(body->gameObject(), call);
+        if (body && &body->gameObject() != &self->gameObject() && CanTakePart(self))
+            DeliverTo(body->gameObject(), call);
     }
 }
 

@@ -42,9 +42,11 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vec3& center, float rad
         for (size_t k = 0; k < record->children.size(); ++k) {
             Collider::Impl* child = record->children[k];
             if (!child || !child->shape) continue;
-            const btTransform frame = compound && static_cast<int>(k) < static_cast<const btCompoundShape*>(shape)->getNumChildShapes()
-                                          ? object->getWorldTransform() * static_cast<const btCompoundShape*>(shape)->getChildTransform(static_cast<int>(k))
-                                          : object->getWorldTransform();
+            const btTransform frame =
+                compound && static_cast<int>(k) < static_cast<const btCompoundShape*>(shape)->getNumChildShapes()
+                    ? object->getWorldTransform() *
+                          static_cast<const btCompoundShape*>(shape)->getChildTransform(static_cast<int>(k))
+                    : object->getWorldTransform();
             const btVector3 local = frame.invXform(c);
             const btCollisionShape& s = *child->shape;
             btScalar distance = 0; // from the centre to the shape, 0 inside it
@@ -91,7 +93,8 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vec3& center, float rad
         }
     }
 
-    std::sort(found.begin(), found.end(), [](const Collider::Impl* a, const Collider::Impl* b) { return a->serial < b->serial; });
+    std::sort(found.begin(), found.end(),
+              [](const Collider::Impl* a, const Collider::Impl* b) { return a->serial < b->serial; });
     found.erase(std::unique(found.begin(), found.end()), found.end());
     for (Collider::Impl* hit : found) {
         Collider& col = *hit->owner;
@@ -127,7 +130,8 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxD
         }
         btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
             CollisionRecord* rec = RecordOf(r.m_collisionObject);
-            Collider::Impl* c = rec ? rec->ChildAt(r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1) : nullptr;
+            Collider::Impl* c =
+                rec ? rec->ChildAt(r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1) : nullptr;
             if (!c) return m_closestHitFraction;
             const int layer = c->owner->gameObject().layer();
             if (layer < 0 || layer > 31 || !((mask >> layer) & 1u)) return m_closestHitFraction;

@@ -52,7 +52,9 @@ void PhysicsWorld::Impl::WakeTouching(const btCollisionObject& object) {
     std::vector<btRigidBody*> neighbours;
     for (int i = 0; i < dispatcher->getNumManifolds(); ++i) {
         const btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
-        const btCollisionObject* other = m->getBody0() == &object ? m->getBody1() : m->getBody1() == &object ? m->getBody0() : nullptr;
+        const btCollisionObject* other = m->getBody0() == &object   ? m->getBody1()
+                                         : m->getBody1() == &object ? m->getBody0()
+                                                                    : nullptr;
         if (!other) continue;
         if (auto* rb = const_cast<btRigidBody*>(btRigidBody::upcast(other))) neighbours.push_back(rb);
     }
@@ -64,7 +66,8 @@ void PhysicsWorld::Impl::WakeInBox(const btVector3& lo, const btVector3& hi) {
         std::vector<btRigidBody*> found;
         bool process(const btBroadphaseProxy* proxy) override {
             auto* rb = btRigidBody::upcast(static_cast<btCollisionObject*>(proxy->m_clientObject));
-            if (rb && !rb->isStaticOrKinematicObject() && rb->getActivationState() == ISLAND_SLEEPING) found.push_back(rb);
+            if (rb && !rb->isStaticOrKinematicObject() && rb->getActivationState() == ISLAND_SLEEPING)
+                found.push_back(rb);
             return true;
         }
     } collect;

@@ -33,7 +33,8 @@ void PhysicsWorld::Impl::RemoveBodyFromWorld(Rigidbody::Impl& b) {
 void PhysicsWorld::Impl::AddBodyToWorld(Rigidbody::Impl& b) {
     btRigidBody& rb = *b.rb;
     const bool kinematic = b.owner->isKinematic();
-    int flags = (rb.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT) | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+    int flags = (rb.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT) |
+                btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
     if (kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
     rb.setCollisionFlags(flags);
     b.ApplyMassProperties();
@@ -103,9 +104,10 @@ void PhysicsWorld::Impl::RebuildBody(Rigidbody::Impl& b, std::vector<Collider::I
         // resting contacts never settle (a limp figure of boxes does not come to rest).
         const btCollisionShape& only = *b.children[0]->shape;
         const bool continuous = b.owner->collisionDetectionMode() == CollisionDetectionMode::Continuous;
-        const bool bare = b.children.size() == 1 && only.isConvex() && (continuous || only.getShapeType() != BOX_SHAPE_PROXYTYPE) &&
-                          compound->getChildTransform(0).getOrigin().length2() < 1e-10f &&
-                          compound->getChildTransform(0).getRotation().angleShortestPath(btQuaternion::getIdentity()) < 1e-4f;
+        const bool bare =
+            b.children.size() == 1 && only.isConvex() && (continuous || only.getShapeType() != BOX_SHAPE_PROXYTYPE) &&
+            compound->getChildTransform(0).getOrigin().length2() < 1e-10f &&
+            compound->getChildTransform(0).getRotation().angleShortestPath(btQuaternion::getIdentity()) < 1e-4f;
         rb.setCollisionShape(bare ? b.children[0]->shape.get() : compound.get());
         b.compound = std::move(compound);
         b.inertiaPerMass = inertia.absolute() + btVector3(1e-6f, 1e-6f, 1e-6f);
@@ -133,7 +135,8 @@ void PhysicsWorld::Impl::SyncColliderObject(Collider::Impl& c, bool standalone) 
     }
     Rigidbody* body = c.owner->attachedRigidbody();
     const bool trigger = c.owner->isTrigger();
-    if (!c.object || c.record.body != body || c.record.trigger != trigger || c.object->getCollisionShape() != c.shape.get()) {
+    if (!c.object || c.record.body != body || c.record.trigger != trigger ||
+        c.object->getCollisionShape() != c.shape.get()) {
         if (c.inWorld) {
             WakeTouching(*c.object);
             world->removeCollisionObject(c.object.get());
@@ -144,7 +147,8 @@ void PhysicsWorld::Impl::SyncColliderObject(Collider::Impl& c, bool standalone) 
         c.object->setCollisionShape(c.shape.get());
         c.object->setUserPointer(&c.record);
         c.object->setFriction(0.6f);
-        c.object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK |
+        c.object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
+                                    btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK |
                                     (trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
         c.record.children = {&c};
         c.record.body = body;

@@ -112,7 +112,8 @@ void Rigidbody::SetVelocity(const Vec3& v) {
 Vec3 Rigidbody::angularVelocity() const { return FromBt(impl_->rb->getAngularVelocity()); }
 
 void Rigidbody::SetAngularVelocity(const Vec3& w) {
-    if (!IsFinite(w)) return Log::Error("Rigidbody '" + name() + "': refused a non-finite angular velocity " + Describe(w));
+    if (!IsFinite(w))
+        return Log::Error("Rigidbody '" + name() + "': refused a non-finite angular velocity " + Describe(w));
     if (ToBt(w) == impl_->rb->getAngularVelocity()) return;
     impl_->rb->setAngularVelocity(ToBt(w));
     impl_->Wake();
@@ -130,7 +131,8 @@ Vec3 Rigidbody::worldCenterOfMass() const {
 }
 
 void Rigidbody::AddForce(const Vec3& force, ForceMode mode) {
-    if (!IsFinite(force)) return Log::Error("Rigidbody '" + name() + "': refused a non-finite force " + Describe(force));
+    if (!IsFinite(force))
+        return Log::Error("Rigidbody '" + name() + "': refused a non-finite force " + Describe(force));
     if (isKinematic_ || force == Vec3(0)) return;
     impl_->Wake();
     btRigidBody& rb = *impl_->rb;
@@ -149,17 +151,20 @@ void Rigidbody::AddForce(const Vec3& force, ForceMode mode) {
 }
 
 void Rigidbody::AddRelativeForce(const Vec3& localForce, ForceMode mode) {
-    if (!IsFinite(localForce)) return Log::Error("Rigidbody '" + name() + "': refused a non-finite force " + Describe(localForce));
+    if (!IsFinite(localForce))
+        return Log::Error("Rigidbody '" + name() + "': refused a non-finite force " + Describe(localForce));
     AddForce(rotation() * localForce, mode);
 }
 
 void Rigidbody::AddForceAtPosition(const Vec3& force, const Vec3& worldPosition, ForceMode mode) {
     if (!IsFinite(force) || !IsFinite(worldPosition))
-        return Log::Error("Rigidbody '" + name() + "': refused a non-finite force " + Describe(force) + " at " + Describe(worldPosition));
+        return Log::Error("Rigidbody '" + name() + "': refused a non-finite force " + Describe(force) + " at " +
+                          Describe(worldPosition));
     if (isKinematic_ || force == Vec3(0)) return;
     impl_->Wake();
     btRigidBody& rb = *impl_->rb;
-    const btVector3 at = ToBt(worldPosition) - (impl_->inWorld ? rb.getCenterOfMassPosition() : ToBt(worldCenterOfMass()));
+    const btVector3 at =
+        ToBt(worldPosition) - (impl_->inWorld ? rb.getCenterOfMassPosition() : ToBt(worldCenterOfMass()));
     const btVector3 f = ToBt(force);
     switch (mode) {
     case ForceMode::Force: rb.applyForce(f, at); break;
@@ -170,7 +175,8 @@ void Rigidbody::AddForceAtPosition(const Vec3& force, const Vec3& worldPosition,
 }
 
 void Rigidbody::AddTorque(const Vec3& torque, ForceMode mode) {
-    if (!IsFinite(torque)) return Log::Error("Rigidbody '" + name() + "': refused a non-finite torque " + Describe(torque));
+    if (!IsFinite(torque))
+        return Log::Error("Rigidbody '" + name() + "': refused a non-finite torque " + Describe(torque));
     if (isKinematic_ || torque == Vec3(0)) return;
     impl_->Wake();
     btRigidBody& rb = *impl_->rb;
@@ -190,7 +196,8 @@ void Rigidbody::AddTorque(const Vec3& torque, ForceMode mode) {
 }
 
 void Rigidbody::SetConstantForce(const Vec3& force) {
-    if (!IsFinite(force)) return Log::Error("Rigidbody '" + name() + "': refused a non-finite constant force " + Describe(force));
+    if (!IsFinite(force))
+        return Log::Error("Rigidbody '" + name() + "': refused a non-finite constant force " + Describe(force));
     if (force == constantForce_) return;
     constantForce_ = force;
     impl_->Wake();

@@ -44,7 +44,8 @@ void Publish() {
 
 FingerState* Finger(long long id) {
     for (FingerState& f : S().fingers)
-        if (f.touch.fingerId == id && f.touch.phase != TouchPhase::Ended && f.touch.phase != TouchPhase::Canceled) return &f;
+        if (f.touch.fingerId == id && f.touch.phase != TouchPhase::Ended && f.touch.phase != TouchPhase::Canceled)
+            return &f;
     return nullptr;
 }
 
@@ -65,7 +66,9 @@ void Input::SetSimulateTouchWithMouse(bool on) { S().simulateTouch = on; }
 
 Vec2 Input::mousePosition() { return S().mouse; }
 Vec2 Input::mouseWheel() { return S().wheel; }
-bool Input::GetMouseButton(int button) { return button >= 0 && button < 3 && S().mouseButtons[static_cast<size_t>(button)]; }
+bool Input::GetMouseButton(int button) {
+    return button >= 0 && button < 3 && S().mouseButtons[static_cast<size_t>(button)];
+}
 
 bool Input::GetKey(Key key) { return S().held[K(key)]; }
 bool Input::GetKeyDown(Key key) { return S().down[K(key)]; }
@@ -102,7 +105,8 @@ void Input::BeginFrame() {
     State& s = S();
     s.fingers.erase(std::remove_if(s.fingers.begin(), s.fingers.end(),
                                    [](const FingerState& f) {
-                                       return f.touch.phase == TouchPhase::Ended || f.touch.phase == TouchPhase::Canceled;
+                                       return f.touch.phase == TouchPhase::Ended ||
+                                              f.touch.phase == TouchPhase::Canceled;
                                    }),
                     s.fingers.end());
     for (FingerState& f : s.fingers) {
@@ -206,7 +210,8 @@ void Input::GamepadAxisChange(int id, GamepadAxis a, float value) {
 void Input::ReleaseAll() {
     State& s = S();
     for (FingerState& f : s.fingers)
-        if (f.touch.phase != TouchPhase::Ended && f.touch.phase != TouchPhase::Canceled) f.touch.phase = TouchPhase::Canceled;
+        if (f.touch.phase != TouchPhase::Ended && f.touch.phase != TouchPhase::Canceled)
+            f.touch.phase = TouchPhase::Canceled;
     s.mouseButtons.fill(false);
     for (size_t k = 0; k < s.held.size(); ++k)
         if (s.held[k]) {

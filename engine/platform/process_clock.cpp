@@ -40,7 +40,8 @@ double SecondsSinceProcessStart() {
     static const double startAfterBoot = StartAfterBoot();
     timespec now{};
     if (startAfterBoot >= 0 && clock_gettime(CLOCK_BOOTTIME, &now) == 0) {
-        const double elapsed = static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9 - startAfterBoot;
+        const double elapsed =
+            static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9 - startAfterBoot;
         if (elapsed >= 0) return elapsed;
     }
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - kLoaded).count();

@@ -54,9 +54,15 @@ Vec2 MousePixels(Uint32 windowId, int x, int y, int w, int h) {
 
 bool FeedSdlEvent(const SDL_Event& e, int w, int h) {
     switch (e.type) {
-    case SDL_FINGERDOWN: Input::TouchDown(static_cast<long long>(e.tfinger.fingerId), FingerPixels(e.tfinger, w, h)); return true;
-    case SDL_FINGERMOTION: Input::TouchMove(static_cast<long long>(e.tfinger.fingerId), FingerPixels(e.tfinger, w, h)); return true;
-    case SDL_FINGERUP: Input::TouchUp(static_cast<long long>(e.tfinger.fingerId), FingerPixels(e.tfinger, w, h)); return true;
+    case SDL_FINGERDOWN:
+        Input::TouchDown(static_cast<long long>(e.tfinger.fingerId), FingerPixels(e.tfinger, w, h));
+        return true;
+    case SDL_FINGERMOTION:
+        Input::TouchMove(static_cast<long long>(e.tfinger.fingerId), FingerPixels(e.tfinger, w, h));
+        return true;
+    case SDL_FINGERUP:
+        Input::TouchUp(static_cast<long long>(e.tfinger.fingerId), FingerPixels(e.tfinger, w, h));
+        return true;
     case SDL_MOUSEMOTION:
         if (e.motion.which == SDL_TOUCH_MOUSEID) return true; // already seen as a finger
         Input::MouseMove(MousePixels(e.motion.windowID, e.motion.x, e.motion.y, w, h));
@@ -66,7 +72,8 @@ bool FeedSdlEvent(const SDL_Event& e, int w, int h) {
         if (e.button.which == SDL_TOUCH_MOUSEID) return true;
         const int button = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1
                          : e.button.button == SDL_BUTTON_MIDDLE ? 2 : -1;
-        Input::MouseButton(button, e.type == SDL_MOUSEBUTTONDOWN, MousePixels(e.button.windowID, e.button.x, e.button.y, w, h));
+        Input::MouseButton(button, e.type == SDL_MOUSEBUTTONDOWN,
+                           MousePixels(e.button.windowID, e.button.x, e.button.y, w, h));
         return true;
     }
     case SDL_MOUSEWHEEL: {

@@ -106,7 +106,9 @@ EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void*) {
 }
 
 // DOM buttons: 0 left, 1 middle, 2 right; ours: 0 left, 1 right, 2 middle.
-int MouseButtonIndex(unsigned short domButton) { return domButton == 0 ? 0 : domButton == 2 ? 1 : domButton == 1 ? 2 : -1; }
+int MouseButtonIndex(unsigned short domButton) {
+    return domButton == 0 ? 0 : domButton == 2 ? 1 : domButton == 1 ? 2 : -1;
+}
 
 EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void*) {
     InputQueue& q = Queue();
@@ -283,7 +285,8 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options) {
     int width = 0, height = 0;
     g_budget = CanvasPixels(width, height);
     emscripten_set_canvas_element_size(kCanvas, width, height);
-    w->renderer_ = std::make_unique<GLRenderer>(&WebGLProc, true, width, height, std::min(options.msaaSamples, g_budget.samples));
+    w->renderer_ =
+        std::make_unique<GLRenderer>(&WebGLProc, true, width, height, std::min(options.msaaSamples, g_budget.samples));
     ListenToInput();
     Log::Info("Window: WebGL 2 context, " + std::to_string(width) + "x" + std::to_string(height) + " (render scale " +
               std::to_string(g_budget.scale) + "), MSAA " + std::to_string(w->renderer_->msaaSamples()));
@@ -292,7 +295,9 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options) {
 
 Window::~Window() {
     renderer_.reset(); // GL objects go while the context is alive
-    if (context_) emscripten_webgl_destroy_context(static_cast<EMSCRIPTEN_WEBGL_CONTEXT_HANDLE>(reinterpret_cast<intptr_t>(context_)));
+    if (context_)
+        emscripten_webgl_destroy_context(
+            static_cast<EMSCRIPTEN_WEBGL_CONTEXT_HANDLE>(reinterpret_cast<intptr_t>(context_)));
 }
 
 int Window::width() const { return renderer_->width(); }
@@ -300,7 +305,8 @@ int Window::height() const { return renderer_->height(); }
 
 void Window::SetFullscreen(bool on) {
     // Browsers grant fullscreen only inside a user gesture; the page's own button asks for it.
-    const EMSCRIPTEN_RESULT result = on ? emscripten_request_fullscreen(kCanvas, EM_TRUE) : emscripten_exit_fullscreen();
+    const EMSCRIPTEN_RESULT result =
+        on ? emscripten_request_fullscreen(kCanvas, EM_TRUE) : emscripten_exit_fullscreen();
     if (result == EMSCRIPTEN_RESULT_SUCCESS || result == EMSCRIPTEN_RESULT_DEFERRED) fullscreen_ = on;
 }
 
@@ -320,7 +326,8 @@ void Window::SyncSize() {
             scene->AddSystem(renderer_.get());
             g_loop.renderer = renderer_.get();
         }
-        Log::Info("Window: MSAA " + std::to_string(renderer_->msaaSamples()) + " at render scale " + std::to_string(budget.scale));
+        Log::Info("Window: MSAA " + std::to_string(renderer_->msaaSamples()) + " at render scale " +
+                  std::to_string(budget.scale));
     }
     g_budget = budget;
     int current = 0, currentHeight = 0;

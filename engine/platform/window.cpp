@@ -236,7 +236,8 @@ long long RunWindowed(Scene& scene, Window& window, const WindowLoopOptions& opt
                 // What is shown lies between the game frame before and this one, as far as the
                 // wall time left over reaches: motion stays even when shown frames hold one game
                 // frame, then two.
-                if (shown) renderer->KeepPoses(scene, static_cast<float>(std::max(0.0, accumulated) / kGameFrameSeconds));
+                if (shown)
+                    renderer->KeepPoses(scene, static_cast<float>(std::max(0.0, accumulated) / kGameFrameSeconds));
                 scene.Tick(static_cast<float>(kGameFrameSeconds), shown);
                 drawn = shown;
                 if (options.afterGameFrame) options.afterGameFrame(scene);

@@ -11,7 +11,8 @@ namespace engine {
 Camera* Camera::Active(Scene& scene) {
     Camera* best = nullptr;
     for (Camera* c : scene.Registered<Camera>())
-        if (!c->destroyRequested() && !c->gameObject().destroyRequested() && (!best || c->depth > best->depth)) best = c;
+        if (!c->destroyRequested() && !c->gameObject().destroyRequested() && (!best || c->depth > best->depth))
+            best = c;
     return best;
 }
 
@@ -50,7 +51,8 @@ float Camera::PixelsPerUnitAt(const Vec3& world, int screenHeight) const {
 }
 
 void Camera::ScreenPointToRay(const Vec2& screen, int w, int h, Vec3& origin, Vec3& direction) const {
-    const Mat4 inv = glm::inverse(ProjectionMatrix(static_cast<float>(w) / static_cast<float>(h > 0 ? h : 1)) * ViewMatrix());
+    const Mat4 inv =
+        glm::inverse(ProjectionMatrix(static_cast<float>(w) / static_cast<float>(h > 0 ? h : 1)) * ViewMatrix());
     const float nx = screen.x / static_cast<float>(w) * 2.0f - 1.0f;
     const float ny = 1.0f - screen.y / static_cast<float>(h) * 2.0f;
     Vec4 n = inv * Vec4(nx, ny, -1, 1), f = inv * Vec4(nx, ny, 1, 1);

@@ -33,7 +33,8 @@ const TexturePtr& Disc() {
             for (int x = 0; x < n; ++x) {
                 const float dx = x + 0.5f - n / 2.0f, dy = y + 0.5f - n / 2.0f;
                 const float d = std::sqrt(dx * dx + dy * dy);
-                px[static_cast<size_t>((y * n + x) * 4 + 3)] = static_cast<std::uint8_t>(255 * Clamp01(n / 2.0f - d + 0.5f));
+                px[static_cast<size_t>((y * n + x) * 4 + 3)] =
+                    static_cast<std::uint8_t>(255 * Clamp01(n / 2.0f - d + 0.5f));
             }
         return std::make_shared<Texture>(n, n, std::move(px));
     }();
@@ -135,7 +136,8 @@ Vec2 Draw2D::MeasureText(const std::string& text, float size, const FontPtr& fon
 const std::vector<Draw2D::Command>& Draw2D::commands() {
     Recording& r = R();
     if (!r.sorted) {
-        std::stable_sort(r.list.begin(), r.list.end(), [](const Command& a, const Command& b) { return a.layer < b.layer; });
+        std::stable_sort(r.list.begin(), r.list.end(),
+                         [](const Command& a, const Command& b) { return a.layer < b.layer; });
         r.sorted = true;
     }
     return r.list;

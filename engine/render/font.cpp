@@ -286,12 +286,14 @@ std::shared_ptr<Font> Font::BuiltIn() {
                 // Four vertices of 16 bytes (x, y, z, colour); corners 0 and 2 span the quad.
                 const float x0 = v[q * 16 + 0], y0 = v[q * 16 + 1], x1 = v[q * 16 + 8], y1 = v[q * 16 + 9];
                 for (int y = static_cast<int>(y0 * kScale); y < static_cast<int>(y1 * kScale) && y < kCellH - 2; ++y)
-                    for (int x = static_cast<int>(x0 * kScale); x < static_cast<int>(x1 * kScale) && x < kCellW - 2; ++x)
+                    for (int x = static_cast<int>(x0 * kScale); x < static_cast<int>(x1 * kScale) && x < kCellW - 2;
+                         ++x)
                         f->atlas_[static_cast<size_t>(cy + y + 1) * f->atlasWidth_ + cx + x + 1] = 255;
             }
             Glyph g;
             g.uv0 = Vec2(static_cast<float>(cx) / f->atlasWidth_, static_cast<float>(cy) / f->atlasHeight_);
-            g.uv1 = Vec2(static_cast<float>(cx + kCellW) / f->atlasWidth_, static_cast<float>(cy + kCellH) / f->atlasHeight_);
+            g.uv1 = Vec2(static_cast<float>(cx + kCellW) / f->atlasWidth_,
+                         static_cast<float>(cy + kCellH) / f->atlasHeight_);
             g.offset = Vec2(-1, 2);
             g.size = Vec2(kCellW, kCellH);
             g.advance = static_cast<float>(stb_easy_font_width(text) * kScale);

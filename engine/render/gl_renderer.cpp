@@ -226,7 +226,8 @@ struct GLRenderer::Impl {
         batchViewProj = viewProj;
     }
     void UseSprite(GLuint tex, bool coverage, bool field = false, float edge = 0.5f) {
-        if ((tex != batchTex || coverage != batchCoverage || field != batchField || edge != batchEdge) && !batch.empty())
+        if ((tex != batchTex || coverage != batchCoverage || field != batchField || edge != batchEdge) &&
+            !batch.empty())
             Flush();
         batchTex = tex;
         batchCoverage = coverage;
@@ -386,7 +387,8 @@ GpuMesh* GLRenderer::Impl::Upload(const MeshPtr& mesh) {
     gl.BindBuffer(GL_ARRAY_BUFFER, g.vbo);
     gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(V)), verts.data(), GL_STATIC_DRAW);
     gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-    gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(GLuint)), idx.data(), GL_STATIC_DRAW);
+    gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(GLuint)), idx.data(),
+                  GL_STATIC_DRAW);
     gl.EnableVertexAttribArray(0);
     gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<void*>(offsetof(V, p)));
     gl.EnableVertexAttribArray(1);
@@ -443,7 +445,8 @@ void GLRenderer::Impl::Flush() {
     gl.BindTexture(GL_TEXTURE_2D, batchTex ? batchTex : whiteTex);
     gl.BindVertexArray(spriteVao);
     gl.BindBuffer(GL_ARRAY_BUFFER, spriteVbo);
-    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.size() * sizeof(SpriteVertex)), batch.data(), GL_STREAM_DRAW);
+    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.size() * sizeof(SpriteVertex)), batch.data(),
+                  GL_STREAM_DRAW);
     gl.DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(batch.size()));
     ++drawCalls;
     triangles += static_cast<long long>(batch.size() / 3);
@@ -472,7 +475,8 @@ constexpr float kOutlineErrorPixels = 1.0f;
 const MeshPtr* GLRenderer::Impl::LevelFor(const MeshPtr& shown, const Mat4& model, const Frustum& view) {
     const Vec3 lo = shown->boundsMin(), hi = shown->boundsMax();
     const Vec3 centre = Vec3(model * Vec4((lo + hi) * 0.5f, 1));
-    const float scale = std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
+    const float scale =
+        std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
     const float bound = glm::length(hi - lo) * 0.5f * scale;
     // Off screen: a bounding sphere wholly outside one of the side planes.
     const Vec3 v = Vec3(view.view * Vec4(centre, 1));
@@ -556,7 +560,8 @@ void GLRenderer::Impl::PrepareMeshes(const RenderQueue& q, const Camera& camera)
     for (MeshBatch& b : transparentBatches) b.first += first;
     if (sorted.empty()) return;
     gl.BindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sorted.size() * sizeof(Instance)), sorted.data(), GL_STREAM_DRAW);
+    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sorted.size() * sizeof(Instance)), sorted.data(),
+                  GL_STREAM_DRAW);
 }
 
 void GLRenderer::Impl::UseLit(const RenderQueue& q, const Mat4& viewProj) {
@@ -600,9 +605,12 @@ void GLRenderer::Impl::DrawBatches(const std::vector<MeshBatch>& batches) {
         for (GLuint c = 0; c < 3; ++c)
             gl.VertexAttribPointer(kFirstInstanceAttribute + 4 + c, 3, GL_FLOAT, GL_FALSE, stride,
                                    at(offsetof(Instance, normal) + c * sizeof(Vec3)));
-        gl.VertexAttribPointer(kFirstInstanceAttribute + 7, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, color)));
-        gl.VertexAttribPointer(kFirstInstanceAttribute + 8, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, overlay)));
-        gl.VertexAttribPointer(kFirstInstanceAttribute + 9, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, params)));
+        gl.VertexAttribPointer(kFirstInstanceAttribute + 7, 4, GL_FLOAT, GL_FALSE, stride,
+                               at(offsetof(Instance, color)));
+        gl.VertexAttribPointer(kFirstInstanceAttribute + 8, 4, GL_FLOAT, GL_FALSE, stride,
+                               at(offsetof(Instance, overlay)));
+        gl.VertexAttribPointer(kFirstInstanceAttribute + 9, 2, GL_FLOAT, GL_FALSE, stride,
+                               at(offsetof(Instance, params)));
         gl.DrawElementsInstanced(GL_TRIANGLES, b.mesh->count, GL_UNSIGNED_INT, nullptr, b.count);
         ++drawCalls;
         triangles += static_cast<long long>(b.mesh->count / 3) * b.count;
@@ -644,7 +652,8 @@ void GLRenderer::Impl::DrawEffects(const RenderQueue& q, const Camera& camera, c
         const float r = s->radius * (0.5f + 0.5f * k);
         const Color c(0, 0, 0, s->opacity * k);
         const Vec3 centre(p.x, s->groundHeight + 0.01f, p.z);
-        AddQuad(centre + Vec3(-r, 0, -r), centre + Vec3(r, 0, -r), centre + Vec3(r, 0, r), centre + Vec3(-r, 0, r), c, c, c, c);
+        AddQuad(centre + Vec3(-r, 0, -r), centre + Vec3(r, 0, -r), centre + Vec3(r, 0, r), centre + Vec3(-r, 0, r), c,
+                c, c, c);
     }
     gl.Enable(GL_POLYGON_OFFSET_FILL);
     gl.PolygonOffset(-1, -4);
@@ -652,7 +661,8 @@ void GLRenderer::Impl::DrawEffects(const RenderQueue& q, const Camera& camera, c
     gl.Disable(GL_POLYGON_OFFSET_FILL);
 
     UseSprite(whiteTex, false);
-    for (LineRenderer* l : q.lines) Strip(l->WorldPositions(), eye, l->startWidth, l->endWidth, l->startColor, l->endColor);
+    for (LineRenderer* l : q.lines)
+        Strip(l->WorldPositions(), eye, l->startWidth, l->endWidth, l->startColor, l->endColor);
     for (TrailRenderer* t : q.trails) {
         std::vector<Vec3> pts;
         for (auto it = t->points().rbegin(); it != t->points().rend(); ++it) pts.push_back(it->position);
@@ -676,7 +686,8 @@ void GLRenderer::Impl::DrawEffects(const RenderQueue& q, const Camera& camera, c
         const float pixels = distance > 0 ? lineHeight * static_cast<float>(height) /
                                                 (2.0f * distance * std::tan(glm::radians(camera.fieldOfView) * 0.5f))
                                           : 0.0f;
-        if (pixels > 0 && pixels < label->minPixelHeight) m = m * glm::scale(Mat4(1), Vec3(label->minPixelHeight / pixels));
+        if (pixels > 0 && pixels < label->minPixelHeight)
+            m = m * glm::scale(Mat4(1), Vec3(label->minPixelHeight / pixels));
         auto at = [&](float x, float y) { return Vec3(m * Vec4(x, block.y * 0.5f - y, 0, 1)); };
         for (const Font::Quad& g : quads)
             AddQuad(at(g.p0.x, g.p0.y), at(g.p1.x, g.p0.y), at(g.p1.x, g.p1.y), at(g.p0.x, g.p1.y), label->color,
@@ -702,7 +713,8 @@ void GLRenderer::Impl::DrawGui(const std::vector<Draw2D::Command>& gui) {
     gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     // Reference units to clip space: x right, y down, origin top left.
     const float s = Screen::referenceScale();
-    const Mat4 ortho = glm::ortho(0.0f, static_cast<float>(width) / s, static_cast<float>(height) / s, 0.0f, -1.0f, 1.0f);
+    const Mat4 ortho =
+        glm::ortho(0.0f, static_cast<float>(width) / s, static_cast<float>(height) / s, 0.0f, -1.0f, 1.0f);
     BeginBatch(ortho);
     int layer = gui.front().layer;
     auto clip = [&](const Rect& r) {
@@ -724,7 +736,8 @@ void GLRenderer::Impl::DrawGui(const std::vector<Draw2D::Command>& gui) {
         }
         const Rect& r = c.rect;
         auto quad = [&](float x0, float y0, float x1, float y1, Vec2 uv0, Vec2 uv1, const Color& color) {
-            AddQuad(Vec3(x0, y0, 0), Vec3(x1, y0, 0), Vec3(x1, y1, 0), Vec3(x0, y1, 0), color, color, color, color, uv0, uv1);
+            AddQuad(Vec3(x0, y0, 0), Vec3(x1, y0, 0), Vec3(x1, y1, 0), Vec3(x0, y1, 0), color, color, color, color, uv0,
+                    uv1);
         };
         switch (c.kind) {
         case Draw2D::Command::Kind::Clip: clip(r); break;
@@ -734,8 +747,8 @@ void GLRenderer::Impl::DrawGui(const std::vector<Draw2D::Command>& gui) {
             break;
         case Draw2D::Command::Kind::Image:
             UseSprite(TextureFor(c.texture), false);
-            quad(r.x, r.y, r.x + r.width, r.y + r.height, Vec2(c.uv.x, c.uv.y), Vec2(c.uv.x + c.uv.width, c.uv.y + c.uv.height),
-                 c.color);
+            quad(r.x, r.y, r.x + r.width, r.y + r.height, Vec2(c.uv.x, c.uv.y),
+                 Vec2(c.uv.x + c.uv.width, c.uv.y + c.uv.height), c.color);
             break;
         case Draw2D::Command::Kind::Text: {
             std::vector<Font::Quad> quads;
@@ -743,8 +756,8 @@ void GLRenderer::Impl::DrawGui(const std::vector<Draw2D::Command>& gui) {
             auto pass = [&](const Vec2& offset, const Color& color, float edge) {
                 UseFont(c.font, edge);
                 for (const Font::Quad& g : quads)
-                    quad(r.x + offset.x + g.p0.x, r.y + offset.y + g.p0.y, r.x + offset.x + g.p1.x, r.y + offset.y + g.p1.y,
-                         g.uv0, g.uv1, color);
+                    quad(r.x + offset.x + g.p0.x, r.y + offset.y + g.p0.y, r.x + offset.x + g.p1.x,
+                         r.y + offset.y + g.p1.y, g.uv0, g.uv1, color);
             };
             const TextEffect& e = c.effect;
             const bool outlined = e.outlineWidth > 0 && e.outlineColor.a > 0;
@@ -757,7 +770,8 @@ void GLRenderer::Impl::DrawGui(const std::vector<Draw2D::Command>& gui) {
                 } else {
                     // Coverage fonts: the glyphs stamped around the text.
                     const float w = e.outlineWidth;
-                    for (const Vec2 d : {Vec2(-w, 0), Vec2(w, 0), Vec2(0, -w), Vec2(0, w)}) pass(d, e.outlineColor, 0.5f);
+                    for (const Vec2 d : {Vec2(-w, 0), Vec2(w, 0), Vec2(0, -w), Vec2(0, w)})
+                        pass(d, e.outlineColor, 0.5f);
                 }
             }
             pass(Vec2(0), c.color, 0.5f);
@@ -776,7 +790,8 @@ GLRenderer::GLRenderer(ProcLoader loader, bool gles, int width, int height, int 
     i.height = std::max(1, height);
     const char* missing = nullptr;
     if (!loader || !i.gl.Load(loader, &missing)) {
-        Log::Error(std::string("GLRenderer: GL function missing: ") + (missing ? missing : "no loader") + "; drawing nothing");
+        Log::Error(std::string("GLRenderer: GL function missing: ") + (missing ? missing : "no loader") +
+                   "; drawing nothing");
         return;
     }
     i.gl.GetIntegerv(GL_MAX_SAMPLES, &i.maxSamples);
@@ -803,11 +818,14 @@ GLRenderer::GLRenderer(ProcLoader loader, bool gles, int width, int height, int 
     i.gl.BindVertexArray(i.spriteVao);
     i.gl.BindBuffer(GL_ARRAY_BUFFER, i.spriteVbo);
     i.gl.EnableVertexAttribArray(0);
-    i.gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex), reinterpret_cast<void*>(offsetof(SpriteVertex, pos)));
+    i.gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex),
+                             reinterpret_cast<void*>(offsetof(SpriteVertex, pos)));
     i.gl.EnableVertexAttribArray(1);
-    i.gl.VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex), reinterpret_cast<void*>(offsetof(SpriteVertex, uv)));
+    i.gl.VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex),
+                             reinterpret_cast<void*>(offsetof(SpriteVertex, uv)));
     i.gl.EnableVertexAttribArray(2);
-    i.gl.VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex), reinterpret_cast<void*>(offsetof(SpriteVertex, color)));
+    i.gl.VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex),
+                             reinterpret_cast<void*>(offsetof(SpriteVertex, color)));
     i.gl.BindVertexArray(0);
 
     const std::uint8_t white[4] = {255, 255, 255, 255};
@@ -881,7 +899,8 @@ void GLRenderer::Draw(const RenderQueue& q, const std::vector<Draw2D::Command>& 
     i.gl.BindFramebuffer(GL_FRAMEBUFFER, i.msaaFbo);
     i.gl.Viewport(0, 0, i.width, i.height);
     i.gl.DepthMask(GL_TRUE);
-    const Color bg = q.camera && q.camera->clearFlags == Camera::Clear::SolidColor ? q.camera->backgroundColor : Color::Black();
+    const Color bg =
+        q.camera && q.camera->clearFlags == Camera::Clear::SolidColor ? q.camera->backgroundColor : Color::Black();
     i.gl.ClearColor(bg.r, bg.g, bg.b, 1);
     i.gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (i.ok && q.camera) {
@@ -958,7 +977,8 @@ std::vector<std::uint8_t> GLRenderer::ReadPixels() const {
     // GL's rows start at the bottom.
     const size_t row = static_cast<size_t>(i.width) * 4;
     for (int y = 0; y < i.height / 2; ++y)
-        std::swap_ranges(pixels.begin() + y * row, pixels.begin() + (y + 1) * row, pixels.begin() + (i.height - 1 - y) * row);
+        std::swap_ranges(pixels.begin() + y * row, pixels.begin() + (y + 1) * row,
+                         pixels.begin() + (i.height - 1 - y) * row);
     return pixels;
 }
 

@@ -33,14 +33,16 @@ void Gather(const GameObject& go, const Vec3& right, const Vec3& up, const Vec3&
         const Mat4 world = go.transform().localToWorldMatrix();
         for (size_t t = 0; t + 2 < d.triangles.size(); t += 3) {
             Vec3 w[3];
-            for (int k = 0; k < 3; ++k) w[k] = Vec3(world * Vec4(d.vertices[static_cast<size_t>(d.triangles[t + k])], 1));
+            for (int k = 0; k < 3; ++k)
+                w[k] = Vec3(world * Vec4(d.vertices[static_cast<size_t>(d.triangles[t + k])], 1));
             Vec3 n = glm::cross(w[1] - w[0], w[2] - w[0]);
             const float len = glm::length(n);
             if (len <= 0) continue;
             n /= len;
             if (glm::dot(n, forward) > 0) n = -n; // either winding faces the view
             Triangle tri;
-            for (int k = 0; k < 3; ++k) tri.p[k] = Vec3(glm::dot(w[k], right), glm::dot(w[k], up), glm::dot(w[k], forward));
+            for (int k = 0; k < 3; ++k)
+                tri.p[k] = Vec3(glm::dot(w[k], right), glm::dot(w[k], up), glm::dot(w[k], forward));
             tri.color = Shade(m->color(), n, o);
             out.push_back(tri);
         }
@@ -88,7 +90,8 @@ TexturePtr RenderIcon(const GameObject& root, const IconOptions& o) {
         for (const Triangle& t : tris) {
             Vec3 s[3];
             for (int k = 0; k < 3; ++k)
-                s[k] = Vec3((t.p[k].x - centre.x) * scale + w * 0.5f, h * 0.5f - (t.p[k].y - centre.y) * scale, t.p[k].z);
+                s[k] =
+                    Vec3((t.p[k].x - centre.x) * scale + w * 0.5f, h * 0.5f - (t.p[k].y - centre.y) * scale, t.p[k].z);
             const float area = (s[1].x - s[0].x) * (s[2].y - s[0].y) - (s[2].x - s[0].x) * (s[1].y - s[0].y);
             if (std::abs(area) < 1e-9f) continue;
             const int x0 = std::max(0, static_cast<int>(std::floor(std::min({s[0].x, s[1].x, s[2].x}))));
@@ -125,7 +128,8 @@ TexturePtr RenderIcon(const GameObject& root, const IconOptions& o) {
                     sum.a += c.a;
                 }
             const float n = static_cast<float>(ss * ss);
-            const Color32 out(Color(sum.a > 0 ? sum.r / sum.a : 0, sum.a > 0 ? sum.g / sum.a : 0, sum.a > 0 ? sum.b / sum.a : 0, sum.a / n));
+            const Color32 out(Color(sum.a > 0 ? sum.r / sum.a : 0, sum.a > 0 ? sum.g / sum.a : 0,
+                                    sum.a > 0 ? sum.b / sum.a : 0, sum.a / n));
             const size_t i = (static_cast<size_t>(y) * ow + x) * 4;
             rgba[i] = out.r;
             rgba[i + 1] = out.g;

@@ -123,7 +123,9 @@ MeshData BuildSphere(float radius, int segments, int rings) {
     for (int r = 0; r <= rings; ++r) {
         const float phi = -0.5f * kPi + kPi * static_cast<float>(r) / static_cast<float>(rings);
         // The poles exactly on the axis (cos of a float pi/2 is not quite 0).
-        const float c = r == 0 || r == rings ? 0.0f : std::cos(phi), sn = r == 0 ? -1.0f : r == rings ? 1.0f : std::sin(phi);
+        const float c = r == 0 || r == rings ? 0.0f : std::cos(phi), sn = r == 0       ? -1.0f
+                                                                          : r == rings ? 1.0f
+                                                                                       : std::sin(phi);
         profile.push_back({radius * c, radius * sn, c, sn});
     }
     MeshData m;
@@ -266,7 +268,8 @@ MeshPtr Finished(MeshPtr mesh, int segments, const std::function<Mesh::Form()>& 
 
 // `count` scaled from `segments` sides to `s`, at least `least`.
 int Scaled(int count, int segments, int s, int least) {
-    return std::max(least, static_cast<int>(std::lround(static_cast<float>(count) * static_cast<float>(s) / static_cast<float>(segments))));
+    return std::max(least, static_cast<int>(std::lround(static_cast<float>(count) * static_cast<float>(s) /
+                                                        static_cast<float>(segments))));
 }
 
 } // namespace
@@ -279,17 +282,25 @@ MeshPtr Box(const Vec3& size) {
     });
 }
 MeshPtr Sphere(float radius, int segments, int rings) {
-    MeshPtr m = Shared(KeyOf(Kind::Sphere, radius, 0, 0, segments, rings), [&] { return BuildSphere(radius, segments, rings); });
+    MeshPtr m = Shared(KeyOf(Kind::Sphere, radius, 0, 0, segments, rings),
+                       [&] { return BuildSphere(radius, segments, rings); });
     return Finished(
         m, segments,
-        [&] { return radius == 0.5f || !Positive(radius) ? Mesh::Form{} : Mesh::Form{Sphere(0.5f, segments, rings), Vec3(2 * radius)}; },
+        [&] {
+            return radius == 0.5f || !Positive(radius) ? Mesh::Form{}
+                                                       : Mesh::Form{Sphere(0.5f, segments, rings), Vec3(2 * radius)};
+        },
         [&](int s) { return Sphere(radius, s, Scaled(rings, segments, s, 2)); });
 }
 MeshPtr Dome(float radius, int segments, int rings) {
-    MeshPtr m = Shared(KeyOf(Kind::Dome, radius, 0, 0, segments, rings), [&] { return BuildDome(radius, segments, rings); });
+    MeshPtr m =
+        Shared(KeyOf(Kind::Dome, radius, 0, 0, segments, rings), [&] { return BuildDome(radius, segments, rings); });
     return Finished(
         m, segments,
-        [&] { return radius == 0.5f || !Positive(radius) ? Mesh::Form{} : Mesh::Form{Dome(0.5f, segments, rings), Vec3(2 * radius)}; },
+        [&] {
+            return radius == 0.5f || !Positive(radius) ? Mesh::Form{}
+                                                       : Mesh::Form{Dome(0.5f, segments, rings), Vec3(2 * radius)};
+        },
         [&](int s) { return Dome(radius, s, Scaled(rings, segments, s, 1)); });
 }
 MeshPtr Capsule(float radius, float height, int segments, int capRings) {
@@ -299,7 +310,8 @@ MeshPtr Capsule(float radius, float height, int segments, int capRings) {
         m, segments,
         [&] {
             const float baseHeight = 1 + 2 * kBaseCapsuleHalf;
-            if ((radius == 0.5f && height == baseHeight) || !Positive(radius) || !std::isfinite(height)) return Mesh::Form{};
+            if ((radius == 0.5f && height == baseHeight) || !Positive(radius) || !std::isfinite(height))
+                return Mesh::Form{};
             const float half = std::max(0.0f, height * 0.5f - radius);
             return Mesh::Form{Capsule(0.5f, baseHeight, segments, capRings), Vec3(2 * radius),
                               half / (2 * radius) - kBaseCapsuleHalf};
@@ -307,17 +319,20 @@ MeshPtr Capsule(float radius, float height, int segments, int capRings) {
         [&](int s) { return Capsule(radius, height, s, Scaled(capRings, segments, s, 1)); });
 }
 MeshPtr Cylinder(float radius, float height, int segments) {
-    MeshPtr m = Shared(KeyOf(Kind::Cylinder, radius, height, 0, segments), [&] { return BuildCylinder(radius, height, segments); });
+    MeshPtr m = Shared(KeyOf(Kind::Cylinder, radius, height, 0, segments),
+                       [&] { return BuildCylinder(radius, height, segments); });
     return Finished(
         m, segments,
         [&] {
             const bool own = (radius == 0.5f && height == 2) || !Positive(radius) || !Positive(height);
-            return own ? Mesh::Form{} : Mesh::Form{Cylinder(0.5f, 2, segments), Vec3(2 * radius, height / 2, 2 * radius)};
+            return own ? Mesh::Form{}
+                       : Mesh::Form{Cylinder(0.5f, 2, segments), Vec3(2 * radius, height / 2, 2 * radius)};
         },
         [&](int s) { return Cylinder(radius, height, s); });
 }
 MeshPtr Cone(float radius, float height, int segments) {
-    MeshPtr m = Shared(KeyOf(Kind::Cone, radius, height, 0, segments), [&] { return BuildCone(radius, height, segments); });
+    MeshPtr m =
+        Shared(KeyOf(Kind::Cone, radius, height, 0, segments), [&] { return BuildCone(radius, height, segments); });
     return Finished(
         m, segments,
         [&] {

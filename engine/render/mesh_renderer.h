@@ -14,7 +14,9 @@ namespace engine {
 class MeshRenderer : public Component {
 public:
     MeshRenderer() = default;
-    explicit MeshRenderer(MeshPtr mesh, Color color = Color::White()) : mesh_(std::move(mesh)) { material_.color = color; }
+    explicit MeshRenderer(MeshPtr mesh, Color color = Color::White()) : mesh_(std::move(mesh)) {
+        material_.color = color;
+    }
 
     const MeshPtr& mesh() const { return mesh_; }
     void SetMesh(MeshPtr mesh) { mesh_ = std::move(mesh); }

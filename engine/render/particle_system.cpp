@@ -81,8 +81,9 @@ void ParticleSystem::Simulate(float dt) {
         p.velocity = (p.velocity + gravity * dt) * dragFactor;
         p.position += p.velocity * dt;
     }
-    particles_.erase(std::remove_if(particles_.begin(), particles_.end(), [](const Particle& p) { return p.age >= p.lifetime; }),
-                     particles_.end());
+    particles_.erase(
+        std::remove_if(particles_.begin(), particles_.end(), [](const Particle& p) { return p.age >= p.lifetime; }),
+        particles_.end());
     if (!playing_) return;
 
     // Emission over the part of the cycle this frame covers.

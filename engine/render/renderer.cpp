@@ -43,7 +43,9 @@ void Renderer::KeepPoses(Scene& scene, float alpha) {
     if (const Camera* c = Camera::Active(world)) Keep(c->transform());
 }
 
-void Renderer::Keep(const Transform& t) { kept_.insert_or_assign(&t, Pose{t.position(), t.rotation(), t.lossyScale()}); }
+void Renderer::Keep(const Transform& t) {
+    kept_.insert_or_assign(&t, Pose{t.position(), t.rotation(), t.lossyScale()});
+}
 
 namespace {
 
@@ -81,12 +83,14 @@ void Renderer::PlaceCamera() {
     Vec3 position = t.position();
     Quat rotation = t.rotation();
     if (interpolating_)
-        if (const auto it = kept_.find(&t); it != kept_.end() && glm::length(position - it->second.position) <= kTeleportDistance) {
+        if (const auto it = kept_.find(&t);
+            it != kept_.end() && glm::length(position - it->second.position) <= kTeleportDistance) {
             position = Mix(it->second.position, position, alpha_);
             rotation = Slerp(it->second.rotation, rotation, alpha_);
         }
     // As Camera::ViewMatrix: our cameras look along +z, GL's along -z.
-    queue_.view = glm::scale(Mat4(1), Vec3(1, 1, -1)) * glm::inverse(glm::translate(Mat4(1), position) * glm::mat4_cast(rotation));
+    queue_.view = glm::scale(Mat4(1), Vec3(1, 1, -1)) *
+                  glm::inverse(glm::translate(Mat4(1), position) * glm::mat4_cast(rotation));
     queue_.eye = position;
     queue_.right = rotation * Vec3(1, 0, 0);
     queue_.up = rotation * Vec3(0, 1, 0);

@@ -167,8 +167,9 @@ void Canvas::RoutePointers() {
             if (!w) break;
             if (!w->wantsDrag() && glm::length(e.position - f.press) > dragThreshold) {
                 // A drag that starts on a button inside a scroll view scrolls instead.
-                ScrollView* scroll = w->transform().parent() ? w->transform().parent()->gameObject().GetComponentInParent<ScrollView>()
-                                                              : nullptr;
+                ScrollView* scroll = w->transform().parent()
+                                         ? w->transform().parent()->gameObject().GetComponentInParent<ScrollView>()
+                                         : nullptr;
                 if (scroll && scroll->visible()) {
                     w->OnPointerCancel();
                     f.widget = scroll;
@@ -234,7 +235,8 @@ void Canvas::RouteKeys() {
         if (std::max(std::abs(stick.x), std::abs(stick.y)) > kStickNavigate) {
             stickNow = true;
             if (stickCentred_)
-                direction = std::abs(stick.x) > std::abs(stick.y) ? Vec2(stick.x > 0 ? 1 : -1, 0) : Vec2(0, stick.y > 0 ? 1 : -1);
+                direction = std::abs(stick.x) > std::abs(stick.y) ? Vec2(stick.x > 0 ? 1 : -1, 0)
+                                                                  : Vec2(0, stick.y > 0 ? 1 : -1);
         }
     }
     stickCentred_ = !stickNow;
@@ -280,7 +282,9 @@ void Canvas::Move(const Vec2& d) {
     }
     if (!best) return;
     focus_ = best;
-    if (auto* scroll = best->transform().parent() ? best->transform().parent()->gameObject().GetComponentInParent<ScrollView>() : nullptr)
+    if (auto* scroll = best->transform().parent()
+                           ? best->transform().parent()->gameObject().GetComponentInParent<ScrollView>()
+                           : nullptr)
         scroll->ScrollIntoView(*best);
 }
 

@@ -5,7 +5,9 @@
 namespace engine {
 
 namespace {
-Color Times(const Color& a, const Color& b, float alpha) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a * alpha}; }
+Color Times(const Color& a, const Color& b, float alpha) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a * alpha};
+}
 } // namespace
 
 void Image::Draw() { DrawImage(rect(), Color::White()); }

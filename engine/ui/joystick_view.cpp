@@ -42,7 +42,8 @@ void JoystickView::Draw() {
     const Vec2 c = r.center();
     auto disc = [&](const Vec2& at, float diameter, Color color) {
         color.a *= a;
-        Draw2D::RoundedRect({at.x - diameter * 0.5f, at.y - diameter * 0.5f, diameter, diameter}, diameter * 0.5f, color);
+        Draw2D::RoundedRect({at.x - diameter * 0.5f, at.y - diameter * 0.5f, diameter, diameter}, diameter * 0.5f,
+                            color);
     };
     disc(c, d, rimColor);
     disc(c, d - 12 * scale(), padColor);

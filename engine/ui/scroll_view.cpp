@@ -42,7 +42,8 @@ void ScrollView::ArrangeChildren() {
         Widget* item = t->gameObject().GetComponent<Widget>();
         if (!item) continue;
         const int row = vertical ? index / cols : 0, col = vertical ? index % cols : index;
-        item->Place(Vec2(0, 0), Vec2(padding + col * (cell.x + spacing), padding + row * (cell.y + spacing)), cell, Vec2(0, 0));
+        item->Place(Vec2(0, 0), Vec2(padding + col * (cell.x + spacing), padding + row * (cell.y + spacing)), cell,
+                    Vec2(0, 0));
         ++index;
     }
     const int lines = vertical ? (index + cols - 1) / cols : index;

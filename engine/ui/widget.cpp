@@ -7,7 +7,9 @@
 
 namespace engine {
 
-void Widget::Place(const Vec2& anchor, const Vec2& offset, const Vec2& widgetSize) { Place(anchor, offset, widgetSize, anchor); }
+void Widget::Place(const Vec2& anchor, const Vec2& offset, const Vec2& widgetSize) {
+    Place(anchor, offset, widgetSize, anchor);
+}
 
 void Widget::Place(const Vec2& anchor, const Vec2& offset, const Vec2& widgetSize, const Vec2& widgetPivot) {
     anchorMin = anchorMax = anchor;

@@ -45,13 +45,14 @@ void AdPromotion::OnGUI() {
                  nullptr, kShadow);
     if (s->closeAvailable()) {
         Draw2D::RoundedRect(close, close.width * 0.5f, engine::Color(0.92f, 0.22f, 0.18f, 1));
-        Draw2D::Text("X", {close.x + close.width * 0.5f, close.y + 18}, 74, engine::Color::White(), engine::TextAlign::Center);
+        Draw2D::Text("X", {close.x + close.width * 0.5f, close.y + 18}, 74, engine::Color::White(),
+                     engine::TextAlign::Center);
     }
 
     const float bottom = screen.y - kBottomBandHeight;
     Draw2D::FillRect({0, bottom, screen.x, kBottomBandHeight}, kBand);
-    Draw2D::Text(itemName, {screen.x * 0.5f, bottom + 26}, 96, engine::Color::White(), engine::TextAlign::Center, nullptr,
-                 kShadow);
+    Draw2D::Text(itemName, {screen.x * 0.5f, bottom + 26}, 96, engine::Color::White(), engine::TextAlign::Center,
+                 nullptr, kShadow);
     const bool gems = currency == "gems";
     Draw2D::Text(std::to_string(price) + (gems ? " gems" : " coins") + "  -  unlock it on the customization screen!",
                  {screen.x * 0.5f, bottom + 150}, 60, gems ? kGem : kGold, engine::TextAlign::Center, nullptr, kShadow);

@@ -57,7 +57,9 @@ void AdsManager::Start() {
 
 void AdsManager::Update() {
     // Consent is given on the consent screen while the game runs.
-    if (!initializationRequested_ && IsRegisteredInstance() && service && engine::PlayerPrefs::GetInt(kConsentKey, 0) != 0) InitializeSdk();
+    if (!initializationRequested_ && IsRegisteredInstance() && service &&
+        engine::PlayerPrefs::GetInt(kConsentKey, 0) != 0)
+        InitializeSdk();
 }
 
 void AdsManager::OnDestroy() { Unsubscribe(); }
@@ -133,7 +135,9 @@ void AdsManager::OnInterstitialAdLoadFailedEvent(const AdError& error) {
     DebugLog("OnInterstitialAdLoadFailedEvent => error: " + error.ToString());
 }
 void AdsManager::OnInterstitialAdOpeningEvent() { DebugLog("OnInterstitialAdOpeningEvent event received"); }
-void AdsManager::OnInterstitialAdOpenedEvent() { engine::Log::Info(Tag() + "OnInterstitialAdOpenedEvent event received"); }
+void AdsManager::OnInterstitialAdOpenedEvent() {
+    engine::Log::Info(Tag() + "OnInterstitialAdOpenedEvent event received");
+}
 void AdsManager::OnInterstitialAdOpenFailedEvent(const AdError& error) {
     DebugLog("OnInterstitialAdOpenFailedEvent event received with error: " + error.ToString());
 }

@@ -62,19 +62,25 @@ void LocalFullScreenAds::FinishLoad() {
 
 void LocalFullScreenAds::Show(const std::string& placement) {
     if (!loaded_) {
-        service_.Later(0, [this] { onOpenFailed.Invoke(Error(LocalAdError::NotLoaded, "no advertisement is loaded")); });
+        service_.Later(0,
+                       [this] { onOpenFailed.Invoke(Error(LocalAdError::NotLoaded, "no advertisement is loaded")); });
         return;
     }
     if (service_.isShowing()) {
-        service_.Later(0, [this] { onOpenFailed.Invoke(Error(LocalAdError::AlreadyShowing, "an advertisement is already showing")); });
+        service_.Later(0, [this] {
+            onOpenFailed.Invoke(Error(LocalAdError::AlreadyShowing, "an advertisement is already showing"));
+        });
         return;
     }
     loaded_ = false; // a showing uses the advertisement up, shown or not
     if (service_.failures.opens) {
-        service_.Later(0, [this] { onOpenFailed.Invoke(Error(LocalAdError::OpenFailed, "the advertisement could not be opened")); });
+        service_.Later(0, [this] {
+            onOpenFailed.Invoke(Error(LocalAdError::OpenFailed, "the advertisement could not be opened"));
+        });
         return;
     }
-    service_.StartShowing(*this, [this] { onOpening.Invoke(); }, [this] { onOpened.Invoke(); }, [this] { onClosed.Invoke(); });
+    service_.StartShowing(
+        *this, [this] { onOpening.Invoke(); }, [this] { onOpened.Invoke(); }, [this] { onClosed.Invoke(); });
 }
 
 // ---- app open: one full-screen unit whose loaded notification hands the advertisement over ----
@@ -246,7 +252,8 @@ void LocalAdsService::Initialize() {
     Later(initializeSeconds, [this] {
         initializing_ = false;
         if (failures.initialization) {
-            onSdkInitialized.Invoke(false, Error(LocalAdError::InitFailed, "the local advertising service could not start"));
+            onSdkInitialized.Invoke(false,
+                                    Error(LocalAdError::InitFailed, "the local advertising service could not start"));
             return;
         }
         initialized_ = true;
@@ -282,7 +289,8 @@ void LocalAdsService::StartShowing(LocalFullScreenAds& ads, std::function<void()
     if (engine::Templates::Has(promotionTemplate)) {
         if (engine::GameObject* stage = scene().Instantiate(promotionTemplate, promotionPosition)) {
             s.stage = engine::Handle<engine::GameObject>(stage);
-            if (auto* promo = stage->GetComponent<AdPromotion>()) promo->service = engine::Handle<LocalAdsService>(this);
+            if (auto* promo = stage->GetComponent<AdPromotion>())
+                promo->service = engine::Handle<LocalAdsService>(this);
         }
     }
     showing_ = std::move(s);

@@ -34,7 +34,14 @@ class LocalAdsService;
 class LocalStripView;
 
 // Error codes the local service reports.
-enum class LocalAdError : int { NotInitialized = 1, NoFill = 2, NotLoaded = 3, AlreadyShowing = 4, OpenFailed = 5, InitFailed = 6 };
+enum class LocalAdError : int {
+    NotInitialized = 1,
+    NoFill = 2,
+    NotLoaded = 3,
+    AlreadyShowing = 4,
+    OpenFailed = 5,
+    InitFailed = 6
+};
 
 // One full-screen kind (interstitial, rewarded, rewarded interstitial) of the local service.
 class LocalFullScreenAds final : public IFullScreenAds {

@@ -41,7 +41,8 @@ Quat ConfigurableJointExtensions::JointTarget(const Vec3& axis, const Vec3& seco
     return glm::inverse(w) * p * w;
 }
 
-void ConfigurableJointExtensions::SetTargetRotationLocal(engine::ConfigurableJoint& joint, const Quat& targetLocalRotation,
+void ConfigurableJointExtensions::SetTargetRotationLocal(engine::ConfigurableJoint& joint,
+                                                         const Quat& targetLocalRotation,
                                                          const Quat& startLocalRotation) {
     if (joint.configuredInWorldSpace())
         engine::Log::Error(Context(joint) +
@@ -59,8 +60,9 @@ void ConfigurableJointExtensions::SetTargetRotation(engine::ConfigurableJoint& j
     SetTargetRotationInternal(joint, targetWorldRotation, startWorldRotation, Space::World);
 }
 
-void ConfigurableJointExtensions::SetTargetRotationInternal(engine::ConfigurableJoint& joint, const Quat& targetRotation,
-                                                            const Quat& startRotation, Space space) {
+void ConfigurableJointExtensions::SetTargetRotationInternal(engine::ConfigurableJoint& joint,
+                                                            const Quat& targetRotation, const Quat& startRotation,
+                                                            Space space) {
     joint.SetTargetRotation(
         JointTarget(joint.axis(), joint.secondaryAxis(), targetRotation, startRotation, space == Space::World));
 }

@@ -193,9 +193,9 @@ float CameraController::FramedFieldOfView(float wanted, float dt) {
     const bool single = targets.size() == 1;
     std::vector<engine::Vec3> live;
     std::vector<engine::Vec3> held;
-    const float aspect = engine::Screen::height() > 0
-                             ? static_cast<float>(engine::Screen::width()) / static_cast<float>(engine::Screen::height())
-                             : 16.0f / 9.0f;
+    const float aspect = engine::Screen::height() > 0 ? static_cast<float>(engine::Screen::width()) /
+                                                            static_cast<float>(engine::Screen::height())
+                                                      : 16.0f / 9.0f;
     if (keepTargetsInFrame) {
         for (const auto& target : targets) {
             if (!IsLive(target)) continue;
@@ -356,7 +356,8 @@ void CameraController::Update() {
     if (dt <= 0) return;
     TakeOffImpactOffset();  // the position is set anew here; the late step puts it back on
     if (mShakeDuration > 0) {
-        front->transform().SetLocalPosition(originalFrontCamPosition + engine::Random::InsideUnitSphere() * shakeAmount);
+        front->transform().SetLocalPosition(originalFrontCamPosition +
+                                            engine::Random::InsideUnitSphere() * shakeAmount);
         mShakeDuration -= dt * decreaseFactor;
     } else {
         EndShake();

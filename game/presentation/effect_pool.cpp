@@ -33,7 +33,8 @@ EffectPool::EffectPool(engine::Component& owner, std::string effectName, std::st
 Handle<GameObject> EffectPool::Spawn(const engine::Vec3& position) {
     if (!pool_) {
         // Content should always author the effect; without it a hit simply shows nothing.
-        if (!warned_) engine::Log::Warning(owner_.name() + ": no effect template for " + effectName_ + "; nothing is shown");
+        if (!warned_)
+            engine::Log::Warning(owner_.name() + ": no effect template for " + effectName_ + "; nothing is shown");
         warned_ = true;
         return {};
     }

@@ -25,7 +25,8 @@ public:
     // A pool for `templateName` owned by `owner`; with `attachToOwner` instances are put under
     // the owner's scene object (keeping their world pose) when handed out. An empty or unknown
     // template gives no pool: spawns then do nothing but warn once.
-    EffectPool(engine::Component& owner, std::string effectName, std::string templateName, int maxSize, bool attachToOwner);
+    EffectPool(engine::Component& owner, std::string effectName, std::string templateName, int maxSize,
+               bool attachToOwner);
 
     bool exists() const { return pool_ != nullptr; }
     engine::ObjectPool<engine::Handle<engine::GameObject>>* pool() const { return pool_.get(); }

@@ -17,7 +17,9 @@ public:
     // Authored template name of the blood effect.
     std::string bloodPrefab;
 
-    engine::ObjectPool<engine::Handle<engine::GameObject>>* vfxBloodPool() const { return blood_ ? blood_->pool() : nullptr; }
+    engine::ObjectPool<engine::Handle<engine::GameObject>>* vfxBloodPool() const {
+        return blood_ ? blood_->pool() : nullptr;
+    }
 
     // Only "blood" spawns; other names do nothing.
     void SpawnVfx(const std::string& name, const engine::Vec3& position);

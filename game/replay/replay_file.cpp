@@ -98,7 +98,8 @@ private:
             return 0;
         }
         std::uint64_t v = 0;
-        for (int i = 0; i < n; ++i) v |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes_[at_ + i])) << (8 * i);
+        for (int i = 0; i < n; ++i)
+            v |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes_[at_ + i])) << (8 * i);
         at_ += n;
         return v;
     }
@@ -195,17 +196,20 @@ ReplayReadResult DecodeReplay(std::string_view bytes) {
     if (bytes.size() < sizeof kMagic + 2 + 8) return Refuse("the replay file is cut short");
     const std::string_view body = bytes.substr(0, bytes.size() - 8);
     Reader tail(bytes.substr(bytes.size() - 8));
-    if (tail.U64() != Checksum(body)) return Refuse("the replay file is damaged or cut short (its checksum does not match)");
+    if (tail.U64() != Checksum(body))
+        return Refuse("the replay file is damaged or cut short (its checksum does not match)");
 
     Replay r;
     r.simulationVersion = in.U32();
     if (in.ok() && r.simulationVersion != kSimulationVersion)
         return Refuse("the replay was recorded by a game whose matches play differently (simulation version " +
-                      std::to_string(r.simulationVersion) + "; this version plays " + std::to_string(kSimulationVersion) + ")");
+                      std::to_string(r.simulationVersion) + "; this version plays " +
+                      std::to_string(kSimulationVersion) + ")");
     r.seed = in.U32();
     r.mode = in.U8();
     r.aiDifficulty = in.U8();
-    if (in.ok() && r.mode >= kModeCount) return Refuse("the replay file is damaged (unknown mode " + std::to_string(r.mode) + ")");
+    if (in.ok() && r.mode >= kModeCount)
+        return Refuse("the replay file is damaged (unknown mode " + std::to_string(r.mode) + ")");
     if (in.ok() && r.aiDifficulty >= kDifficultyCount) return Refuse("the replay file is damaged (unknown difficulty)");
     const std::uint8_t layout = in.U8();
     if (in.ok() && layout > 1) return Refuse("the replay file is damaged (joystick layout)");
@@ -213,14 +217,16 @@ ReplayReadResult DecodeReplay(std::string_view bytes) {
     const std::uint8_t mapBytes = in.U8();
     if (mapBytes > kMaxReplayMapIdBytes) return Refuse("the replay file is damaged (map name too long)");
     r.mapId = std::string(in.Bytes(mapBytes));
-    if (!std::all_of(r.mapId.begin(), r.mapId.end(), IsMapIdByte)) return Refuse("the replay file is damaged (map name)");
+    if (!std::all_of(r.mapId.begin(), r.mapId.end(), IsMapIdByte))
+        return Refuse("the replay file is damaged (map name)");
     const std::uint8_t owned = in.U8();
     if (owned > kMaxReplayOwnedWeapons) return Refuse("the replay file is damaged (too many weapons)");
     r.ownedWeapons.reserve(owned);
     for (int i = 0; i < owned && in.ok(); ++i) r.ownedWeapons.push_back(in.I16());
     const std::uint8_t seats = in.U8();
     if (in.ok() && (seats < 1 || seats > kInputSeats)) return Refuse("the replay file is damaged (seat count)");
-    if (in.ok() && seats != (r.mode == 2 ? 1 : 2)) return Refuse("the replay file is damaged (seats do not fit the mode)");
+    if (in.ok() && seats != (r.mode == 2 ? 1 : 2))
+        return Refuse("the replay file is damaged (seats do not fit the mode)");
     for (int i = 0; i < seats && in.ok(); ++i) {
         ReplaySeat s;
         s.weapon = in.I16();
@@ -252,7 +258,8 @@ ReplayReadResult DecodeReplay(std::string_view bytes) {
             run.input.y = static_cast<std::int8_t>(in.U8());
             const std::uint8_t flags = in.U8();
             if (!in.ok()) return Refuse("the replay file is cut short (input runs)");
-            if (length == 0 || (flags & ~kHeldFlag) || run.input.x < -StickInput::kScale || run.input.y < -StickInput::kScale)
+            if (length == 0 || (flags & ~kHeldFlag) || run.input.x < -StickInput::kScale ||
+                run.input.y < -StickInput::kScale)
                 return Refuse("the replay file is damaged (input run " + std::to_string(i) + ")");
             run.input.held = flags & kHeldFlag;
             frame += length;

@@ -18,7 +18,8 @@ constexpr int kNumberDigits = 6;
 long NumberOf(const std::string& name) {
     const std::string prefix = kPrefix, extension = kReplayExtension;
     if (name.size() != prefix.size() + kNumberDigits + extension.size()) return -1;
-    if (name.compare(0, prefix.size(), prefix) != 0 || name.compare(name.size() - extension.size(), extension.size(), extension) != 0)
+    if (name.compare(0, prefix.size(), prefix) != 0 ||
+        name.compare(name.size() - extension.size(), extension.size(), extension) != 0)
         return -1;
     long n = 0;
     for (std::size_t i = prefix.size(); i < prefix.size() + kNumberDigits; ++i) {
@@ -37,7 +38,8 @@ std::vector<std::string> ListReplays(const std::string& folder) {
     std::error_code ec;
     for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        if (const long n = NumberOf(name); n >= 0 && it->is_regular_file(ec)) found.emplace_back(n, it->path().string());
+        if (const long n = NumberOf(name); n >= 0 && it->is_regular_file(ec))
+            found.emplace_back(n, it->path().string());
     }
     std::sort(found.begin(), found.end());
     std::vector<std::string> paths;

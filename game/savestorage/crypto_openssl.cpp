@@ -11,7 +11,8 @@ namespace game::crypto {
 void Pbkdf2HmacSha1(std::string_view password, std::span<const std::uint8_t> salt, int iterations,
                     std::span<std::uint8_t> key) {
     if (PKCS5_PBKDF2_HMAC_SHA1(password.data(), static_cast<int>(password.size()), salt.data(),
-                               static_cast<int>(salt.size()), iterations, static_cast<int>(key.size()), key.data()) != 1)
+                               static_cast<int>(salt.size()), iterations, static_cast<int>(key.size()),
+                               key.data()) != 1)
         throw std::runtime_error("PBKDF2 key derivation failed");
 }
 

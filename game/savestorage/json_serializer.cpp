@@ -69,7 +69,8 @@ private:
     }
     bool Start() {
         Value();
-        if (open_.size() > static_cast<std::size_t>(kMaxSaveDepth)) throw SaveFormatError("the document is nested too deeply");
+        if (open_.size() > static_cast<std::size_t>(kMaxSaveDepth))
+            throw SaveFormatError("the document is nested too deeply");
         open_.push_back(counts.size());
         counts.push_back(0);
         return true;
@@ -185,7 +186,8 @@ std::optional<SaveValue> SaveGameJsonSerializer::DeserializeValue(const std::str
                                                                   const TextEncoding& encoding) {
     try {
         const auto bytes = save_detail::ReadBounded(stream);
-        if (!bytes) throw SaveFormatError("the document is larger than " + std::to_string(kMaxSerializedBytes) + " bytes");
+        if (!bytes)
+            throw SaveFormatError("the document is larger than " + std::to_string(kMaxSerializedBytes) + " bytes");
         return ParseJson(encoding.TextView(*bytes));
     } catch (const std::exception& e) {
         save_detail::LogSerializerFailure(Name(), "load", typeName, e.what());

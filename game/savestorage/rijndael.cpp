@@ -27,7 +27,10 @@ struct SBoxes {
         for (int x = 0; x < 256; ++x) {
             std::uint8_t inv = 0;
             for (int y = 1; y < 256 && x != 0; ++y)
-                if (Mul(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y)) == 1) { inv = static_cast<std::uint8_t>(y); break; }
+                if (Mul(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y)) == 1) {
+                    inv = static_cast<std::uint8_t>(y);
+                    break;
+                }
             std::uint8_t s = inv;
             for (int k = 1; k <= 4; ++k) s ^= static_cast<std::uint8_t>((inv << k) | (inv >> (8 - k)));
             s ^= 0x63;
@@ -58,7 +61,8 @@ void Shifts(int nb, int (&c)[4]) {
 
 Rijndael::Rijndael(std::span<const std::uint8_t> key, int blockBytes) {
     const int nk = static_cast<int>(key.size()) / 4;
-    if ((key.size() != 16 && key.size() != 24 && key.size() != 32) || (blockBytes != 16 && blockBytes != 24 && blockBytes != 32))
+    if ((key.size() != 16 && key.size() != 24 && key.size() != 32) ||
+        (blockBytes != 16 && blockBytes != 24 && blockBytes != 32))
         throw std::invalid_argument("Rijndael needs a key and a block of 16, 24 or 32 bytes");
     nb_ = blockBytes / 4;
     nr_ = std::max(nb_, nk) + 6;

@@ -74,8 +74,9 @@ std::vector<fs::directory_entry> ListEntries(const std::string& identifier, Save
     if (!ExistsAt(resolved) || !fs::is_directory(resolved, ec)) return entries;
     for (const auto& entry : fs::directory_iterator(resolved, ec)) {
         std::error_code typeError;
-        if (directories ? entry.is_directory(typeError)
-                        : entry.is_regular_file(typeError) && !engine::IsAtomicWriteTemporary(entry.path().filename().string()))
+        if (directories
+                ? entry.is_directory(typeError)
+                : entry.is_regular_file(typeError) && !engine::IsAtomicWriteTemporary(entry.path().filename().string()))
             entries.push_back(entry);
     }
     std::sort(entries.begin(), entries.end(),
@@ -132,7 +133,8 @@ bool SaveSystem::IsFilePath(const std::string& str) {
 }
 
 std::string SaveSystem::BaseDirectory(SaveGamePath path) {
-    const std::string dir = path == SaveGamePath::DataPath ? engine::Paths::DataDir() : engine::Paths::PersistentDataDir();
+    const std::string dir =
+        path == SaveGamePath::DataPath ? engine::Paths::DataDir() : engine::Paths::PersistentDataDir();
     if (dir.empty()) return dir;
     std::error_code ec;
     const fs::path absolute = fs::absolute(dir, ec);
@@ -156,7 +158,8 @@ SaveSystem::Resolved SaveSystem::Prepare(const std::string& identifier, Serializ
 }
 
 void SaveSystem::LogSerializeFailed(const std::string& identifier) {
-    engine::Log::Error("SaveGame => could not save \"" + identifier + "\": the serializer failed; the previous save is kept");
+    engine::Log::Error("SaveGame => could not save \"" + identifier +
+                       "\": the serializer failed; the previous save is kept");
 }
 
 void SaveSystem::Store(const Resolved& target, const std::string& bytes, bool encode, const std::string& password,
@@ -194,13 +197,14 @@ void SaveSystem::Store(const Resolved& target, const std::string& bytes, bool en
     if (ec) Fail("SaveGame => cannot create the folder of " + target.path + ": " + ec.message());
     std::string error;
     const FileWriter& writer = State().writer;
-    const bool written = writer ? writer(target.path, stored, &error) : engine::WriteFileAtomic(target.path, stored, &error);
+    const bool written =
+        writer ? writer(target.path, stored, &error) : engine::WriteFileAtomic(target.path, stored, &error);
     if (!written) Fail("SaveGame => cannot write " + target.path + ": " + error);
 }
 
 std::optional<std::string> SaveSystem::Fetch(const std::string& identifier, const Resolved& source, bool encode,
-                                             const std::string& password, const EncoderPtr& encoder, std::size_t maxBytes,
-                                             bool& tooLarge) {
+                                             const std::string& password, const EncoderPtr& encoder,
+                                             std::size_t maxBytes, bool& tooLarge) {
     if (!ExistsAt(source.path)) {
         engine::Log::Warning("The specified identifier (" + identifier +
                              ") does not exists. please use Exists () to check for existent before calling Load.\n"

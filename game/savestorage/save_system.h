@@ -54,7 +54,8 @@ enum class SaveGamePath : std::int32_t { PersistentDataPath = 0, DataPath = 1 };
 template <class T>
 constexpr std::size_t MaxSavedBytesOf() {
     if constexpr (save_detail::IsOptional<T>::value) return MaxSavedBytesOf<typename T::value_type>();
-    else if constexpr (requires { T::kMaxSavedBytes; }) return std::min<std::size_t>(T::kMaxSavedBytes, kMaxSerializedBytes);
+    else if constexpr (requires { T::kMaxSavedBytes; })
+        return std::min<std::size_t>(T::kMaxSavedBytes, kMaxSerializedBytes);
     else return kMaxSerializedBytes;
 }
 
@@ -155,7 +156,8 @@ public:
 
     template <class T>
     static bool Save(const std::string& identifier, const T& obj) {
-        return Save(identifier, obj, Encode(), EncodePassword(), Serializer(), Encoder(), DefaultEncoding(), SavePath());
+        return Save(identifier, obj, Encode(), EncodePassword(), Serializer(), Encoder(), DefaultEncoding(),
+                    SavePath());
     }
     // Only a real bool selects the encode flag: Save(id, obj, "pw") is the password overload.
     template <class T, class B>
@@ -170,11 +172,13 @@ public:
     }
     template <class T>
     static bool Save(const std::string& identifier, const T& obj, SerializerPtr serializer) {
-        return Save(identifier, obj, Encode(), EncodePassword(), std::move(serializer), Encoder(), DefaultEncoding(), SavePath());
+        return Save(identifier, obj, Encode(), EncodePassword(), std::move(serializer), Encoder(), DefaultEncoding(),
+                    SavePath());
     }
     template <class T>
     static bool Save(const std::string& identifier, const T& obj, EncoderPtr encoder) {
-        return Save(identifier, obj, Encode(), EncodePassword(), Serializer(), std::move(encoder), DefaultEncoding(), SavePath());
+        return Save(identifier, obj, Encode(), EncodePassword(), Serializer(), std::move(encoder), DefaultEncoding(),
+                    SavePath());
     }
     template <class T>
     static bool Save(const std::string& identifier, const T& obj, const TextEncoding* encoding) {
@@ -198,7 +202,8 @@ public:
     static T Load(const std::string& identifier) { return Load<T>(identifier, T{}); }
     template <class T>
     static T Load(const std::string& identifier, const T& defaultValue) {
-        return Load(identifier, defaultValue, Encode(), EncodePassword(), Serializer(), Encoder(), DefaultEncoding(), SavePath());
+        return Load(identifier, defaultValue, Encode(), EncodePassword(), Serializer(), Encoder(), DefaultEncoding(),
+                    SavePath());
     }
     template <class T, class B>
         requires std::same_as<B, bool>
@@ -206,37 +211,49 @@ public:
         return Load(identifier, T{}, encode, encodePassword, Serializer(), Encoder(), DefaultEncoding(), SavePath());
     }
     template <class T>
-    static T Load(const std::string& identifier, SerializerPtr serializer) { return Load<T>(identifier, T{}, std::move(serializer)); }
+    static T Load(const std::string& identifier, SerializerPtr serializer) {
+        return Load<T>(identifier, T{}, std::move(serializer));
+    }
     template <class T>
-    static T Load(const std::string& identifier, EncoderPtr encoder) { return Load<T>(identifier, T{}, std::move(encoder)); }
+    static T Load(const std::string& identifier, EncoderPtr encoder) {
+        return Load<T>(identifier, T{}, std::move(encoder));
+    }
     template <class T>
-    static T Load(const std::string& identifier, const TextEncoding* encoding) { return Load<T>(identifier, T{}, encoding); }
+    static T Load(const std::string& identifier, const TextEncoding* encoding) {
+        return Load<T>(identifier, T{}, encoding);
+    }
     template <class T>
     static T Load(const std::string& identifier, SaveGamePath savePath) { return Load<T>(identifier, T{}, savePath); }
     template <class T, class B>
         requires std::same_as<B, bool>
     static T Load(const std::string& identifier, const T& defaultValue, B encode) {
-        return Load(identifier, defaultValue, encode, EncodePassword(), Serializer(), Encoder(), DefaultEncoding(), SavePath());
+        return Load(identifier, defaultValue, encode, EncodePassword(), Serializer(), Encoder(), DefaultEncoding(),
+                    SavePath());
     }
     template <class T>
     static T Load(const std::string& identifier, const T& defaultValue, const std::string& encodePassword) {
-        return Load(identifier, defaultValue, Encode(), encodePassword, Serializer(), Encoder(), DefaultEncoding(), SavePath());
+        return Load(identifier, defaultValue, Encode(), encodePassword, Serializer(), Encoder(), DefaultEncoding(),
+                    SavePath());
     }
     template <class T>
     static T Load(const std::string& identifier, const T& defaultValue, SerializerPtr serializer) {
-        return Load(identifier, defaultValue, Encode(), EncodePassword(), std::move(serializer), Encoder(), DefaultEncoding(), SavePath());
+        return Load(identifier, defaultValue, Encode(), EncodePassword(), std::move(serializer), Encoder(),
+                    DefaultEncoding(), SavePath());
     }
     template <class T>
     static T Load(const std::string& identifier, const T& defaultValue, EncoderPtr encoder) {
-        return Load(identifier, defaultValue, Encode(), EncodePassword(), Serializer(), std::move(encoder), DefaultEncoding(), SavePath());
+        return Load(identifier, defaultValue, Encode(), EncodePassword(), Serializer(), std::move(encoder),
+                    DefaultEncoding(), SavePath());
     }
     template <class T>
     static T Load(const std::string& identifier, const T& defaultValue, const TextEncoding* encoding) {
-        return Load(identifier, defaultValue, Encode(), EncodePassword(), Serializer(), Encoder(), encoding, SavePath());
+        return Load(identifier, defaultValue, Encode(), EncodePassword(), Serializer(), Encoder(), encoding,
+                    SavePath());
     }
     template <class T>
     static T Load(const std::string& identifier, const T& defaultValue, SaveGamePath savePath) {
-        return Load(identifier, defaultValue, Encode(), EncodePassword(), Serializer(), Encoder(), DefaultEncoding(), savePath);
+        return Load(identifier, defaultValue, Encode(), EncodePassword(), Serializer(), Encoder(), DefaultEncoding(),
+                    savePath);
     }
 
     // ---- Queries and housekeeping ----
@@ -258,10 +275,15 @@ public:
     // an interrupted save are not saves and are never listed (the next save of that file removes
     // them).
     static std::vector<std::filesystem::directory_entry> GetFiles(const std::string& identifier, SaveGamePath path);
-    static std::vector<std::filesystem::directory_entry> GetFiles(const std::string& identifier) { return GetFiles(identifier, SavePath()); }
+    static std::vector<std::filesystem::directory_entry> GetFiles(const std::string& identifier) {
+        return GetFiles(identifier, SavePath());
+    }
     static std::vector<std::filesystem::directory_entry> GetFiles() { return GetFiles("", SavePath()); }
-    static std::vector<std::filesystem::directory_entry> GetDirectories(const std::string& identifier, SaveGamePath path);
-    static std::vector<std::filesystem::directory_entry> GetDirectories(const std::string& identifier) { return GetDirectories(identifier, SavePath()); }
+    static std::vector<std::filesystem::directory_entry> GetDirectories(const std::string& identifier,
+                                                                        SaveGamePath path);
+    static std::vector<std::filesystem::directory_entry> GetDirectories(const std::string& identifier) {
+        return GetDirectories(identifier, SavePath());
+    }
     static std::vector<std::filesystem::directory_entry> GetDirectories() { return GetDirectories("", SavePath()); }
 
     // Whether saves go to files (false on platforms without file access: the settings store is used).
@@ -286,8 +308,8 @@ private:
     // stored (the warning is logged). Sets `tooLarge` when the save is refused for its size, more
     // than `maxBytes` or MaxLoadBytes().
     static std::optional<std::string> Fetch(const std::string& identifier, const Resolved& source, bool encode,
-                                            const std::string& password, const EncoderPtr& encoder, std::size_t maxBytes,
-                                            bool& tooLarge);
+                                            const std::string& password, const EncoderPtr& encoder,
+                                            std::size_t maxBytes, bool& tooLarge);
     static void LogSerializeFailed(const std::string& identifier);
 };
 
@@ -302,7 +324,8 @@ bool SaveSystem::Save(const std::string& identifier, const T& obj, bool encode, 
     }
     Store(target, std::move(buffer).str(), encode, password, encoder, MaxSavedBytesOf<T>());
     const SavedObject saved(obj);
-    if (SaveCallback) SaveCallback(saved, identifier, encode, password, target.serializer, encoder, target.encoding, path);
+    if (SaveCallback)
+        SaveCallback(saved, identifier, encode, password, target.serializer, encoder, target.encoding, path);
     OnSaved(saved, identifier, encode, password, target.serializer, encoder, target.encoding, path);
     return true;
 }
@@ -313,7 +336,8 @@ T SaveSystem::Load(const std::string& identifier, const T& defaultValue, bool en
                    LoadStatus* status) {
     const Resolved source = Prepare(identifier, std::move(serializer), encoding, path);
     bool tooLarge = false;
-    std::optional<std::string> bytes = Fetch(identifier, source, encode, password, encoder, MaxSavedBytesOf<T>(), tooLarge);
+    std::optional<std::string> bytes =
+        Fetch(identifier, source, encode, password, encoder, MaxSavedBytesOf<T>(), tooLarge);
     if (!bytes && !tooLarge) {
         if (status) *status = LoadStatus::Missing;
         return defaultValue;
@@ -329,7 +353,8 @@ T SaveSystem::Load(const std::string& identifier, const T& defaultValue, bool en
     }
     if (status) *status = outcome;
     const SavedObject loaded(result);
-    if (LoadCallback) LoadCallback(loaded, identifier, encode, password, source.serializer, encoder, source.encoding, path);
+    if (LoadCallback)
+        LoadCallback(loaded, identifier, encode, password, source.serializer, encoder, source.encoding, path);
     OnLoaded(loaded, identifier, encode, password, source.serializer, encoder, source.encoding, path);
     return result;
 }

@@ -133,8 +133,9 @@ void Pbkdf2HmacSha1(std::string_view password, std::span<const std::uint8_t> sal
     const HmacSha1 hmac(password);
     std::size_t done = 0;
     for (std::uint32_t blockIndex = 1; done < key.size(); ++blockIndex) {
-        const std::uint8_t index[4] = {static_cast<std::uint8_t>(blockIndex >> 24), static_cast<std::uint8_t>(blockIndex >> 16),
-                                       static_cast<std::uint8_t>(blockIndex >> 8), static_cast<std::uint8_t>(blockIndex)};
+        const std::uint8_t index[4] = {
+            static_cast<std::uint8_t>(blockIndex >> 24), static_cast<std::uint8_t>(blockIndex >> 16),
+            static_cast<std::uint8_t>(blockIndex >> 8), static_cast<std::uint8_t>(blockIndex)};
         Digest u = hmac.Mac(salt.data(), salt.size(), index, sizeof index);
         Digest t = u;
         for (int i = 1; i < iterations; ++i) {

@@ -51,7 +51,8 @@ std::string TextEncoding::ReadText(std::string_view bytes) const { return std::s
 
 std::string_view TextEncoding::TextView(std::string_view bytes) const {
     if (bytes.substr(0, kUtf8Bom.size()) == kUtf8Bom) bytes.remove_prefix(kUtf8Bom.size());
-    else if (bytes.size() >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF')))
+    else if (bytes.size() >= 2 &&
+             ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF')))
         throw TextEncodingError("text is UTF-16, which is not read here");
     if (!IsValidUtf8(bytes)) throw TextEncodingError("bytes are not valid UTF-8 text");
     return bytes;

@@ -40,7 +40,8 @@ template <class N>
 N ParseNumber(std::string_view s) {
     N n{};
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
-    if (ec != std::errc() || end != s.data() + s.size()) throw SaveFormatError("'" + std::string(s) + "' is not a number");
+    if (ec != std::errc() || end != s.data() + s.size())
+        throw SaveFormatError("'" + std::string(s) + "' is not a number");
     return n;
 }
 
@@ -54,7 +55,8 @@ SaveValue ReadValue(pugi::xml_node node, int depth) {
     const std::string_view text = node.child_value();
     if (type == "null") return SaveValue();
     if (type == "bool") {
-        if (text != "true" && text != "false") throw SaveFormatError("'" + std::string(text) + "' is not true or false");
+        if (text != "true" && text != "false")
+            throw SaveFormatError("'" + std::string(text) + "' is not true or false");
         return SaveValue(text == "true");
     }
     if (type == "int") return SaveValue(ParseNumber<std::int64_t>(text));
@@ -100,7 +102,8 @@ std::optional<SaveValue> SaveGameXmlSerializer::DeserializeValue(const std::stri
                                                                  const TextEncoding&) {
     try {
         auto bytes = save_detail::ReadBounded(stream);
-        if (!bytes) throw SaveFormatError("the document is larger than " + std::to_string(kMaxSerializedBytes) + " bytes");
+        if (!bytes)
+            throw SaveFormatError("the document is larger than " + std::to_string(kMaxSerializedBytes) + " bytes");
         pugi::xml_document doc; // parses in place: its strings point into `bytes`, which outlives it
         // Keep whitespace-only strings and carriage returns exactly as saved.
         const unsigned flags = (pugi::parse_default | pugi::parse_ws_pcdata) & ~pugi::parse_eol;
@@ -109,9 +112,11 @@ std::optional<SaveValue> SaveGameXmlSerializer::DeserializeValue(const std::stri
         if (!parsed) throw SaveFormatError(std::string("not an XML document: ") + parsed.description());
         const pugi::xml_node root = doc.document_element();
         const bool plainName = IsElementName(typeName);
-        const bool sameType = plainName ? typeName == root.name()
-                                        : std::string_view(root.name()) == "value" && typeName == root.attribute("of").value();
-        if (!sameType) throw SaveFormatError("the document holds a " + std::string(root.name()) + ", not a " + typeName);
+        const bool sameType =
+            plainName ? typeName == root.name()
+                      : std::string_view(root.name()) == "value" && typeName == root.attribute("of").value();
+        if (!sameType)
+            throw SaveFormatError("the document holds a " + std::string(root.name()) + ", not a " + typeName);
         return ReadValue(root, 0);
     } catch (const std::exception& e) {
         save_detail::LogSerializerFailure(Name(), "load", typeName, e.what());

@@ -20,8 +20,8 @@ enum class GameMode : std::int32_t;
 class MainMenuPanel : public GenericPanel {
 public:
     // Each optional: an unassigned one is not wired.
-    engine::Handle<engine::Button> onePlayerModeButton, twoPlayerModeButton, survivalModeButton, shopButton, settingButton,
-        discordButton, youtubeButton;
+    engine::Handle<engine::Button> onePlayerModeButton, twoPlayerModeButton, survivalModeButton, shopButton,
+        settingButton, discordButton, youtubeButton;
     // The game's video channel, opened by the video-channel button (authored).
     std::string youtubeChannelUrl = "https://www.youtube.com/@brawlora";
 

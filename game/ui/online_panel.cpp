@@ -115,7 +115,8 @@ void OnlinePanel::Back() {
 
 void OnlinePanel::Refresh() {
     for (int i = 0; i < kCodeLength; ++i)
-        if (engine::Text* t = slots[i].get()) t->text = i < static_cast<int>(code_.size()) ? std::string(1, code_[i]) : "_";
+        if (engine::Text* t = slots[i].get())
+            t->text = i < static_cast<int>(code_.size()) ? std::string(1, code_[i]) : "_";
     if (engine::Button* b = joinButton.get()) b->interactable = codeComplete();
     const bool full = code_.size() >= kCodeLength;
     for (const auto& key : keys)

@@ -116,7 +116,8 @@ void PlayerCustomizationPanel::OnLoadedGameData() {
 
 void PlayerCustomizationPanel::OnDisable() {
     if (!subscribedLoaded_) return;
-    if (GameManager* gm = GameManager::Instance()) gm->onLoadedGameData.Remove(this, &PlayerCustomizationPanel::OnLoadedGameData);
+    if (GameManager* gm = GameManager::Instance())
+        gm->onLoadedGameData.Remove(this, &PlayerCustomizationPanel::OnLoadedGameData);
     subscribedLoaded_ = false;
 }
 
@@ -145,7 +146,8 @@ void PlayerCustomizationPanel::WireHalf(Half& h, PlayerId p) {
 }
 
 template <class ButtonType>
-ButtonType* PlayerCustomizationPanel::CreateItemButton(const std::string& prefab, const engine::Handle<engine::GameObject>& parent) {
+ButtonType* PlayerCustomizationPanel::CreateItemButton(const std::string& prefab,
+                                                       const engine::Handle<engine::GameObject>& parent) {
     engine::GameObject* under = parent.get();
     if (!under || prefab.empty()) return nullptr;
     engine::GameObject* go = scene().Instantiate(prefab, engine::Vec3(0), engine::Identity(), &under->transform());
@@ -165,7 +167,8 @@ void PlayerCustomizationPanel::SetUpWeapon() {
     const WeaponManager* weapons = WeaponManager::Instance();
     if (!weapons) return;
     for (const WeaponDefinitionPtr& def : weapons->weaponDefinitions())
-        for (auto [p, parent] : {std::pair{PlayerId::PLAYER_1, &left.weaponListContent}, std::pair{PlayerId::PLAYER_2, &right.weaponListContent}})
+        for (auto [p, parent] : {std::pair{PlayerId::PLAYER_1, &left.weaponListContent},
+                                 std::pair{PlayerId::PLAYER_2, &right.weaponListContent}})
             if (auto* b = CreateItemButton<WeaponSelectionButton>(weaponSelectButtonPrefab, *parent)) {
                 b->SetUp(p, def);
                 b->buttonSelectionClick.Add(this, &PlayerCustomizationPanel::OnWeaponSelectionButtonClick);
@@ -179,7 +182,8 @@ void PlayerCustomizationPanel::SetUpHairStyle() {
     const SkinManager* skins = SkinManager::Instance();
     if (!skins) return;
     for (const HairStyleDefinitionPtr& def : skins->hairStyleDefinitions())
-        for (auto [p, parent] : {std::pair{PlayerId::PLAYER_1, &left.hatListContent}, std::pair{PlayerId::PLAYER_2, &right.hatListContent}})
+        for (auto [p, parent] : {std::pair{PlayerId::PLAYER_1, &left.hatListContent},
+                                 std::pair{PlayerId::PLAYER_2, &right.hatListContent}})
             if (auto* b = CreateItemButton<HairStyleSelectionButton>(hairSelectButtonPrefab, *parent)) {
                 b->SetUp(p, def, def && skins->IsHairStyleUnlocked(def->ID));
                 b->buttonSelectionClick.Add(this, &PlayerCustomizationPanel::OnHairStyleSelectionButtonClick);
@@ -193,7 +197,8 @@ void PlayerCustomizationPanel::SetUpSkin() {
     const SkinManager* skins = SkinManager::Instance();
     if (!skins) return;
     for (const SkinDefinitionPtr& def : skins->skinDefinitions())
-        for (auto [p, parent] : {std::pair{PlayerId::PLAYER_1, &left.skinListContent}, std::pair{PlayerId::PLAYER_2, &right.skinListContent}})
+        for (auto [p, parent] : {std::pair{PlayerId::PLAYER_1, &left.skinListContent},
+                                 std::pair{PlayerId::PLAYER_2, &right.skinListContent}})
             if (auto* b = CreateItemButton<SkinSelectionButton>(skinSelectButtonPrefab, *parent)) {
                 b->SetUp(p, def, def && skins->IsSkinUnlocked(def->ID));
                 b->buttonSelectionClick.Add(this, &PlayerCustomizationPanel::OnSkinSelectionButtonClick);
@@ -220,7 +225,8 @@ void PlayerCustomizationPanel::ChangeMap() {
     const MapDefinitionPtr& map = all[static_cast<size_t>(selectedMapIndex)];
     if (GameManager* gm = GameManager::Instance()) gm->selectedMapDefinition = map;
     if (!map) return;
-    if (engine::Image* icon = mapIcon.get()) icon->texture = map->icon ? map->icon : ItemIcons::MapThumbnail(map->prefab);
+    if (engine::Image* icon = mapIcon.get())
+        icon->texture = map->icon ? map->icon : ItemIcons::MapThumbnail(map->prefab);
     if (engine::Text* t = mapNameText.get()) t->text = map->mapName;
 }
 
@@ -377,7 +383,8 @@ void PlayerCustomizationPanel::OnSkinSelectionButtonClick(PlayerId p, SkinDefini
 }
 
 void PlayerCustomizationPanel::UpdateWeaponOnPreviewPlayer(PlayerId p, const WeaponDefinitionPtr& def) {
-    if (!IsPlayer(p) || !def || def->weaponPreviewPrefab.empty() || !engine::Templates::Has(def->weaponPreviewPrefab)) return;
+    if (!IsPlayer(p) || !def || def->weaponPreviewPrefab.empty() || !engine::Templates::Has(def->weaponPreviewPrefab))
+        return;
     PreviewPlayer* preview = PreviewOf(p);
     engine::GameObject* weapon = scene().Instantiate(def->weaponPreviewPrefab);
     if (!weapon) return;
@@ -388,7 +395,8 @@ void PlayerCustomizationPanel::UpdateWeaponOnPreviewPlayer(PlayerId p, const Wea
 
 void PlayerCustomizationPanel::UpdateHairStyleOnPreviewPlayer(PlayerId p, const HairStyleDefinitionPtr& def) {
     if (!IsPlayer(p) || !def) return;
-    engine::GameObject* hair = !def->prefab.empty() && engine::Templates::Has(def->prefab) ? scene().Instantiate(def->prefab) : nullptr;
+    engine::GameObject* hair =
+        !def->prefab.empty() && engine::Templates::Has(def->prefab) ? scene().Instantiate(def->prefab) : nullptr;
     if (PreviewPlayer* preview = PreviewOf(p)) preview->ChangeHairStyle(hair);
     else if (hair) scene().Destroy(hair);
     ShowPreviewPlayer(p);
@@ -419,7 +427,8 @@ void PlayerCustomizationPanel::MarkChosenItems() {
         engine::GameObject* go = handle ? &handle->gameObject() : nullptr;
         if (!go) continue;
         if (auto* b = go->GetComponent<WeaponSelectionButton>())
-            b->MarkChosen(weapons && chosen(weapons->GetSelectedWeaponDefinitionByPlayerId(b->playerId()), b->definition()));
+            b->MarkChosen(weapons &&
+                          chosen(weapons->GetSelectedWeaponDefinitionByPlayerId(b->playerId()), b->definition()));
         else if (auto* h = go->GetComponent<HairStyleSelectionButton>())
             h->MarkChosen(skins && chosen(skins->GetSelectedHairDefinitionByPlayerId(h->playerId()), h->definition()));
         else if (auto* s = go->GetComponent<SkinSelectionButton>())

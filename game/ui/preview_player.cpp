@@ -48,7 +48,8 @@ void PreviewPlayer::ShowShapeOf(engine::GameObject& weapon) {
     const float outward = glm::dot(weapon.transform().position() - transform().position(), right) >= 0 ? 1.0f : -1.0f;
     const engine::Vec3 along = glm::normalize(up + kWeaponLean * outward * right);
     const ItemIcons::ModelAxes axes = ItemIcons::AxesOf(weapon);
-    const engine::Quat wanted = engine::LookRotation(forward, along) * glm::inverse(engine::LookRotation(axes.thinnest, axes.longest));
+    const engine::Quat wanted =
+        engine::LookRotation(forward, along) * glm::inverse(engine::LookRotation(axes.thinnest, axes.longest));
     weapon.transform().SetRotation(wanted);
 }
 

@@ -61,12 +61,14 @@ bool ClickableText::CheckForInteraction(engine::Vec2& inputPosition) const {
     if (t.phase != engine::TouchPhase::Ended) return false;
     inputPosition = engine::Screen::ScreenToReference(t.position);
     const engine::Text* label = text_.get();
-    return label && label->visible() && label->rect().Contains(inputPosition) && label->clipRect().Contains(inputPosition);
+    return label && label->visible() && label->rect().Contains(inputPosition) &&
+           label->clipRect().Contains(inputPosition);
 }
 
 void ClickableText::Update() {
     // The toolkit's pointer-click notification: a finger lifted this frame.
-    if (engine::Input::touchCount() > 0 && engine::Input::GetTouch(0).phase == engine::TouchPhase::Ended) OnPointerClick();
+    if (engine::Input::touchCount() > 0 && engine::Input::GetTouch(0).phase == engine::TouchPhase::Ended)
+        OnPointerClick();
 }
 
 void ClickableText::OnPointerClick() {

@@ -77,8 +77,10 @@ TEST(CommandLine, RefusesBadValuesWithAMessageNamingTheOptionAndTheValue) {
         {{"--seed", "12abc"}, "--seed must be a whole number from 0 to 4294967295, not \"12abc\""},
         {{"--seed", " 7"}, "--seed must be a whole number from 0 to 4294967295, not \" 7\""},
         {{"--frames", "-3"}, "--frames must be a whole number from 0 to 1000000000, not \"-3\""},
-        {{"--frames", "99999999999999999999"}, "--frames must be a whole number from 0 to 1000000000, not \"99999999999999999999\""},
-        {{"--mode", "x\",\"injected\":\"1"}, "--mode must be one-player, two-player or survival, not \"x\\\",\\\"injected\\\":\\\"1\""},
+        {{"--frames", "99999999999999999999"},
+         "--frames must be a whole number from 0 to 1000000000, not \"99999999999999999999\""},
+        {{"--mode", "x\",\"injected\":\"1"},
+         "--mode must be one-player, two-player or survival, not \"x\\\",\\\"injected\\\":\\\"1\""},
         {{"--mode", "One-Player"}, "--mode must be one-player, two-player or survival, not \"One-Player\""},
         {{"--scene", "Fighter"}, "no scene named \"Fighter\" (known: game, render-test)"},
         {{"--map", "moon"}, "no map named \"moon\" (known: meadow, desert)"},
@@ -115,11 +117,14 @@ TEST(CommandLine, WeaponsAndTheBalanceRunTakeCatalogIdsAndASeedRange) {
         std::vector<std::string> args;
         const char* error;
     };
-    for (const Case& c : {Case{{"--weapon-1", "11"}, "--weapon-1 must be a weapon id of the catalog or -9999, not \"11\""},
-                          Case{{"--weapon-2", "bat"}, "--weapon-2 must be a weapon id of the catalog or -9999, not \"bat\""},
-                          Case{{"--headless", "--balance", "--seeds", "5..1"}, "--seeds must be a range A..B of whole numbers with A <= B, not \"5..1\""},
-                          Case{{"--headless", "--balance", "--seeds", "3"}, "--seeds must be a range A..B of whole numbers with A <= B, not \"3\""},
-                          Case{{"--balance"}, "--balance runs headless only (add --headless)"}})
+    for (const Case& c :
+         {Case{{"--weapon-1", "11"}, "--weapon-1 must be a weapon id of the catalog or -9999, not \"11\""},
+          Case{{"--weapon-2", "bat"}, "--weapon-2 must be a weapon id of the catalog or -9999, not \"bat\""},
+          Case{{"--headless", "--balance", "--seeds", "5..1"},
+               "--seeds must be a range A..B of whole numbers with A <= B, not \"5..1\""},
+          Case{{"--headless", "--balance", "--seeds", "3"},
+               "--seeds must be a range A..B of whole numbers with A <= B, not \"3\""},
+          Case{{"--balance"}, "--balance runs headless only (add --headless)"}})
         EXPECT_EQ(parse(c.args).error, c.error);
 }
 
@@ -137,7 +142,10 @@ TEST(CommandLine, DriversAreChosenPerSeatForHeadlessMatchesOnly) {
         {{"--headless", "--driver-1", "normal", "--driver-1", "hard"}, Driver::Hard, Driver::Computer, ""},
         {{"--headless", "--driver-1", "Hard"}, {}, {}, "--driver-1 must be idle, easy, normal or hard, not \"Hard\""},
         {{"--headless", "--driver-2", ""}, {}, {}, "--driver-2 must be idle, easy, normal or hard, not \"\""},
-        {{"--headless", "--driver-2", "computer"}, {}, {}, "--driver-2 must be idle, easy, normal or hard, not \"computer\""},
+        {{"--headless", "--driver-2", "computer"},
+         {},
+         {},
+         "--driver-2 must be idle, easy, normal or hard, not \"computer\""},
         {{"--headless", "--driver-1"}, {}, {}, "--driver-1 needs a value"},
         {{"--driver-1", "hard"}, {}, {}, "--driver-1 and --driver-2 drive headless matches only (add --headless)"},
     };
@@ -161,7 +169,8 @@ TEST(CommandLine, OnlineDuelsCreateOrJoinARoomHeadlessOrInTheWindow) {
         {{"--headless", "--online", "ws://127.0.0.1:8018/", "--create"}, ""},
         {{"--headless", "--online", "ws://127.0.0.1:8018/", "--join", "ABC-DEF"}, ""},
         {{"--headless", "--online", "ws://h:1/"}, "--online needs one of --create or --join CODE"},
-        {{"--headless", "--online", "ws://h:1/", "--create", "--join", "ABCDEF"}, "--online needs one of --create or --join CODE"},
+        {{"--headless", "--online", "ws://h:1/", "--create", "--join", "ABCDEF"},
+         "--online needs one of --create or --join CODE"},
         {{"--online", "ws://h:1/", "--create"}, ""},
         {{"--relay", "ws://h:1/"}, ""},
         {{"--relay", ""}, "--relay needs the relay's address"},
@@ -188,8 +197,10 @@ TEST(CommandLine, OnlineDuelsCreateOrJoinARoomHeadlessOrInTheWindow) {
             };
             EXPECT_EQ(r.options->online, at("--online"));
             EXPECT_EQ(r.options->relay, at("--relay"));
-            EXPECT_EQ(r.options->skin1, at("--skin-1").empty() ? std::nullopt : std::optional(std::stoi(at("--skin-1"))));
-            EXPECT_EQ(r.options->hair1, at("--hair-1").empty() ? std::nullopt : std::optional(std::stoi(at("--hair-1"))));
+            EXPECT_EQ(r.options->skin1,
+                      at("--skin-1").empty() ? std::nullopt : std::optional(std::stoi(at("--skin-1"))));
+            EXPECT_EQ(r.options->hair1,
+                      at("--hair-1").empty() ? std::nullopt : std::optional(std::stoi(at("--hair-1"))));
         }
     }
 }

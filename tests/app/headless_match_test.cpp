@@ -77,7 +77,8 @@ TEST(HeadlessMatch, PrintsOneJsonLineTheSameForTheSameSeedAndKeepsItsFilesInTheD
     EXPECT_GE(line["knockdowns"].get<int>(), 0);
 
     // Everything the run wrote is inside the data folder; the save holds the coins after the match.
-    const auto save = nlohmann::json::parse(ReadFile(std::filesystem::path(dirA) / "saves" / "SAVE_DATA_KEY").substr(3));
+    const auto save =
+        nlohmann::json::parse(ReadFile(std::filesystem::path(dirA) / "saves" / "SAVE_DATA_KEY").substr(3));
     EXPECT_EQ(save["coinAmount"].get<int>(), 100 + line["coins_paid"].get<int>());
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(dirA) / "settings.json"));
     std::filesystem::remove_all(dirA);
@@ -108,13 +109,15 @@ TEST(HeadlessMatch, CopiesPlayingAtOnceOnOneFolderLoseNoCoinsTheyReportAsSaved) 
     const std::string dir = TempDir();
     ASSERT_EQ(RunApp("--headless --seconds 1 --data-dir " + dir).status, 0);
     const auto coins = [&] {
-        return nlohmann::json::parse(ReadFile(std::filesystem::path(dir) / "saves" / "SAVE_DATA_KEY").substr(3))["coinAmount"].get<int>();
+        return nlohmann::json::parse(
+                   ReadFile(std::filesystem::path(dir) / "saves" / "SAVE_DATA_KEY").substr(3))["coinAmount"]
+            .get<int>();
     };
     const int start = coins();
     std::string batch;
     for (int i = 1; i <= 6; ++i)
-        batch += std::string(BRAWLORA_APP) + " --headless --seed " + std::to_string(i) + " --data-dir " + dir + " >" + dir +
-                 "/line-" + std::to_string(i) + " 2>/dev/null & ";
+        batch += std::string(BRAWLORA_APP) + " --headless --seed " + std::to_string(i) + " --data-dir " + dir + " >" +
+                 dir + "/line-" + std::to_string(i) + " 2>/dev/null & ";
     ASSERT_EQ(std::system(("(" + batch + "wait)").c_str()), 0);
     int paidAndSaved = 0, saved = 0;
     for (int i = 1; i <= 6; ++i) {
@@ -142,8 +145,8 @@ TEST(HeadlessMatch, SurvivalStartsAWaveEveryTenSeconds) {
 }
 
 TEST(HeadlessMatch, BadValuesAreRefusedWithExitCodeTwo) {
-    for (const char* args : {"--headless --mode 'x\",\"injected\":\"1'", "--headless --seconds nan", "--width 4294967297",
-                             "--headless --map moon"}) {
+    for (const char* args : {"--headless --mode 'x\",\"injected\":\"1'", "--headless --seconds nan",
+                             "--width 4294967297", "--headless --map moon"}) {
         const AppRun r = RunApp(args);
         EXPECT_EQ(r.status, 2) << args;
         EXPECT_EQ(r.out, "") << args;
@@ -163,7 +166,8 @@ TEST(HeadlessMatch, BadValuesAreRefusedWithExitCodeTwo) {
 TEST(HeadlessMatch, DriversTakeTheSeatsAnIdleFighterDoesNothingAndTheHardOneBeatsIt) {
     const std::string dir = TempDir();
     const auto idle = nlohmann::json::parse(
-        RunApp("--headless --mode one-player --seed 3 --seconds 20 --driver-1 idle --driver-2 idle --data-dir " + dir).out);
+        RunApp("--headless --mode one-player --seed 3 --seconds 20 --driver-1 idle --driver-2 idle --data-dir " + dir)
+            .out);
     EXPECT_EQ(idle["difficulty"], nlohmann::json::array({"idle", "idle"}));
     EXPECT_EQ(idle["end_reason"], "time");
     EXPECT_EQ(idle["hits"], 0);
@@ -171,16 +175,16 @@ TEST(HeadlessMatch, DriversTakeTheSeatsAnIdleFighterDoesNothingAndTheHardOneBeat
 
     for (const char* seed : {"1", "2"}) {
         const auto line = nlohmann::json::parse(
-            RunApp(std::string("--headless --mode one-player --seconds 60 --driver-1 idle --driver-2 hard --seed ") + seed +
-                   " --data-dir " + dir)
+            RunApp(std::string("--headless --mode one-player --seconds 60 --driver-1 idle --driver-2 hard --seed ") +
+                   seed + " --data-dir " + dir)
                 .out);
         EXPECT_EQ(line["difficulty"], nlohmann::json::array({"idle", "hard"}));
         EXPECT_EQ(line["winner"], 1) << seed;  // player 2
         EXPECT_EQ(line["end_reason"], "defeat") << seed;
         EXPECT_EQ(line["nan"], false);
     }
-    const auto survival =
-        nlohmann::json::parse(RunApp("--headless --mode survival --seed 1 --seconds 5 --driver-1 hard --data-dir " + dir).out);
+    const auto survival = nlohmann::json::parse(
+        RunApp("--headless --mode survival --seed 1 --seconds 5 --driver-1 hard --data-dir " + dir).out);
     EXPECT_EQ(survival["difficulty"], nlohmann::json::array({"hard"}));
     std::filesystem::remove_all(dir);
 }
@@ -197,7 +201,8 @@ void WriteFile(const std::string& path, const std::string& bytes) { std::ofstrea
 TEST(HeadlessMatch, EveryMatchWritesAReplayThatPlaysBackToTheSameLine) {
     for (const char* mode : {"one-player", "survival"}) {
         const std::string dir = TempDir();
-        const AppRun played = RunApp(std::string("--headless --mode ") + mode + " --seed 2 --seconds 20 --data-dir " + dir);
+        const AppRun played =
+            RunApp(std::string("--headless --mode ") + mode + " --seed 2 --seconds 20 --data-dir " + dir);
         ASSERT_EQ(played.status, 0) << mode;
         const auto line = nlohmann::json::parse(played.out);
         ASSERT_TRUE(line["replay"].is_string()) << played.out;
@@ -218,7 +223,8 @@ TEST(HeadlessMatch, EveryMatchWritesAReplayThatPlaysBackToTheSameLine) {
 
 TEST(HeadlessMatch, AReplayThatPlaysDifferentlyNamesTheFirstCheckpointAndExitsOne) {
     const std::string dir = TempDir();
-    const auto line = nlohmann::json::parse(RunApp("--headless --mode one-player --seed 4 --seconds 5 --data-dir " + dir).out);
+    const auto line =
+        nlohmann::json::parse(RunApp("--headless --mode one-player --seed 4 --seconds 5 --data-dir " + dir).out);
     std::string bytes = ReadFile(line["replay"].get<std::string>());
     // The file ends: checkpoints (8 bytes each), the end hash, the checksum. Change the second
     // checkpoint and seal the file again, as a build with another simulation would have written it.
@@ -236,7 +242,8 @@ TEST(HeadlessMatch, AReplayThatPlaysDifferentlyNamesTheFirstCheckpointAndExitsOn
     EXPECT_EQ(replayed["first_difference"]["frame"], 119);
     EXPECT_EQ(replayed["first_difference"]["at_end"], false);
     EXPECT_EQ(replayed["state_hash"], line["state_hash"]);  // the match itself played the same
-    EXPECT_NE(RunAppWithErrors("--headless --replay " + changed).out.find("the checkpoint after frame 119"), std::string::npos);
+    EXPECT_NE(RunAppWithErrors("--headless --replay " + changed).out.find("the checkpoint after frame 119"),
+              std::string::npos);
     std::filesystem::remove_all(dir);
 }
 
@@ -267,8 +274,9 @@ TEST(HeadlessMatch, EveryPhysicsStepIsTheSameOnOneAndOnFourThreads) {
             nlohmann::json lines[2];
             for (int k = 0; k < 2; ++k) {
                 const std::string dir = TempDir();
-                const AppRun run = RunApp(std::string("--headless --step-hashes --seconds 25 --mode ") + mode + " --seed " +
-                                          std::to_string(seed) + " --physics-threads " + (k == 0 ? "1" : "4") + " --data-dir " + dir);
+                const AppRun run =
+                    RunApp(std::string("--headless --step-hashes --seconds 25 --mode ") + mode + " --seed " +
+                           std::to_string(seed) + " --physics-threads " + (k == 0 ? "1" : "4") + " --data-dir " + dir);
                 std::filesystem::remove_all(dir);
                 ASSERT_EQ(run.status, 0) << mode << " seed " << seed;
                 lines[k] = nlohmann::json::parse(run.out);
@@ -284,7 +292,8 @@ TEST(HeadlessMatch, EveryPhysicsStepIsTheSameOnOneAndOnFourThreads) {
 // (SDL and OpenAL are opened on first use, and so are what they depend on).
 TEST(HeadlessMatch, AHeadlessStartLoadsNoDisplayOrSoundLibrary) {
     const std::string dir = TempDir();
-    const std::string cmd = "LD_DEBUG=libs " + std::string(BRAWLORA_APP) + " --headless --seconds 0 --data-dir " + dir + " 2>&1 >/dev/null";
+    const std::string cmd =
+        "LD_DEBUG=libs " + std::string(BRAWLORA_APP) + " --headless --seconds 0 --data-dir " + dir + " 2>&1 >/dev/null";
     FILE* pipe = popen(cmd.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string loaded;
@@ -293,6 +302,7 @@ TEST(HeadlessMatch, AHeadlessStartLoadsNoDisplayOrSoundLibrary) {
     pclose(pipe);
     std::filesystem::remove_all(dir);
     ASSERT_NE(loaded.find("calling init"), std::string::npos) << "LD_DEBUG printed nothing";
-    for (const char* library : {"libSDL2", "libopenal", "libX11", "libwayland", "libpulse", "libasound", "libGL", "libEGL"})
+    for (const char* library :
+         {"libSDL2", "libopenal", "libX11", "libwayland", "libpulse", "libasound", "libGL", "libEGL"})
         EXPECT_EQ(loaded.find(library), std::string::npos) << library;
 }

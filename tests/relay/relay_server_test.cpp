@@ -135,7 +135,8 @@ TEST(RelayViolations, EachBrokenRuleClosesWithItsReason) {
     settings.maxFailedJoins = 5;
     RelayOnLoopback relay(settings);
     const std::vector<ViolationCase> cases = {
-        {"hello of another version", Before::Nothing, Encode(engine::net::Hello{kProtocolVersion + 1}), 1, CloseReason::ProtocolVersion},
+        {"hello of another version", Before::Nothing, Encode(engine::net::Hello{kProtocolVersion + 1}), 1,
+         CloseReason::ProtocolVersion},
         {"empty message", Before::Nothing, {}, 1, CloseReason::Malformed},
         {"hello cut short", Before::Nothing, Bytes({1, 1}), 1, CloseReason::Malformed},
         {"hello too long", Before::Nothing, Bytes({1, 1, 0, 0}), 1, CloseReason::Malformed},
@@ -148,14 +149,16 @@ TEST(RelayViolations, EachBrokenRuleClosesWithItsReason) {
         {"create while seated", Before::InRoom, Encode(CreateRoom{4}), 1, CloseReason::UnexpectedMessage},
         {"create with 0-byte inputs", Before::Hello, Bytes({2, 0}), 1, CloseReason::Malformed},
         {"create with 65-byte inputs", Before::Hello, Bytes({2, 65}), 1, CloseReason::Malformed},
-        {"join with look-alike code", Before::Hello, Bytes({3, 'A', 'B', 'C', 'D', 'E', 'O', 0, 0, 0, 0, 0, 0, 0, 0}), 1, CloseReason::Malformed},
+        {"join with look-alike code", Before::Hello, Bytes({3, 'A', 'B', 'C', 'D', 'E', 'O', 0, 0, 0, 0, 0, 0, 0, 0}),
+         1, CloseReason::Malformed},
         {"bye with no reason", Before::Hello, Bytes({14, 0}), 1, CloseReason::Malformed},
         {"blob longer than it says", Before::InRoom, Bytes({11, 1, 0, 7, 7}), 1, CloseReason::Malformed},
         {"input of the wrong size", Before::InRoom, Encode(Input{0, {1, 2, 3}}), 1, CloseReason::WrongInputSize},
         {"input frame repeated", Before::InRoom, Encode(Input{7, {1, 2, 3, 4}}), 2, CloseReason::FrameOrder},
         {"hash frame repeated", Before::InRoom, Encode(StateHash{60, 1}), 2, CloseReason::FrameOrder},
         {"pings beyond the budget", Before::Hello, Encode(Ping{1}), 3000, CloseReason::RateLimited},
-        {"guessing codes", Before::Hello, Encode(JoinRoom{RoomCodeFromBits(12345)}), 5, CloseReason::TooManyJoinAttempts},
+        {"guessing codes", Before::Hello, Encode(JoinRoom{RoomCodeFromBits(12345)}), 5,
+         CloseReason::TooManyJoinAttempts},
         {"client says bye", Before::InRoom, Encode(Bye{CloseReason::Leaving}), 1, CloseReason::Leaving},
     };
     for (const ViolationCase& c : cases) {
@@ -365,8 +368,9 @@ TEST(RelayOnline, FaultyLinkDeliversEveryFrameInOrder) {
         for (int s = 0; s < 2; ++s) {
             for (const Message& m : seat[s].Drain()) {
                 const auto* in = std::get_if<Input>(&m);
-                inOrder = inOrder && in && in->frame == next[s] &&
-                          in->bytes == std::vector<uint8_t>{static_cast<uint8_t>(in->frame), static_cast<uint8_t>(1 - s)};
+                inOrder =
+                    inOrder && in && in->frame == next[s] &&
+                    in->bytes == std::vector<uint8_t>{static_cast<uint8_t>(in->frame), static_cast<uint8_t>(1 - s)};
                 ++next[s];
             }
         }

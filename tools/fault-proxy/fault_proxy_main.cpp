@@ -30,7 +30,8 @@ int main(int argc, char** argv) {
         if (arg == "--listen") listen = kArgs.Number(value, "--listen", 0, 65535);
         else if (arg == "--delay-ms") settings.delayMillis = int(kArgs.Number(value, "--delay-ms", 0, 10'000));
         else if (arg == "--jitter-ms") settings.jitterMillis = int(kArgs.Number(value, "--jitter-ms", 0, 10'000));
-        else if (arg == "--stall-percent") settings.stallChance = double(kArgs.Number(value, "--stall-percent", 0, 100)) / 100;
+        else if (arg == "--stall-percent")
+            settings.stallChance = double(kArgs.Number(value, "--stall-percent", 0, 100)) / 100;
         else if (arg == "--stall-ms") settings.stallMillis = int(kArgs.Number(value, "--stall-ms", 0, 60'000));
         else if (arg == "--seed") settings.seed = uint32_t(kArgs.Number(value, "--seed", 0, 0x7fffffff));
         else if (arg == "--to") {

@@ -45,7 +45,8 @@ int main(int argc, char** argv) {
         else if (arg == "--stick-seed") stickSeed = uint32_t(kArgs.Number(next(), "--stick-seed", 0, 0x7fffffff));
         else kArgs.Refuse("unknown argument " + arg);
     }
-    if (settings.relayUrl.empty() || create == join.has_value()) kArgs.Refuse("--relay and one of --create or --join are needed");
+    if (settings.relayUrl.empty() || create == join.has_value())
+        kArgs.Refuse("--relay and one of --create or --join are needed");
 
     auto session = create ? LockstepSession::Create(settings) : LockstepSession::Join(settings, *join);
     bool printedRoom = false;

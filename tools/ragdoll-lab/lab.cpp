@@ -138,7 +138,8 @@ json Run(const LabOptions& options) {
     scene->MakeCurrent();
     engine::PhysicsWorld::Of(*scene);
     scene->Instantiate(content::kTestArenaTemplate);
-    engine::GameObject* root = scene->Instantiate(options.zombie ? content::kZombieTemplate : content::kFighterTemplate, Vec3(0, 0, 0));
+    engine::GameObject* root =
+        scene->Instantiate(options.zombie ? content::kZombieTemplate : content::kFighterTemplate, Vec3(0, 0, 0));
 
     Subject s;
     s.scene = scene.get();
@@ -188,7 +189,8 @@ json Run(const LabOptions& options) {
             if (t >= fuzzNext) {
                 fuzzNext = t + engine::Random::Range(0.2f, 1.2f);
                 fuzzStick = engine::Random::Value() < 0.3f ? Vec2(0) : engine::Random::InsideUnitCircle();
-                if (glm::length(fuzzStick) > 0) fuzzStick = glm::normalize(fuzzStick) * engine::Random::Range(0.3f, 1.0f);
+                if (glm::length(fuzzStick) > 0)
+                    fuzzStick = glm::normalize(fuzzStick) * engine::Random::Range(0.3f, 1.0f);
             }
             stick = fuzzStick;
         }
@@ -227,8 +229,9 @@ json Run(const LabOptions& options) {
                 ++measuredFrames;
                 if (standing) ++measuredStanding;
                 const float forward = sc == "run-right" ? 1.0f : -1.0f;
-                const float lead = forward * (s.mc->bodyParts[MovementController::RIGHT_THIGH]->transform().position().x -
-                                              s.mc->bodyParts[MovementController::LEFT_THIGH]->transform().position().x);
+                const float lead =
+                    forward * (s.mc->bodyParts[MovementController::RIGHT_THIGH]->transform().position().x -
+                               s.mc->bodyParts[MovementController::LEFT_THIGH]->transform().position().x);
                 const int ahead = lead > 0.05f ? 1 : (lead < -0.05f ? -1 : thighAhead);
                 if (thighAhead != 0 && ahead != thighAhead) ++strides;
                 thighAhead = ahead;
@@ -250,7 +253,9 @@ json Run(const LabOptions& options) {
                 const bool still = s.maxSpeed() < 0.05f && s.maxAngularSpeed() < 0.3f;
                 if (std::getenv("LAB_TRACE") && frames % 30 == 0) {
                     std::fprintf(stderr, "t=%.2f v=%.3f w=%.3f |", t, s.maxSpeed(), s.maxAngularSpeed());
-                    for (const auto& part : s.mc->bodyParts) std::fprintf(stderr, " %s:%.2f/%.2f", part->gameObject().name().c_str(), glm::length(part->rb()->velocity()), glm::length(part->rb()->angularVelocity()));
+                    for (const auto& part : s.mc->bodyParts)
+                        std::fprintf(stderr, " %s:%.2f/%.2f", part->gameObject().name().c_str(),
+                                     glm::length(part->rb()->velocity()), glm::length(part->rb()->angularVelocity()));
                     std::fprintf(stderr, "\n");
                 }
                 if (!still) { restSince = -1; restAt.reset(); }
@@ -264,9 +269,12 @@ json Run(const LabOptions& options) {
             const Vec3 h = s.hip(), c = s.chest();
             const Vec3 r = s.mc->bodyParts[MovementController::RIGHT_FOOT]->transform().position();
             const Vec3 l = s.mc->bodyParts[MovementController::LEFT_FOOT]->transform().position();
-            std::fprintf(stderr, "t=%.2f mt=%d hip=(%.2f,%.2f) chest=(%.2f,%.2f) com=%.2f R=%.2f L=%.2f fall=%d falling=%d wf=%d wb=%d st=%d v=%.2f\n", t,
-                         int(s.mc->motionType), h.x, h.y, c.x, c.y, s.mc->COM.x, r.x, l.x, int(s.mc->Fall), int(s.mc->Falling),
-                         int(s.mc->WalkFoward_Balance), int(s.mc->WalkBack_Balance), int(standing), s.mc->hip()->rb()->velocity().x);
+            std::fprintf(stderr,
+                         "t=%.2f mt=%d hip=(%.2f,%.2f) chest=(%.2f,%.2f) com=%.2f R=%.2f L=%.2f fall=%d falling=%d "
+                         "wf=%d wb=%d st=%d v=%.2f\n",
+                         t, int(s.mc->motionType), h.x, h.y, c.x, c.y, s.mc->COM.x, r.x, l.x, int(s.mc->Fall),
+                         int(s.mc->Falling), int(s.mc->WalkFoward_Balance), int(s.mc->WalkBack_Balance), int(standing),
+                         s.mc->hip()->rb()->velocity().x);
         }
         if (options.perFrame && !options.perFrame(sceneRef, t)) return false;
         return t < duration - 1e-9;
@@ -283,7 +291,8 @@ json Run(const LabOptions& options) {
         engine::HeadlessLoopOptions loop;
         loop.frameSeconds = kFrame;
         frame(*scene);
-        engine::RunHeadless(*scene, loop, [&](engine::Scene& sceneRef) { return after(sceneRef) && tickOnce(sceneRef); });
+        engine::RunHeadless(*scene, loop,
+                            [&](engine::Scene& sceneRef) { return after(sceneRef) && tickOnce(sceneRef); });
     }
     game::FighterSounds::SetListener({});
 

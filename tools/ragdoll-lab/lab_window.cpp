@@ -66,7 +66,8 @@ bool AttachWindow(LabOptions& options, const std::string& screenshot, double at)
             }
         }
         if (!shot.empty() && t >= at) {
-            if (!g_window->renderer().SaveScreenshot(shot)) std::fprintf(stderr, "ragdoll-lab: could not save %s\n", shot.c_str());
+            if (!g_window->renderer().SaveScreenshot(shot))
+                std::fprintf(stderr, "ragdoll-lab: could not save %s\n", shot.c_str());
             return false;
         }
         return true;

@@ -15,7 +15,9 @@
 
 namespace {
 void Usage() {
-    std::fprintf(stderr, "usage: ragdoll-lab SCENARIO [--seed N] [--zombie] [--window] [--screenshot FILE.png --at SECONDS]\nscenarios:");
+    std::fprintf(stderr,
+                 "usage: ragdoll-lab SCENARIO [--seed N] [--zombie] [--window] [--screenshot FILE.png --at "
+                 "SECONDS]\nscenarios:");
     for (const auto& s : lab::Scenarios()) std::fprintf(stderr, " %s", s.c_str());
     std::fprintf(stderr, "\n");
 }

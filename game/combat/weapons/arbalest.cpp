@@ -63,14 +63,16 @@ void Arbalest::ReleaseArrow(engine::GameObject* arrow) {
 
 void Arbalest::UpdateString() {
     if (engine::LineRenderer* line = lineRenderer.get())
-        SetStringLine(*line, stringPoint1.get(), arrowLoaded ? stringPoint3.get() : stringPoint2.get(), stringPoint2.get());
+        SetStringLine(*line, stringPoint1.get(), arrowLoaded ? stringPoint3.get() : stringPoint2.get(),
+                      stringPoint2.get());
 }
 
 void Arbalest::Update() {
     MeleeWeapon::Update();
     UpdateString();
     if (!isActived()) return;
-    if (engine::GameObject* shown = staticArrow.get(); shown && shown->activeSelf() != arrowLoaded) shown->SetActive(arrowLoaded);
+    if (engine::GameObject* shown = staticArrow.get(); shown && shown->activeSelf() != arrowLoaded)
+        shown->SetActive(arrowLoaded);
     if (!arrowLoaded) {
         loadArrowTimer += engine::Time::deltaTime();
         if (loadArrowTimer > loadArrowTime) {
@@ -83,7 +85,8 @@ void Arbalest::Update() {
 void ArbalestPreview::Awake() { lineRenderer = GetComponent<engine::LineRenderer>(); }
 
 void ArbalestPreview::Update() {
-    if (engine::LineRenderer* line = lineRenderer.get()) SetStringLine(*line, stringPoint1.get(), stringPoint3.get(), stringPoint2.get());
+    if (engine::LineRenderer* line = lineRenderer.get())
+        SetStringLine(*line, stringPoint1.get(), stringPoint3.get(), stringPoint2.get());
 }
 
 } // namespace game

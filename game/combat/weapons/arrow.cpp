@@ -34,7 +34,8 @@ void Arrow::OnDestroy() {
     if (AudioManager* audio = AudioManager::Instance(); audio && soundsRegistered_) audio->RemoveSoundClips(soundClips);
 }
 
-void Arrow::SetUp(engine::GameObject* parentObject, Player* player, const engine::Vec3& positon, const engine::Quat& rotation) {
+void Arrow::SetUp(engine::GameObject* parentObject, Player* player, const engine::Vec3& positon,
+                  const engine::Quat& rotation) {
     parent = parentObject ? parentObject->GetComponent<Arbalest>() : nullptr;
     owner = player;
     transform().SetParent(nullptr, true);
@@ -91,11 +92,13 @@ void Arrow::OnHitEnemyBodyPart(BodyPart* bodyPart) {
     engine::Log::Info(name() + " => Bullet => OnHitEnemyBodyPart(" + bodyPart->name() + ") =>  hit?.Invoke()");
     Player* shooter = owner.get();
     if (Player* enemy = bodyPart->player()) {
-        const HealthModifier modifier(-damage, ModifierOperationType::Additive, engine::Handle<engine::Object>(this), false,
+        const HealthModifier modifier(-damage, ModifierOperationType::Additive, engine::Handle<engine::Object>(this),
+                                      false,
                                       shooter ? engine::Handle<engine::GameObject>(&shooter->gameObject()) : nullptr);
         enemy->TakeDamage(modifier);
     }
-    bodyPart->Push(flightDirection_ * (kPushBase + static_cast<float>(engine::Random::Range(-10, 10))), engine::ForceMode::Impulse);
+    bodyPart->Push(flightDirection_ * (kPushBase + static_cast<float>(engine::Random::Range(-10, 10))),
+                   engine::ForceMode::Impulse);
     const engine::Vec3 partPosition = bodyPart->transform().position();
     engine::Collider* c = col.get();
     weapon_feedback::SpawnVfx("VfxBlood", c ? c->ClosestPoint(partPosition) : transform().position());

@@ -38,7 +38,8 @@ public:
 
     // Takes the arbalest of `parentObject`, stores the owner, leaves the arbalest (world pose
     // kept) and moves to `position` / `rotation`.
-    void SetUp(engine::GameObject* parentObject, Player* player, const engine::Vec3& positon, const engine::Quat& rotation);
+    void SetUp(engine::GameObject* parentObject, Player* player, const engine::Vec3& positon,
+               const engine::Quat& rotation);
     // Activates and launches the arrow along `direction`; nothing while already shot.
     void Shoot(const engine::Vec3& direction);
     void ReturnToPool();

@@ -26,8 +26,10 @@ void Bomb::Start() {
     for (engine::GameObject* part : {motionLead.get(), model.get()})
         if (part && !part->transform().IsChildOf(transform())) roots.push_back(part);
     for (engine::GameObject* root : roots) {
-        for (engine::MeshRenderer* r : root->GetComponentsInChildren<engine::MeshRenderer>(true)) meshRenderers.emplace_back(r);
-        for (engine::Collider* c : root->GetComponentsInChildren<engine::Collider>(true)) childColliders.emplace_back(c);
+        for (engine::MeshRenderer* r : root->GetComponentsInChildren<engine::MeshRenderer>(true))
+            meshRenderers.emplace_back(r);
+        for (engine::Collider* c : root->GetComponentsInChildren<engine::Collider>(true))
+            childColliders.emplace_back(c);
     }
     SetCollidersTrigger(true);
 }
@@ -53,7 +55,8 @@ void Bomb::Throw(const engine::Vec3& direction) {
     if (isThrown) return;
     ShowFuse(true);
     LaunchMotionLead(direction, throwForce);
-    if (engine::Rigidbody* rb = motionLeadRigidbody.get()) rb->AddTorque(engine::Vec3(0, 0, kThrowSpin), engine::ForceMode::Force);
+    if (engine::Rigidbody* rb = motionLeadRigidbody.get())
+        rb->AddTorque(engine::Vec3(0, 0, kThrowSpin), engine::ForceMode::Force);
     SetCollidersTrigger(false);
     isThrown = true;
 }
@@ -108,10 +111,12 @@ void Bomb::OnExplodeToEnemyBodyPart(BodyPart* bodyPart) {
     engine::GameObject* m = model.get();
     const engine::Vec3 centre = m ? m->transform().position() : transform().position();
     // The push first: the part then refuses further impacts of this blast.
-    bodyPart->Push(SafeNormalized(bodyPart->transform().position() - centre) * explosionForce, engine::ForceMode::Impulse);
+    bodyPart->Push(SafeNormalized(bodyPart->transform().position() - centre) * explosionForce,
+                   engine::ForceMode::Impulse);
     Player* self = owner();
     if (Player* enemy = bodyPart->player()) {
-        const HealthModifier modifier(-explodeDamage, ModifierOperationType::Additive, engine::Handle<engine::Object>(this), false,
+        const HealthModifier modifier(-explodeDamage, ModifierOperationType::Additive,
+                                      engine::Handle<engine::Object>(this), false,
                                       self ? engine::Handle<engine::GameObject>(&self->gameObject()) : nullptr);
         enemy->TakeDamage(modifier);
     }

@@ -17,7 +17,9 @@ public:
     engine::Event<engine::GameObject*, const engine::Collision&> collisionEnter;
     engine::Event<engine::GameObject*, engine::Collider*> triggerEnter;
 
-    void OnCollisionEnter(const engine::Collision& collision) override { collisionEnter.Invoke(&gameObject(), collision); }
+    void OnCollisionEnter(const engine::Collision& collision) override {
+        collisionEnter.Invoke(&gameObject(), collision);
+    }
     void OnTriggerEnter(engine::Collider& other) override { triggerEnter.Invoke(&gameObject(), &other); }
 };
 

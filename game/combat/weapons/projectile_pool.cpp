@@ -12,8 +12,8 @@ ProjectilePool::ProjectilePool(engine::Scene& scene, std::string templateName, e
     : scene_(&scene), templateName_(std::move(templateName)), parent_(parent ? &parent->gameObject() : nullptr),
       pool_([this] {
                 engine::GameObject* p = parent_.get();
-                return engine::Handle<engine::GameObject>(
-                    scene_->Instantiate(templateName_, engine::Vec3(0), engine::Identity(), p ? &p->transform() : nullptr));
+                return engine::Handle<engine::GameObject>(scene_->Instantiate(
+                    templateName_, engine::Vec3(0), engine::Identity(), p ? &p->transform() : nullptr));
             },
             nullptr,
             [](engine::Handle<engine::GameObject> go) {
@@ -40,7 +40,8 @@ engine::GameObject* ProjectilePool::Get() {
 
 void ProjectilePool::Release(engine::GameObject* projectile) {
     if (!projectile) return;
-    auto it = std::find_if(outOfPool_.begin(), outOfPool_.end(), [projectile](const auto& h) { return h.get() == projectile; });
+    auto it = std::find_if(outOfPool_.begin(), outOfPool_.end(),
+                           [projectile](const auto& h) { return h.get() == projectile; });
     if (it == outOfPool_.end()) return;
     outOfPool_.erase(it);
     pool_.Release(engine::Handle<engine::GameObject>(projectile));
@@ -61,7 +62,8 @@ std::vector<engine::Vec3> FanDirections(int count, float step, const engine::Vec
     const float start = static_cast<float>(n) * step / 2;
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j)
-            directions.push_back(up + engine::Vec3(0, step * static_cast<float>(i) - start, step * static_cast<float>(j) - start));
+            directions.push_back(
+                up + engine::Vec3(0, step * static_cast<float>(i) - start, step * static_cast<float>(j) - start));
     return directions;
 }
 

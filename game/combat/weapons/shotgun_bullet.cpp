@@ -38,7 +38,8 @@ void ButlletShotGun::Shoot(const engine::Vec3& direction) {
     body->SetUseGravity(true);
     body->SetIsKinematic(false);
     body->SetVelocity(engine::Vec3(0));
-    engine::Log::Info("bullet =>  rb.AddForce(direction.normalized * " + std::to_string(shootForce) + ", ForceMode.Impulse);");
+    engine::Log::Info("bullet =>  rb.AddForce(direction.normalized * " + std::to_string(shootForce) +
+                      ", ForceMode.Impulse);");
     body->AddForce(SafeNormalized(direction) * shootForce, engine::ForceMode::Impulse);
     engine::Log::Info("bullet =>  rb.velocity = " + Format(body->velocity()) + " ");
 }
@@ -81,11 +82,13 @@ void ButlletShotGun::OnHitEnemyBodyPart(BodyPart* bodyPart) {
     }
     Player* shooter = owner_.get();
     if (Player* enemy = bodyPart->player()) {
-        const HealthModifier modifier(-damage, ModifierOperationType::Additive, engine::Handle<engine::Object>(this), false,
+        const HealthModifier modifier(-damage, ModifierOperationType::Additive, engine::Handle<engine::Object>(this),
+                                      false,
                                       shooter ? engine::Handle<engine::GameObject>(&shooter->gameObject()) : nullptr);
         enemy->TakeDamage(modifier);
     }
-    bodyPart->Push(direction * (pushEnemyForce + static_cast<float>(engine::Random::Range(-10, 10))), engine::ForceMode::Impulse);
+    bodyPart->Push(direction * (pushEnemyForce + static_cast<float>(engine::Random::Range(-10, 10))),
+                   engine::ForceMode::Impulse);
     weapon_feedback::SpawnVfx("VfxBlood", bodyPart->transform().position());
     BackToPool();
 }

@@ -22,7 +22,9 @@ namespace {
 std::vector<std::uint8_t> Wav(int format, int channels, int rate, int bits, const std::vector<std::uint8_t>& data) {
     std::vector<std::uint8_t> b;
     b.reserve(44 + data.size());
-    auto u32 = [&](std::uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i))); };
+    auto u32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
     auto u16 = [&](std::uint16_t v) { b.push_back(v & 0xFF); b.push_back(static_cast<std::uint8_t>(v >> 8)); };
     auto tag = [&](const char* t) { for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(t[i])); };
     tag("RIFF"); u32(static_cast<std::uint32_t>(36 + data.size())); tag("WAVE");
@@ -36,7 +38,10 @@ std::vector<std::uint8_t> Wav(int format, int channels, int rate, int bits, cons
 
 std::vector<std::uint8_t> Pcm16(std::initializer_list<std::int16_t> v) {
     std::vector<std::uint8_t> b;
-    for (std::int16_t s : v) { b.push_back(static_cast<std::uint8_t>(s & 0xFF)); b.push_back(static_cast<std::uint8_t>((s >> 8) & 0xFF)); }
+    for (std::int16_t s : v) {
+        b.push_back(static_cast<std::uint8_t>(s & 0xFF));
+        b.push_back(static_cast<std::uint8_t>((s >> 8) & 0xFF));
+    }
     return b;
 }
 
@@ -110,7 +115,8 @@ TEST(AudioClipTest, LoadsFromDiskAndReportsAMissingFile) {
     const fs::path dir = fs::temp_directory_path() / ("brawlora-audio-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const auto bytes = Wav(1, 1, 1000, 16, Pcm16({1, 2, 3, 4}));
-    std::ofstream(dir / "beep.wav", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(dir / "beep.wav", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     auto clip = AudioClip::Load((dir / "beep.wav").string());
     EXPECT_EQ(clip->name(), "beep");
     EXPECT_FLOAT_EQ(clip->length(), 0.004f);
@@ -131,7 +137,8 @@ TEST(AudioMixerTest, ExposedParametersSetGroupLevelsInDecibels) {
     EXPECT_FALSE(mixer.SetFloat("Missing", 0));
     EXPECT_EQ(mixer.FindGroup("Music"), music);
 
-    const std::pair<float, float> cases[] = {{0, 1}, {-6.0206f, 0.5f}, {-80, 0}, {-200, 0}, {20, 10}, {40, 10}, {NAN, 0}};
+    const std::pair<float, float> cases[] = {{0, 1},   {-6.0206f, 0.5f}, {-80, 0}, {-200, 0},
+                                             {20, 10}, {40, 10},         {NAN, 0}};
     for (auto [set, gain] : cases) {
         ASSERT_TRUE(mixer.SetFloat("MusicVolume", set));
         EXPECT_NEAR(music->gain(), gain, 1e-4) << set;

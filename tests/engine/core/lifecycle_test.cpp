@@ -49,8 +49,9 @@ TEST(Lifecycle, FrameOrderFollowsTheContract) {
     EXPECT_EQ(j.entries, (std::vector<std::string>{"a.Awake", "a.OnEnable"})); // at creation
     j.entries.clear();
     scene.Tick(0.01f); // exactly one fixed step
-    EXPECT_EQ(j.entries, (std::vector<std::string>{"a.Start", "a.FixedUpdate", "system.FixedStep", "system.BeforeUpdate",
-                                                   "a.Update", "a.LateUpdate", "system.Render"}));
+    EXPECT_EQ(j.entries,
+              (std::vector<std::string>{"a.Start", "a.FixedUpdate", "system.FixedStep", "system.BeforeUpdate",
+                                        "a.Update", "a.LateUpdate", "system.Render"}));
 }
 
 TEST(Lifecycle, SequencesResumeAfterUpdateAndBeforeLateUpdate) {
@@ -173,8 +174,8 @@ TEST(Lifecycle, FixedStepsFollowFixedDeltaTimeAndTimeScale) {
         float fixedDelta, timeScale;
         int expectedPerSecond;
     };
-    for (const Case c : {Case{0.01f, 1.0f, 100}, Case{0.005f, 1.0f, 200}, Case{0.01f, 0.5f, 50}, Case{0.005f, 0.5f, 100},
-                         Case{0.01f, 0.0f, 0}}) {
+    for (const Case c : {Case{0.01f, 1.0f, 100}, Case{0.005f, 1.0f, 200}, Case{0.01f, 0.5f, 50},
+                         Case{0.005f, 0.5f, 100}, Case{0.01f, 0.0f, 0}}) {
         Journal j; // outlives the scene, which reports destruction into it
         Scene scene;
         scene.CreateGameObject("A")->AddComponent<Recorder>(j, "a");

@@ -81,7 +81,12 @@ TEST_F(SettingsTest, ASaveWritesTheFileOnlyWhenSomethingChanged) {
         {"a missing key deleted", [](SettingsStore& t) { t.DeleteKey("none"); }, false},
         {"an int where a float was", [](SettingsStore& t) { t.SetInt("SfxVolume", 0); }, true},
         {"another string", [](SettingsStore& t) { t.SetString("userAge", "22"); }, true},
-        {"a change undone before the save", [](SettingsStore& t) { t.SetInt("JoystickPosition", 2); t.SetInt("JoystickPosition", 1); }, true},
+        {"a change undone before the save",
+         [](SettingsStore& t) {
+             t.SetInt("JoystickPosition", 2);
+             t.SetInt("JoystickPosition", 1);
+         },
+         true},
         {"a key deleted", [](SettingsStore& t) { t.DeleteKey("userAge"); }, true},
         {"everything deleted", [](SettingsStore& t) { t.DeleteAll(); }, true},
         {"everything deleted again", [](SettingsStore& t) { t.DeleteAll(); }, false},
@@ -187,7 +192,8 @@ TEST_F(SettingsTest, AtomicWriteLeavesNoTemporaryFilesAndReplacesWhole) {
     for (auto& e : fs::directory_iterator(dir)) { (void)e; ++files; }
     EXPECT_EQ(files, 1);
     // Leftovers of an interrupted write of this file go at its next write; other files stay.
-    for (const char* name : {"settings.json.tmp123456", "settings.json.tmp000001", "other.json.tmp123456", "settings.json.bak"})
+    for (const char* name :
+         {"settings.json.tmp123456", "settings.json.tmp000001", "other.json.tmp123456", "settings.json.bak"})
         std::ofstream(dir / name) << "x";
     ASSERT_TRUE(WriteFileAtomic(file, "three"));
     std::vector<std::string> names;
@@ -203,7 +209,8 @@ TEST_F(SettingsTest, AtomicWriteLeavesNoTemporaryFilesAndReplacesWhole) {
 
 TEST_F(SettingsTest, AnOversizedFileKeepsTheSettingsBeforeTheLimitAndIsMovedAsideWithOneErrorLine) {
     std::string text = R"({"TOS_Privacy_Brawlora_Gravewake":{"t":"i","v":1},"SfxVolume":{"t":"f","v":0.5},)";
-    text += R"("pad":{"t":"s","v":")" + std::string(SettingsStore::kMaxFileBytes, 'x') + R"("},"late":{"t":"i","v":2}})";
+    text +=
+        R"("pad":{"t":"s","v":")" + std::string(SettingsStore::kMaxFileBytes, 'x') + R"("},"late":{"t":"i","v":2}})";
     std::ofstream(file, std::ios::binary) << text;
     {
         LogCapture log;

@@ -164,9 +164,12 @@ TEST_F(World, OverlapSphereMeasuresEveryShapeWhereItIs) {
         return c;
     };
     const Case cases[] = {
-        {"capsule body, end on", [&](Scene& s, float gap) { return capsule(s, Vec3(0, 1.5f + gap, 0), Identity(), true); }},
-        {"capsule body, side on", [&](Scene& s, float gap) { return capsule(s, Vec3(1.1f + gap, 0, 0), Identity(), true); }},
-        {"static capsule lying along z", [&](Scene& s, float gap) { return capsule(s, Vec3(1.1f + gap, 0, 0), Euler(90, 0, 0), false); }},
+        {"capsule body, end on",
+         [&](Scene& s, float gap) { return capsule(s, Vec3(0, 1.5f + gap, 0), Identity(), true); }},
+        {"capsule body, side on",
+         [&](Scene& s, float gap) { return capsule(s, Vec3(1.1f + gap, 0, 0), Identity(), true); }},
+        {"static capsule lying along z",
+         [&](Scene& s, float gap) { return capsule(s, Vec3(1.1f + gap, 0, 0), Euler(90, 0, 0), false); }},
         {"box turned 45 degrees, corner first",
          [&](Scene& s, float gap) {
              GameObject* b = MakeBox(s, "Turned", Vec3(1 + gap + std::sqrt(0.5f), 0, 0), Vec3(1), 0);

@@ -64,7 +64,8 @@ TEST_F(Material, ABoxOnASlopeSlidesOrSticksByTheAverageFriction) {
         const Vec3 start = box->transform().position();
         for (int i = 0; i < 100; ++i) w.Step(0.01f);
         const float moved = glm::dot(box->transform().position() - start, slope.downhill);
-        const std::string what = std::to_string(c.slope) + " / " + std::to_string(c.box) + " at " + std::to_string(c.degrees);
+        const std::string what =
+            std::to_string(c.slope) + " / " + std::to_string(c.box) + " at " + std::to_string(c.degrees);
         if (c.slides) {
             // a = g (sin θ − μ cos θ) is at least 0.9 m/s² here: 0.45 m in the second.
             EXPECT_GT(moved, 0.3f) << what;
@@ -84,7 +85,8 @@ TEST_F(Material, EachColliderOfABodyKeepsItsOwnFriction) {
     body->AddComponent<Rigidbody>();
     GameObject* sole = MakeBox(scene, "Sole", body->transform().position(), Vec3(0.4f), 0, &body->transform());
     sole->GetComponent<Collider>()->SetFriction(1.0f);
-    GameObject* top = MakeBox(scene, "Top", body->transform().position() + slope.normal * 0.4f, Vec3(0.4f), 0, &body->transform());
+    GameObject* top =
+        MakeBox(scene, "Top", body->transform().position() + slope.normal * 0.4f, Vec3(0.4f), 0, &body->transform());
     top->GetComponent<Collider>()->SetFriction(0);
     const Vec3 start = body->transform().position();
     Run(1);
@@ -98,7 +100,9 @@ TEST_F(Material, EachColliderOfABodyKeepsItsOwnFriction) {
     body2->transform().SetPosition(slope2.top + slope2.normal * 0.601f);
     body2->transform().SetRotation(slope2.object->transform().rotation());
     body2->AddComponent<Rigidbody>();
-    MakeBox(other, "Sole", body2->transform().position(), Vec3(0.4f), 0, &body2->transform())->GetComponent<Collider>()->SetFriction(1.0f);
+    MakeBox(other, "Sole", body2->transform().position(), Vec3(0.4f), 0, &body2->transform())
+        ->GetComponent<Collider>()
+        ->SetFriction(1.0f);
     MakeBox(other, "Ice", body2->transform().position() - slope2.normal * 0.4f, Vec3(0.4f), 0, &body2->transform())
         ->GetComponent<Collider>()
         ->SetFriction(0);

@@ -67,32 +67,51 @@ TEST_F(Sleep, ASleepingBodyWakesOnEveryChangeThatConcernsIt) {
     auto body = [](GameObject& g) { return g.GetComponent<Rigidbody>(); };
     const Case cases[] = {
         {"force", true, [&](Scene&, PhysicsWorld&, GameObject& b, GameObject&) { body(b)->AddForce(Vec3(60, 0, 0)); }},
-        {"impulse", true, [&](Scene&, PhysicsWorld&, GameObject& b, GameObject&) { body(b)->AddForce(Vec3(2, 0, 0), ForceMode::Impulse); }},
+        {"impulse", true,
+         [&](Scene&, PhysicsWorld&, GameObject& b, GameObject&) {
+             body(b)->AddForce(Vec3(2, 0, 0), ForceMode::Impulse);
+         }},
         {"force at a point", true,
          [&](Scene&, PhysicsWorld&, GameObject& b, GameObject&) {
-             body(b)->AddForceAtPosition(Vec3(0, 0, 2), b.transform().position() + Vec3(0.2f, 0, 0), ForceMode::Impulse);
+             body(b)->AddForceAtPosition(Vec3(0, 0, 2), b.transform().position() + Vec3(0.2f, 0, 0),
+                                         ForceMode::Impulse);
          }},
-        {"torque", true, [&](Scene&, PhysicsWorld&, GameObject& b, GameObject&) { body(b)->AddTorque(Vec3(0, 0.5f, 0), ForceMode::Impulse); }},
-        {"velocity", true, [&](Scene&, PhysicsWorld&, GameObject& b, GameObject&) { body(b)->SetVelocity(Vec3(1, 0, 0)); }},
-        {"angular velocity", true, [&](Scene&, PhysicsWorld&, GameObject& b, GameObject&) { body(b)->SetAngularVelocity(Vec3(0, 4, 0)); }},
-        {"constant force", true, [&](Scene&, PhysicsWorld&, GameObject& b, GameObject&) { body(b)->SetConstantForce(Vec3(30, 0, 0)); }},
+        {"torque", true,
+         [&](Scene&, PhysicsWorld&, GameObject& b, GameObject&) {
+             body(b)->AddTorque(Vec3(0, 0.5f, 0), ForceMode::Impulse);
+         }},
+        {"velocity", true,
+         [&](Scene&, PhysicsWorld&, GameObject& b, GameObject&) { body(b)->SetVelocity(Vec3(1, 0, 0)); }},
+        {"angular velocity", true,
+         [&](Scene&, PhysicsWorld&, GameObject& b, GameObject&) { body(b)->SetAngularVelocity(Vec3(0, 4, 0)); }},
+        {"constant force", true,
+         [&](Scene&, PhysicsWorld&, GameObject& b, GameObject&) { body(b)->SetConstantForce(Vec3(30, 0, 0)); }},
         {"pose written by game code", true,
-         [&](Scene&, PhysicsWorld&, GameObject& b, GameObject&) { b.transform().SetPosition(b.transform().position() + Vec3(0, 0.5f, 0)); }},
+         [&](Scene&, PhysicsWorld&, GameObject& b, GameObject&) {
+             b.transform().SetPosition(b.transform().position() + Vec3(0, 0.5f, 0));
+         }},
         {"MovePosition", true,
-         [&](Scene&, PhysicsWorld&, GameObject& b, GameObject&) { body(b)->MovePosition(b.transform().position() + Vec3(0, 0.5f, 0)); }},
-        {"gravity", true, [&](Scene&, PhysicsWorld& w, GameObject&, GameObject&) { w.SetGravity(Vec3(9.81f, -9.81f, 0)); }},
+         [&](Scene&, PhysicsWorld&, GameObject& b, GameObject&) {
+             body(b)->MovePosition(b.transform().position() + Vec3(0, 0.5f, 0));
+         }},
+        {"gravity", true,
+         [&](Scene&, PhysicsWorld& w, GameObject&, GameObject&) { w.SetGravity(Vec3(9.81f, -9.81f, 0)); }},
         {"ground switched off", true, [&](Scene&, PhysicsWorld&, GameObject&, GameObject& g) { g.SetActive(false); }},
         {"ground destroyed", true, [&](Scene& s, PhysicsWorld&, GameObject&, GameObject& g) { s.Destroy(&g); }},
         {"ground moved away", true,
-         [&](Scene&, PhysicsWorld&, GameObject&, GameObject& g) { g.transform().SetPosition(g.transform().position() - Vec3(0, 0.5f, 0)); }},
+         [&](Scene&, PhysicsWorld&, GameObject&, GameObject& g) {
+             g.transform().SetPosition(g.transform().position() - Vec3(0, 0.5f, 0));
+         }},
         {"ball dropped on it", true,
          [&](Scene& s, PhysicsWorld&, GameObject& b, GameObject&) {
              GameObject* ball = MakeBox(s, "Ball", b.transform().position() + Vec3(0.15f, 1.5f, 0), Vec3(0.3f), 20);
              ball->GetComponent<Rigidbody>()->SetVelocity(Vec3(0, -3, 0));
          }},
         {"mass", false, [&](Scene&, PhysicsWorld&, GameObject& b, GameObject&) { body(b)->SetMass(3); }},
-        {"own friction", false, [&](Scene&, PhysicsWorld&, GameObject& b, GameObject&) { b.GetComponent<Collider>()->SetFriction(0.1f); }},
-        {"friction of the ground", false, [&](Scene&, PhysicsWorld&, GameObject&, GameObject& g) { g.GetComponent<Collider>()->SetFriction(0.1f); }},
+        {"own friction", false,
+         [&](Scene&, PhysicsWorld&, GameObject& b, GameObject&) { b.GetComponent<Collider>()->SetFriction(0.1f); }},
+        {"friction of the ground", false,
+         [&](Scene&, PhysicsWorld&, GameObject&, GameObject& g) { g.GetComponent<Collider>()->SetFriction(0.1f); }},
         {"WakeUp", false, [&](Scene&, PhysicsWorld&, GameObject& b, GameObject&) { body(b)->WakeUp(); }},
     };
     for (const Case& c : cases) {
@@ -118,7 +137,8 @@ TEST_F(Sleep, ASleepingBodyWakesOnEveryChangeThatConcernsIt) {
             continue;
         }
         for (int i = 0; i < 60; ++i) w.Step(0.01f);
-        const bool moved = glm::length(box->transform().position() - p) > 0.01f || testing::AngleDegrees(glm::inverse(q) * box->transform().rotation()) > 2;
+        const bool moved = glm::length(box->transform().position() - p) > 0.01f ||
+                           testing::AngleDegrees(glm::inverse(q) * box->transform().rotation()) > 2;
         EXPECT_TRUE(moved) << c.what;
     }
 }
@@ -184,8 +204,13 @@ TEST_F(Sleep, AJointWakesItsBodiesWhenItsTargetOrDriveChangesOrItGoes) {
     };
     const Case cases[] = {
         {"target", [](Held& h) { h.joint->SetTargetRotation(Euler(0, 0, 0)); }},
-        {"drive", [](Held& h) { h.joint->SetAngularYZDrive({0, 0, INFINITY}); h.joint->SetAngularXDrive({0, 0, INFINITY}); }},
-        {"limits", [](Held& h) {
+        {"drive",
+         [](Held& h) {
+             h.joint->SetAngularYZDrive({0, 0, INFINITY});
+             h.joint->SetAngularXDrive({0, 0, INFINITY});
+         }},
+        {"limits",
+         [](Held& h) {
              h.joint->angularXMotion = JointMotion::Limited;
              h.joint->lowAngularXLimit.limit = -10;
              h.joint->highAngularXLimit.limit = 10;

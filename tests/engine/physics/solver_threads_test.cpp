@@ -32,10 +32,12 @@ std::vector<std::uint64_t> PlayFigures(Layout layout, int threads) {
     const bool crowd = layout == Layout::Crowd;
     const int figures = crowd ? 16 : 40;
     for (int i = 0; i < figures; ++i) {
-        const Vec3 at = crowd ? Vec3(static_cast<float>(i % 8) * 0.5f - 2.0f, 0, static_cast<float>(i / 8) * 0.4f)
-                              : Vec3(static_cast<float>(i % 8) * 3.0f - 12.0f, 0, static_cast<float>(i / 8) * 3.0f - 6.0f);
+        const Vec3 at =
+            crowd ? Vec3(static_cast<float>(i % 8) * 0.5f - 2.0f, 0, static_cast<float>(i / 8) * 0.4f)
+                  : Vec3(static_cast<float>(i % 8) * 3.0f - 12.0f, 0, static_cast<float>(i / 8) * 3.0f - 6.0f);
         BuildStickFigure(scene, at);
-        if (i % 3 == 0) MakeBox(scene, "Crate", at + Vec3(0.1f, 2.5f + 0.1f * static_cast<float>(i % 5), 0), Vec3(0.4f), 3);
+        if (i % 3 == 0)
+            MakeBox(scene, "Crate", at + Vec3(0.1f, 2.5f + 0.1f * static_cast<float>(i % 5), 0), Vec3(0.4f), 3);
     }
     GameObject* bar = MakeBox(scene, "Bar", Vec3(0, 0.6f, -9), Vec3(26, 0.2f, 0.2f), 5);
     bar->GetComponent<Rigidbody>()->SetIsKinematic(true);
@@ -58,7 +60,8 @@ TEST_F(SolverThreads, EveryStepIsTheSameOnOneTwoAndFourThreads) {
             const std::vector<std::uint64_t> many = PlayFigures(layout, threads);
             ASSERT_EQ(many.size(), one.size());
             for (size_t step = 0; step < one.size(); ++step)
-                ASSERT_EQ(many[step], one[step]) << name << ": " << threads << " threads part from one at step " << step;
+                ASSERT_EQ(many[step], one[step])
+                    << name << ": " << threads << " threads part from one at step " << step;
         }
     }
 }
@@ -71,7 +74,9 @@ TEST_F(SolverThreads, ACrowdIsSplitIntoIslandsOfWholeFigures) {
     PhysicsWorld& world = PhysicsWorld::Of(scene);
     MakeGround(scene);
     std::vector<testing::StickFigure> crowd;
-    for (int i = 0; i < 16; ++i) crowd.push_back(BuildStickFigure(scene, Vec3(static_cast<float>(i % 8) * 0.5f - 2.0f, 0, static_cast<float>(i / 8) * 0.4f)));
+    for (int i = 0; i < 16; ++i)
+        crowd.push_back(BuildStickFigure(
+            scene, Vec3(static_cast<float>(i % 8) * 0.5f - 2.0f, 0, static_cast<float>(i / 8) * 0.4f)));
     for (int step = 0; step < 5; ++step) {
         world.Step(0.01f);
         ASSERT_EQ(world.splitSteps(), static_cast<std::uint64_t>(step) + 1);
@@ -81,7 +86,8 @@ TEST_F(SolverThreads, ACrowdIsSplitIntoIslandsOfWholeFigures) {
         for (size_t f = 0; f < crowd.size(); ++f) {
             const int island = world.IslandOf(*crowd[f].bodies[0]);
             ASSERT_GE(island, 0);
-            for (Rigidbody* b : crowd[f].bodies) EXPECT_EQ(world.IslandOf(*b), island) << "figure " << f << ", step " << step;
+            for (Rigidbody* b : crowd[f].bodies)
+                EXPECT_EQ(world.IslandOf(*b), island) << "figure " << f << ", step " << step;
         }
     }
 }

@@ -41,7 +41,8 @@ void Push(Uint32 type, Uint8 windowEvent = 0) {
 class WindowLoop : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY: window tests need a display (scripts/test.sh starts Xvfb)";
+        if (!std::getenv("DISPLAY"))
+            GTEST_SKIP() << "no DISPLAY: window tests need a display (scripts/test.sh starts Xvfb)";
         window = testsupport::OpenHiddenWindow(320, 180);
         ASSERT_TRUE(window);
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
@@ -119,7 +120,8 @@ TEST_F(WindowLoop, AQuitRequestEndsTheLoopAfterThatFrame) {
 // The window draws as the player's render quality says, and follows a change made while it runs
 // (the settings' button) from the next frame on.
 TEST(WindowQuality, TheWindowFollowsTheRenderQualityWhileItRuns) {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY: window tests need a display (scripts/test.sh starts Xvfb)";
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no DISPLAY: window tests need a display (scripts/test.sh starts Xvfb)";
     char pattern[] = "/tmp/brawlora-quality-XXXXXX";
     const std::string dir = mkdtemp(pattern);
     Paths::SetUserDataDir(dir);

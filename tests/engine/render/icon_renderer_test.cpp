@@ -9,7 +9,9 @@
 using namespace engine;
 
 namespace {
-const std::uint8_t* At(const Texture& t, int x, int y) { return &t.pixels()[static_cast<size_t>((y * t.width() + x) * 4)]; }
+const std::uint8_t* At(const Texture& t, int x, int y) {
+    return &t.pixels()[static_cast<size_t>((y * t.width() + x) * 4)];
+}
 } // namespace
 
 TEST(IconRenderer, FitsTheModelShowsTheNearestSurfaceAndLeavesTheRestClear) {

@@ -35,7 +35,8 @@ struct Rgb {
 class RenderWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY: window tests need a display (scripts/test.sh starts Xvfb)";
+        if (!std::getenv("DISPLAY"))
+            GTEST_SKIP() << "no DISPLAY: window tests need a display (scripts/test.sh starts Xvfb)";
         window = testsupport::OpenHiddenWindow(640, 360);
         ASSERT_TRUE(window) << "no GL window on this display";
         ASSERT_TRUE(window->renderer().ok());
@@ -218,7 +219,8 @@ TEST_F(RenderWindow, PrimitivesOfAKindDrawTogetherCoarserFarAwayAndNotAtAllOutOf
     }
     EXPECT_EQ(seen["behind"].triangles, 1); // the sky's one triangle
     EXPECT_LT(seen["far"].triangles, seen["near"].triangles);
-    EXPECT_EQ(seen["near"].triangles, 1 + static_cast<long long>(Primitives::UnitSphere()->data().triangles.size() / 3));
+    EXPECT_EQ(seen["near"].triangles,
+              1 + static_cast<long long>(Primitives::UnitSphere()->data().triangles.size() / 3));
     EXPECT_GT(seen["near"].glCalls, 0);
 }
 
@@ -250,7 +252,8 @@ TEST(ScreenshotCommand, WritesAPngOfTheNamedSceneAndRefusesUnknownScenes) {
     EXPECT_GT(rgba[bottom + 1], rgba[bottom] + 40);
     std::filesystem::remove(png);
 
-    const std::string bad = std::string(BRAWLORA_APP) + " --screenshot " + png + " --scene no-such-scene >/dev/null 2>&1";
+    const std::string bad =
+        std::string(BRAWLORA_APP) + " --screenshot " + png + " --scene no-such-scene >/dev/null 2>&1";
     EXPECT_NE(std::system(bad.c_str()), 0);
     EXPECT_FALSE(std::filesystem::exists(png));
 }
@@ -262,13 +265,15 @@ TEST(WindowCommand, TheFirstFrameLogsItsTimeOnceAndTheFirstQuitKeepsTheGlyphsFor
     std::filesystem::create_directories(dir);
     const std::string log = dir + "/stderr.txt";
     auto run = [&] {
-        const std::string cmd = std::string(BRAWLORA_APP) + " --window --frames 3 --width 320 --height 180 --data-dir " +
-                                dir + "/data >/dev/null 2>" + log;
+        const std::string cmd = std::string(BRAWLORA_APP) +
+                                " --window --frames 3 --width 320 --height 180 --data-dir " + dir +
+                                "/data >/dev/null 2>" + log;
         EXPECT_EQ(std::system(cmd.c_str()), 0);
         std::ifstream in(log);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     };
-    const std::regex firstFrame(R"(Window: first frame after ([0-9.]+) s \(main thread ([0-9.]+) s of processor time\))");
+    const std::regex firstFrame(
+        R"(Window: first frame after ([0-9.]+) s \(main thread ([0-9.]+) s of processor time\))");
 
     const std::string first = run();
     std::smatch m;

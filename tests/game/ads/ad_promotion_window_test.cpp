@@ -37,7 +37,8 @@ public:
 class AdPromotionWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY: window tests need a display (scripts/test.sh starts Xvfb)";
+        if (!std::getenv("DISPLAY"))
+            GTEST_SKIP() << "no DISPLAY: window tests need a display (scripts/test.sh starts Xvfb)";
         window = testsupport::OpenHiddenWindow(960, 540);
         ASSERT_TRUE(window) << "no GL window on this display";
         content::RegisterAllContent();
@@ -54,7 +55,8 @@ protected:
         return {pixels[i], pixels[i + 1], pixels[i + 2]};
     }
     void Keep(const std::string& name) {
-        if (const char* d = std::getenv("BRAWLORA_SHOT_DIR")) window->renderer().SaveScreenshot(std::string(d) + "/" + name);
+        if (const char* d = std::getenv("BRAWLORA_SHOT_DIR"))
+            window->renderer().SaveScreenshot(std::string(d) + "/" + name);
     }
     testing_ads::TempUserData userData;
     std::unique_ptr<Window> window;

@@ -35,7 +35,8 @@ namespace {
 class AdsInTheGameWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY: window tests need a display (scripts/test.sh starts Xvfb)";
+        if (!std::getenv("DISPLAY"))
+            GTEST_SKIP() << "no DISPLAY: window tests need a display (scripts/test.sh starts Xvfb)";
         window = testsupport::OpenHiddenWindow(960, 540);
         ASSERT_TRUE(window) << "no GL window on this display";
         content::RegisterAllContent();
@@ -60,7 +61,8 @@ protected:
         testsupport::RunFrames(scene, *window, n, 1.0 / 30.0);
     }
     void Keep(const std::string& name) {
-        if (const char* d = std::getenv("BRAWLORA_SHOT_DIR")) window->renderer().SaveScreenshot(std::string(d) + "/" + name);
+        if (const char* d = std::getenv("BRAWLORA_SHOT_DIR"))
+            window->renderer().SaveScreenshot(std::string(d) + "/" + name);
     }
     // A left click at a point of the reference canvas, through the window's own event queue.
     void Click(const Vec2& reference) {

@@ -71,7 +71,9 @@ TEST_F(AdsManagerTest, WithConsentStoredTheFlagsOfTheStoredAgeGoOutBeforeInitial
     scene.Tick(kFrame);
     const std::vector<std::string> expected = {"restricted true", "consent false", "do-not-sell true", "initialize"};
     EXPECT_EQ(sdk->journal, expected);
-    EXPECT_EQ(log.Count(LogLevel::Info, "Ads privacy for age 12: under age of consent True, user consent False, do not sell True"), 1);
+    EXPECT_EQ(log.Count(LogLevel::Info,
+                        "Ads privacy for age 12: under age of consent True, user consent False, do not sell True"),
+              1);
     Run(5);
     EXPECT_EQ(sdk->journal.size(), expected.size()) << "initialised once";
 }

@@ -33,7 +33,8 @@ protected:
     LocalAdsService* MakeService(LocalAdsService::Failures failures = {}) {
         service = scene.CreateGameObject("Ads")->AddComponent<LocalAdsService>();
         service->failures = failures;
-        service->onSdkInitialized.Add([this](bool ok, const game::AdError&) { journal.push_back(ok ? "initialized" : "init failed"); });
+        service->onSdkInitialized.Add(
+            [this](bool ok, const game::AdError&) { journal.push_back(ok ? "initialized" : "init failed"); });
         Record(service->Rewarded(), "rewarded");
         Record(service->Interstitial(), "interstitial");
         return service;
@@ -185,7 +186,8 @@ TEST_F(LocalAdsServiceTest, ShowingWithNothingLoadedOrWhileAnotherShowsFailsToOp
     service->Rewarded().Show();
     EXPECT_TRUE(journal.empty());
     scene.Tick(kFrame);
-    EXPECT_EQ(journal, (Journal{"rewarded opening", "rewarded opened", "interstitial open failed", "rewarded open failed"}));
+    EXPECT_EQ(journal,
+              (Journal{"rewarded opening", "rewarded opened", "interstitial open failed", "rewarded open failed"}));
 }
 
 TEST_F(LocalAdsServiceTest, ToldToFailItFailsThatStepAndNothingElse) {
@@ -241,14 +243,17 @@ TEST(LocalAdsServiceFailures, ReadFromTheCommandLineWord) {
         const char* text;
         bool ok, init, load, open;
     } cases[] = {
-        {"init", true, true, false, false}, {"load", true, false, true, false}, {"open", true, false, false, true},
-        {"init,open", true, true, false, true}, {"", false, false, false, false}, {"network", false, false, false, false}, {"load,", true, false, true, false},
+        {"init", true, true, false, false},  {"load", true, false, true, false},
+        {"open", true, false, false, true},  {"init,open", true, true, false, true},
+        {"", false, false, false, false},    {"network", false, false, false, false},
+        {"load,", true, false, true, false},
     };
     for (const Case& c : cases) {
         LocalAdsService::Failures f;
         EXPECT_EQ(LocalAdsService::ParseFailures(c.text, f), c.ok) << c.text;
         if (!c.ok) continue;
-        EXPECT_EQ((std::vector<bool>{f.initialization, f.loads, f.opens}), (std::vector<bool>{c.init, c.load, c.open})) << c.text;
+        EXPECT_EQ((std::vector<bool>{f.initialization, f.loads, f.opens}), (std::vector<bool>{c.init, c.load, c.open}))
+            << c.text;
     }
 }
 

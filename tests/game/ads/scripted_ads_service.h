@@ -86,7 +86,9 @@ public:
         for (ScriptedFullScreenAds* a : {&interstitial, &rewarded, &rewardedInterstitial}) a->journal = &journal;
     }
 
-    void SetIsAgeRestrictedUser(bool b) override { journal.push_back(std::string("restricted ") + (b ? "true" : "false")); }
+    void SetIsAgeRestrictedUser(bool b) override {
+        journal.push_back(std::string("restricted ") + (b ? "true" : "false"));
+    }
     void SetHasUserConsent(bool b) override { journal.push_back(std::string("consent ") + (b ? "true" : "false")); }
     void SetDoNotSell(bool b) override { journal.push_back(std::string("do-not-sell ") + (b ? "true" : "false")); }
     void Initialize() override { journal.push_back("initialize"); }

@@ -114,7 +114,8 @@ TEST_F(BareAI, EachLevelTimesJumpsArmSweepsAndSpecialAttacks) {
             EXPECT_GE(gap, l.specialMin);
             EXPECT_LE(gap, l.specialMax + slack);
         }
-        EXPECT_EQ(log.Count(LogLevel::Info, "Zombie 7 requestSpecialAttack?.Invoke();"), static_cast<int>(rec.specials.size()));
+        EXPECT_EQ(log.Count(LogLevel::Info, "Zombie 7 requestSpecialAttack?.Invoke();"),
+                  static_cast<int>(rec.specials.size()));
 
         ASSERT_GE(rec.armChanges.size(), 10u);
         EXPECT_NEAR(rec.armChanges[0], 1, slack);

@@ -41,7 +41,8 @@ protected:
     }
     void TearDown() override { AIController::SetMatchFighters(nullptr, {}); }
 
-    Player* Spawn(game::PlayerId id, game::TeamId team, float x, bool isAI, const char* templ = content::kFighterTemplate) {
+    Player* Spawn(game::PlayerId id, game::TeamId team, float x, bool isAI,
+                  const char* templ = content::kFighterTemplate) {
         GameObject* go = scene.Instantiate(templ, Vec3(x, 0.05f, 0));
         Player* p = go->GetComponent<Player>();
         p->SetUp(id, team, nullptr, Vec3(0, x > 0 ? 180 : 0, 0), isAI);

@@ -21,7 +21,8 @@ void ExpectQuatNear(const Quat& a, const Quat& b) {
 } // namespace
 
 TEST(JointTargets, RestPoseGivesIdentityWhateverTheAxes) {
-    const Vec3 axes[][2] = {{{1, 0, 0}, {0, 1, 0}}, {{-1, 0, 0}, {0, 1, 0}}, {{0, 0, 1}, {1, 1, 0}}, {{0.3f, 0.5f, -0.8f}, {0, 0, 1}}};
+    const Vec3 axes[][2] = {
+        {{1, 0, 0}, {0, 1, 0}}, {{-1, 0, 0}, {0, 1, 0}}, {{0, 0, 1}, {1, 1, 0}}, {{0.3f, 0.5f, -0.8f}, {0, 0, 1}}};
     const Quat rest = Euler(10, 70, -30);
     for (const auto& a : axes)
         for (bool world : {false, true})
@@ -51,11 +52,15 @@ TEST(JointTargets, WrongSpaceLogsButStillWrites) {
     joint->SetConfiguredInWorldSpace(true);
     LogCapture log;
     ConfigurableJointExtensions::SetTargetRotationLocal(*joint, Euler(30, 0, 0), Identity());
-    EXPECT_EQ(log.Count(LogLevel::Error, "SetTargetRotationLocal should not be used with joints that are configured in world space."), 1);
+    EXPECT_EQ(log.Count(LogLevel::Error,
+                        "SetTargetRotationLocal should not be used with joints that are configured in world space."),
+              1);
     ExpectQuatNear(joint->targetRotation(), glm::inverse(Euler(30, 0, 0)));
     joint->SetConfiguredInWorldSpace(false);
     ConfigurableJointExtensions::SetTargetRotation(*joint, Euler(0, 40, 0), Identity());
-    EXPECT_EQ(log.Count(LogLevel::Error, "SetTargetRotation must be used with joints that are configured in world space."), 1);
+    EXPECT_EQ(
+        log.Count(LogLevel::Error, "SetTargetRotation must be used with joints that are configured in world space."),
+        1);
 }
 
 class BodyPartTest : public ::testing::Test {

@@ -42,7 +42,8 @@ protected:
         mc = root->GetComponent<MovementController>();
         input = root->GetComponent<game::InputController>();
         player->SetUp(game::PlayerId::PLAYER_1, game::TeamId::TEAM_1, nullptr, hipDirection, false);
-        game::FighterSounds::SetListener([this](const std::string& clip, float, float) { jumps += clip == "KungfuJump"; });
+        game::FighterSounds::SetListener(
+            [this](const std::string& clip, float, float) { jumps += clip == "KungfuJump"; });
     }
     void TearDown() override { game::FighterSounds::SetListener({}); }
     void Frames(int n) { for (int i = 0; i < n; ++i) scene->Tick(1.0f / 60.0f); }
@@ -62,7 +63,8 @@ TEST_F(FighterTest, StandsStillAndKeepsTheRestStance) {
     const Vec3 hip = mc->hip()->transform().position();
     EXPECT_NEAR(hip.y, content::kFighterHipRestHeight, 0.1f);
     EXPECT_NEAR(hip.x, 0, 0.1f);
-    EXPECT_FALSE(mc->WalkFoward_Balance || mc->WalkBack_Balance || mc->IsStepingLeft_Balance || mc->IsStepingRight_Balance);
+    EXPECT_FALSE(mc->WalkFoward_Balance || mc->WalkBack_Balance || mc->IsStepingLeft_Balance ||
+                 mc->IsStepingRight_Balance);
     EXPECT_NEAR(mc->chest()->joint()->targetRotation().x, -0.03f, 0.01f);
 }
 
@@ -70,7 +72,9 @@ TEST_F(FighterTest, AimFollowsTheStick) {
     Spawn();
     Frames(2);
     struct Case { Vec2 stick; game::Facing facing; float pitch; };
-    const Case cases[] = {{{1, 0}, game::Facing::RIGHT, 270}, {{0, 1}, game::Facing::RIGHT, 180}, {{-0.1f, 0}, game::Facing::RIGHT, 90},
+    const Case cases[] = {{{1, 0}, game::Facing::RIGHT, 270},
+                          {{0, 1}, game::Facing::RIGHT, 180},
+                          {{-0.1f, 0}, game::Facing::RIGHT, 90},
                           {{-1, 0}, game::Facing::LEFT, 270}};
     for (const Case& c : cases) {
         input->requestRun.Invoke(c.stick);
@@ -89,7 +93,8 @@ TEST_F(FighterTest, RunningDrivesTheLegsAndPushesTheHip) {
     Frames(2);
     input->requestRun.Invoke(Vec2(0, 1));  // straight up: x is not positive, so the push is towards -x
     Frames(1);
-    for (int i : {MovementController::RIGHT_THIGH, MovementController::RIGHT_SHIN, MovementController::LEFT_THIGH, MovementController::LEFT_SHIN}) {
+    for (int i : {MovementController::RIGHT_THIGH, MovementController::RIGHT_SHIN, MovementController::LEFT_THIGH,
+                  MovementController::LEFT_SHIN}) {
         EXPECT_EQ(mc->bodyParts[i]->joint()->angularXDrive().positionSpring, mc->positionSpring_Control);
         EXPECT_EQ(mc->bodyParts[i]->joint()->angularXDrive().positionDamper, mc->positionDamper_Control);
     }
@@ -278,11 +283,13 @@ TEST_F(FighterTest, AFighterAsleepOnItsFeetRespondsAtOnce) {
     auto hip = [this] { return mc->hip()->transform().position(); };
     auto lying = [this] { return mc->hip()->transform().position().y >= mc->chest()->transform().position().y - 0.1f; };
     const Case cases[] = {
-        {"run", none, [this] { input->requestRun.Invoke(Vec2(1, 0)); }, [&](Vec3 before) { return hip().x - before.x > 0.3f; }},
+        {"run", none, [this] { input->requestRun.Invoke(Vec2(1, 0)); },
+         [&](Vec3 before) { return hip().x - before.x > 0.3f; }},
         {"run the other way", none, [this] { input->requestRun.Invoke(Vec2(-1, 0)); },
          [&](Vec3 before) { return mc->facing == game::Facing::LEFT && before.x - hip().x > 0.3f; }},
         {"jump", [this] { input->requestJump.Invoke(); }, none, [&](Vec3 before) { return hip().y - before.y > 1.0f; }},
-        {"blow", [this] { mc->chest()->rb()->AddForce(Vec3(300, 0, 0), ForceMode::Impulse); }, none, [&](Vec3) { return lying(); }},
+        {"blow", [this] { mc->chest()->rb()->AddForce(Vec3(300, 0, 0), ForceMode::Impulse); }, none,
+         [&](Vec3) { return lying(); }},
         {"thrown body",
          [this] {
              // Something heavy flies into the chest: nothing calls the fighter, only the contact.
@@ -312,7 +319,8 @@ TEST_F(FighterTest, AFighterAsleepOnItsFeetRespondsAtOnce) {
             c.perFrame();
             Frames(1);
             if (i == 0 && std::string(c.what) != "thrown body") {
-                for (const auto& part : mc->bodyParts) EXPECT_FALSE(part->rb()->IsSleeping()) << c.what << ": " << part->name();
+                for (const auto& part : mc->bodyParts)
+                    EXPECT_FALSE(part->rb()->IsSleeping()) << c.what << ": " << part->name();
             }
             responded = c.responded(before);
         }

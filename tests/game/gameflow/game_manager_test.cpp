@@ -24,7 +24,8 @@ namespace {
 using State = GameManager::GameState;
 
 int LiveZombies(const GameManager& gm) {
-    return static_cast<int>(std::count_if(gm.zombies.begin(), gm.zombies.end(), [](const Handle<Player>& z) { return z.get(); }));
+    return static_cast<int>(
+        std::count_if(gm.zombies.begin(), gm.zombies.end(), [](const Handle<Player>& z) { return z.get(); }));
 }
 
 } // namespace
@@ -266,7 +267,8 @@ TEST_F(FlowTest, TheBannerNamesTheWinnerByModeAndTheScoreInSurvival) {
         else gm->EndGame();
         EXPECT_EQ(gm->MatchResultText(), c.text);
         // Both defeated in the end: the first defeat decided the match.
-        if (c.mode != GameMode::SURVIVAL && c.defeated >= 0) gm->players()[1 - static_cast<size_t>(c.defeated)]->FallIntoTheAbyss();
+        if (c.mode != GameMode::SURVIVAL && c.defeated >= 0)
+            gm->players()[1 - static_cast<size_t>(c.defeated)]->FallIntoTheAbyss();
         EXPECT_EQ(gm->MatchResultText(), c.text);
     }
 }

@@ -21,7 +21,8 @@ namespace fs = std::filesystem;
 namespace {
 
 std::shared_ptr<SoundClip> Entry(const std::string& name, float seconds) {
-    return std::make_shared<SoundClip>(SoundClip{name, AudioClip::FromFloats(name, 1, 1000, std::vector<float>(size_t(seconds * 1000), 0.3f))});
+    return std::make_shared<SoundClip>(
+        SoundClip{name, AudioClip::FromFloats(name, 1, 1000, std::vector<float>(size_t(seconds * 1000), 0.3f))});
 }
 
 class AudioManagerTest : public ::testing::Test {
@@ -47,7 +48,8 @@ protected:
         m->mixer = mixer;
         m->sfxAudioSource = sfx;
         m->musicAudioSource = music;
-        m->clips = {Entry("MainMenuMusic", 30), Entry("FightingMusic_1", 30), Entry("Hit", 0.2f), Entry("Click", 0.05f)};
+        m->clips = {Entry("MainMenuMusic", 30), Entry("FightingMusic_1", 30), Entry("Hit", 0.2f),
+                    Entry("Click", 0.05f)};
         scene.Tick(1.0f / 60); // Start
         return m;
     }
@@ -79,8 +81,14 @@ TEST_F(AudioManagerTest, FirstStartUsesNinetyPercentForBoth) {
 }
 
 TEST_F(AudioManagerTest, StoredVolumesDriveTheMixerAndUnusableOnesReadAsTheDefault) {
-    const struct { float stored, volume, db; } cases[] = {
-        {0, 0, -80}, {1, 1, 0}, {0.5f, 0.5f, -6.0206f}, {NAN, 0.9f, -0.9151f}, {1.5f, 0.9f, -0.9151f}, {-0.2f, 0.9f, -0.9151f},
+    const struct { float stored, volume, db;
+    } cases[] = {
+        {0, 0, -80},
+        {1, 1, 0},
+        {0.5f, 0.5f, -6.0206f},
+        {NAN, 0.9f, -0.9151f},
+        {1.5f, 0.9f, -0.9151f},
+        {-0.2f, 0.9f, -0.9151f},
     };
     for (const auto& c : cases) {
         PlayerPrefs::SetFloat("SfxVolume", c.stored);
@@ -247,7 +255,8 @@ TEST_F(AudioManagerTest, ClipsStillBeingMadePlayWithoutWaiting) {
     std::promise<std::vector<std::int16_t>> track, hit;
     int asked = 0;
     auto pending = [&](const char* name, std::promise<std::vector<std::int16_t>>& p) {
-        return std::make_shared<SoundClip>(SoundClip{name, AudioClip::Pending(name, 1, 1000, p.get_future(), [&] { ++asked; })});
+        return std::make_shared<SoundClip>(
+            SoundClip{name, AudioClip::Pending(name, 1, 1000, p.get_future(), [&] { ++asked; })});
     };
     m->clips = {pending("FightingMusic_1", track), pending("Hit", hit)};
     m->PlayMusic("FightingMusic_1");

@@ -371,7 +371,8 @@ TEST_F(Framing, ANewcomerIsEasedIntoViewInsteadOfJumpedTo) {
         Frames(1);
         biggestStep = std::max(biggestStep, std::abs(front->fieldOfView - previous));
         previous = front->fieldOfView;
-        if (framesToFrameAll < 0 && rig->FieldOfViewToFrame({a->position(), b->position(), newcomer->position()}, 2340.0f / 1080) <= front->fieldOfView)
+        if (framesToFrameAll < 0 && rig->FieldOfViewToFrame({a->position(), b->position(), newcomer->position()},
+                                                            2340.0f / 1080) <= front->fieldOfView)
             framesToFrameAll = i;
     }
     EXPECT_LT(biggestStep, 4.0f) << "degrees in one frame";

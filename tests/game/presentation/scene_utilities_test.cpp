@@ -21,12 +21,15 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-bool SameRotation(const Quat& a, const Quat& b, float eps = 1e-4f) { return std::abs(std::abs(glm::dot(a, b)) - 1) < eps; }
+bool SameRotation(const Quat& a, const Quat& b, float eps = 1e-4f) {
+    return std::abs(std::abs(glm::dot(a, b)) - 1) < eps;
+}
 
 class Utilities : public ::testing::Test {
 protected:
     void SetUp() override { scene.MakeCurrent(); }
-    GameObject* Object(const char* name, const Vec3& at = Vec3(0), const Quat& rotation = Identity(), GameObject* parent = nullptr) {
+    GameObject* Object(const char* name, const Vec3& at = Vec3(0), const Quat& rotation = Identity(),
+                       GameObject* parent = nullptr) {
         GameObject* go = scene.CreateGameObject(name, parent ? &parent->transform() : nullptr);
         go->transform().SetLocalPosition(at);
         go->transform().SetLocalRotation(rotation);

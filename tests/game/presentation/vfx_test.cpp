@@ -62,7 +62,8 @@ TEST_F(VfxTest, ABusyFightMakesExtraInstancesAndKeepsTwenty) {
 TEST_F(VfxTest, OnlyTheExactNamesSpawn) {
     VfxManager* m = MakeManager();
     LogCapture log;
-    for (const char* name : {"vfxblood", "VFXBLOOD", "VfxBlood ", "blood", "VfxWeaponhit", ""}) m->SpawnVfx(name, Vec3(0));
+    for (const char* name : {"vfxblood", "VFXBLOOD", "VfxBlood ", "blood", "VfxWeaponhit", ""})
+        m->SpawnVfx(name, Vec3(0));
     EXPECT_EQ(m->vfxBloodPool()->CountAll(), 0);
     EXPECT_EQ(m->vfxWeaponHitPool()->CountAll(), 0);
     EXPECT_TRUE(log.entries().empty());

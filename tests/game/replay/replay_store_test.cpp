@@ -13,7 +13,8 @@ using namespace game;
 namespace {
 
 struct TempFolder {
-    std::filesystem::path path = std::filesystem::temp_directory_path() / ("replay-store-test-" + std::to_string(::getpid()));
+    std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("replay-store-test-" + std::to_string(::getpid()));
     TempFolder() { std::filesystem::remove_all(path); }
     ~TempFolder() { std::filesystem::remove_all(path); }
     std::string replays() const { return ReplayFolder(path.string()); }

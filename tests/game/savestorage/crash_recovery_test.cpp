@@ -31,7 +31,9 @@ struct Snapshot {
     BRAWLORA_SAVE_RECORD(Snapshot, generation, fill)
 };
 
-Snapshot Make(int generation) { return {generation, std::string(256 * 1024, static_cast<char>('a' + generation % 26))}; }
+Snapshot Make(int generation) {
+    return {generation, std::string(256 * 1024, static_cast<char>('a' + generation % 26))};
+}
 
 bool IsWhole(const Snapshot& s) { return s.fill == Make(s.generation).fill; }
 
@@ -56,7 +58,8 @@ TEST(CrashRecovery, AKilledSaveLeavesTheOldOrTheNewRecordAndTheNextSaveCleansUp)
     // moment within the next two saves' time.
     const auto started = std::chrono::steady_clock::now();
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(SaveSystem::Save(file, Make(0)));
-    const auto saveTime = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started) / 3;
+    const auto saveTime =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started) / 3;
 
     std::mt19937 rng(15);
     int lastSeen = 0, leftovers = 0;

@@ -12,7 +12,8 @@ using namespace game;
 namespace {
 std::vector<std::uint8_t> Hex(const std::string& hex) {
     std::vector<std::uint8_t> bytes;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) bytes.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
     return bytes;
 }
 std::string ToHex(const std::uint8_t* p, std::size_t n) {
@@ -85,7 +86,8 @@ TEST(Base64, EncodesAndDecodesTheStandardAlphabet) {
         EXPECT_EQ(Base64Decode(text), bytes);
     }
     EXPECT_EQ(Base64Decode("Zm9v\r\nYmFy\n"), "foobar"); // line breaks are ignored
-    for (const char* bad : {"Zm9", "Zm9v!A==", "Z===", "Zg=a", "=Zg="}) EXPECT_THROW(Base64Decode(bad), SaveDecodeError) << bad;
+    for (const char* bad : {"Zm9", "Zm9v!A==", "Z===", "Zg=a", "=Zg="})
+        EXPECT_THROW(Base64Decode(bad), SaveDecodeError) << bad;
 }
 
 TEST(SimpleEncoder, EncodedTextDecodesToItsInputAndDiffersEachTime) {
@@ -135,5 +137,6 @@ TEST(SimpleEncoder, AWrongPasswordOrDamagedTextRaisesAnErrorNeverTheText) {
 }
 
 TEST(SimpleEncoder, RandomEntropyIsFreshEachCall) {
-    EXPECT_NE(SaveGameSimpleEncoder::Generate256BitsOfRandomEntropy(), SaveGameSimpleEncoder::Generate256BitsOfRandomEntropy());
+    EXPECT_NE(SaveGameSimpleEncoder::Generate256BitsOfRandomEntropy(),
+              SaveGameSimpleEncoder::Generate256BitsOfRandomEntropy());
 }

@@ -18,7 +18,8 @@ constexpr const char* kNoMesh = "Test.IconOfNothing";
 // A box whose colour comes from the random sequence, so the picture shows which draws built it.
 GameObject* BuildTintedBox(Scene& scene) {
     GameObject* root = scene.CreateGameObject("Box");
-    root->AddComponent<MeshRenderer>(Primitives::Box(Vec3(1)), Color(Random::Value(), Random::Value(), Random::Value()));
+    root->AddComponent<MeshRenderer>(Primitives::Box(Vec3(1)),
+                                     Color(Random::Value(), Random::Value(), Random::Value()));
     return root;
 }
 

@@ -58,7 +58,8 @@ void Collect(Transform& root, std::vector<Target>& out) {
 // The shown labels under `root` with something to read.
 void CollectTexts(Transform& root, std::vector<Text*>& out) {
     if (!root.gameObject().activeInHierarchy()) return;
-    if (Text* t = root.gameObject().GetComponent<Text>(); t && t->visible() && !t->text.empty() && t->drawAlpha() > 0.05f) {
+    if (Text* t = root.gameObject().GetComponent<Text>();
+        t && t->visible() && !t->text.empty() && t->drawAlpha() > 0.05f) {
         const Rect seen = t->clipRect().Intersect(t->rect());
         if (seen.width > 0 && seen.height > 0) out.push_back(t);
     }
@@ -90,7 +91,8 @@ protected:
         if (targets.empty()) return; // a board to read, nothing to touch
         const Target* smallest = &targets[0];
         for (const Target& t : targets) {
-            if (std::min(t.area.width, t.area.height) < std::min(smallest->area.width, smallest->area.height)) smallest = &t;
+            if (std::min(t.area.width, t.area.height) < std::min(smallest->area.width, smallest->area.height))
+                smallest = &t;
             EXPECT_GE(t.area.width, kMinTarget - 0.5f) << screen << ": " << t.name;
             EXPECT_GE(t.area.height, kMinTarget - 0.5f) << screen << ": " << t.name;
         }
@@ -101,12 +103,12 @@ protected:
                 const Rect o = targets[i].reach.Intersect(targets[j].reach);
                 if (o.width <= 0.5f || o.height <= 0.5f) continue;
                 if (Inside(targets[j].reach, targets[i].reach) || Inside(targets[i].reach, targets[j].reach)) continue;
-                ADD_FAILURE() << screen << ": " << targets[i].name << " and " << targets[j].name << " overlap by " << o.width
-                              << " x " << o.height;
+                ADD_FAILURE() << screen << ": " << targets[i].name << " and " << targets[j].name << " overlap by "
+                              << o.width << " x " << o.height;
             }
         std::printf("  %-26s %6.0f x %-6.0f %5.1f x %-5.1f css px  %s\n", screen.c_str(), smallest->area.width,
-                    smallest->area.height, smallest->area.width / kUnitsPerCssPx, smallest->area.height / kUnitsPerCssPx,
-                    smallest->name.c_str());
+                    smallest->area.height, smallest->area.width / kUnitsPerCssPx,
+                    smallest->area.height / kUnitsPerCssPx, smallest->name.c_str());
     }
     void CheckTexts(const std::string& screen, Transform& root) {
         std::vector<Text*> texts;
@@ -161,9 +163,10 @@ protected:
         Frame();
         Check("customization", ContentOf(gm->playerCustomizationPanel));
         using Open = void (PlayerCustomizationPanel::*)(PlayerId);
-        const std::pair<const char*, Open> lists[] = {{"customization weapons", &PlayerCustomizationPanel::ShowWeaponList},
-                                                      {"customization hair", &PlayerCustomizationPanel::ShowHairStyleList},
-                                                      {"customization skins", &PlayerCustomizationPanel::ShowSkinList}};
+        const std::pair<const char*, Open> lists[] = {
+            {"customization weapons", &PlayerCustomizationPanel::ShowWeaponList},
+            {"customization hair", &PlayerCustomizationPanel::ShowHairStyleList},
+            {"customization skins", &PlayerCustomizationPanel::ShowSkinList}};
         for (auto [name, open] : lists) {
             (custom->*open)(PlayerId::PLAYER_1);
             (custom->*open)(PlayerId::PLAYER_2);

@@ -42,8 +42,9 @@ TEST(MeleeWeapon, NoHitOnAnAllyADefeatedFighterAPartJustPushedOrWithoutAnOwner) 
         const char* what;
         bool ally, defeated, pushed, deactivated;
     };
-    for (const Case c : {Case{"ally", true, false, false, false}, Case{"defeated", false, true, false, false},
-                         Case{"just pushed", false, false, true, false}, Case{"deactivated", false, false, false, true}}) {
+    for (const Case c :
+         {Case{"ally", true, false, false, false}, Case{"defeated", false, true, false, false},
+          Case{"just pushed", false, false, true, false}, Case{"deactivated", false, false, false, true}}) {
         WeaponArena a(3, true, c.ally ? TeamId::TEAM_1 : TeamId::TEAM_2);
         auto* bat = a.Arm<BaseballBat>(a.p1, "Weapon.BaseballBat");
         a.Run(0.1f);

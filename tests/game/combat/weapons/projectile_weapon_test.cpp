@@ -21,8 +21,8 @@ TEST(Fan, SquareOfTheRoundedRootWithOffsetsFromMinusHalfToJustBelowHalf) {
         int expected;
         float first, last;  // the y (and z) offsets of the first and last direction
     };
-    for (const Case c : {Case{25, 0.1f, 25, -0.25f, 0.15f}, Case{4, 0.05f, 4, -0.05f, 0.0f}, Case{10, 0.1f, 9, -0.15f, 0.05f},
-                         Case{0, 0.1f, 0, 0, 0}}) {
+    for (const Case c : {Case{25, 0.1f, 25, -0.25f, 0.15f}, Case{4, 0.05f, 4, -0.05f, 0.0f},
+                         Case{10, 0.1f, 9, -0.15f, 0.05f}, Case{0, 0.1f, 0, 0, 0}}) {
         const auto d = FanDirections(c.count, c.step, up);
         ASSERT_EQ(static_cast<int>(d.size()), c.expected) << c.count;
         if (d.empty()) continue;
@@ -59,7 +59,8 @@ TEST(Arbalest, FiresTwentyFiveArrowsWhenLoadedThenReloadsInASecond) {
     EXPECT_EQ(arbalest->outOfPoolList().size(), 25u);
     a.Run(0.05f);
     EXPECT_FALSE(arbalest->staticArrow->activeSelf());
-    EXPECT_LT(glm::length(arbalest->lineRenderer->GetPosition(1) - arbalest->stringPoint2->transform().position()), 1e-4f);
+    EXPECT_LT(glm::length(arbalest->lineRenderer->GetPosition(1) - arbalest->stringPoint2->transform().position()),
+              1e-4f);
     for (const auto& go : arbalest->outOfPoolList()) {
         auto* arrow = go->GetComponent<Arrow>();
         EXPECT_TRUE(arrow->isShooted);
@@ -99,7 +100,8 @@ TEST(Arrow, StuckInTheGroundItReturnsToThePoolTenSecondsAfterItsLaunch) {
     EXPECT_FALSE(arrow->col->enabled()) << "a stuck arrow takes no part in contacts";
     GameObject* ground = a.scene.Find("Ground");
     ASSERT_NE(ground, nullptr);
-    EXPECT_TRUE(go->transform().IsChildOf(ground->transform()) || go->transform().parent() == ground->transform().parent());
+    EXPECT_TRUE(go->transform().IsChildOf(ground->transform()) ||
+                go->transform().parent() == ground->transform().parent());
     const Vec3 stuckAt = go->transform().position();
     a.Run(8.8f);
     EXPECT_TRUE(go->activeSelf());
@@ -135,7 +137,8 @@ TEST(Arrow, HitsAnEnemyOnceSticksInItAndPassesThingsThatAreNeitherEnemyNorGround
     // The thigh's scale (1, 1, 1) has length √3: the arrow goes to the thigh's parent.
     EXPECT_EQ(arrow->transform().parent(), thigh->transform().parent());
     EXPECT_TRUE(arrow->rb->isKinematic());
-    EXPECT_EQ(log.Count(LogLevel::Info, " => Bullet => OnHitEnemyBodyPart(" + thigh->name() + ") =>  hit?.Invoke()"), 1);
+    EXPECT_EQ(log.Count(LogLevel::Info, " => Bullet => OnHitEnemyBodyPart(" + thigh->name() + ") =>  hit?.Invoke()"),
+              1);
     arrow->OnTriggerEnter(*WeaponArena::ColliderOf(thigh));  // stuck: no second hit
     EXPECT_EQ(a.p2->health(), 100 - arrow->damage);
 }

@@ -50,7 +50,8 @@ struct WeaponArena {
     // The weapon instance under the fighter's holder, set up with `id` like the fighter does.
     template <class W>
     W* Arm(game::Player* p, const std::string& templateName, int id = 1) {
-        engine::GameObject* go = scene.Instantiate(templateName, engine::Vec3(0), engine::Identity(), &p->weaponHolder->transform());
+        engine::GameObject* go =
+            scene.Instantiate(templateName, engine::Vec3(0), engine::Identity(), &p->weaponHolder->transform());
         go->transform().SetLocalPosition(engine::Vec3(0));
         go->transform().SetLocalRotation(engine::Identity());
         p->activeWeaponGO = go;
@@ -69,13 +70,16 @@ struct WeaponArena {
         Run(kFrame);
     }
 
-    static game::BodyPart* Part(game::Player* p, int segment) { return p->movementController->bodyParts[segment].get(); }
+    static game::BodyPart* Part(game::Player* p, int segment) {
+        return p->movementController->bodyParts[segment].get();
+    }
     static engine::Collider* ColliderOf(game::BodyPart* part) { return part->GetComponent<engine::Collider>(); }
 
     // Reports a trigger contact of the weapon's first relay with `touched`, as the physics would.
     static void Touch(game::MeleeWeapon& weapon, engine::Collider* touched) {
         for (const auto& handle : weapon.childPhysicEvents)
-            if (game::PhysicEvent* relay = handle.get()) return relay->triggerEnter.Invoke(&relay->gameObject(), touched);
+            if (game::PhysicEvent* relay = handle.get())
+                return relay->triggerEnter.Invoke(&relay->gameObject(), touched);
     }
 };
 
