@@ -138,8 +138,8 @@ const std::vector<int> kOwnedSkins = {1, 2};
 } // namespace
 
 void AuthorWeaponCatalog(game::WeaponManager& catalog) {
-    catalog.weaponDefinitions_.clear();
-    catalog.zombieWeaponDefinitions_.clear();
+    catalog._WeaponDefinitions.clear();
+    catalog._ZombieWeaponDefinitions.clear();
     for (const WeaponRow& w : kWeapons) {
         auto d = std::make_shared<game::WeaponDefinition>();
         d->ID = w.id;
@@ -147,22 +147,22 @@ void AuthorWeaponCatalog(game::WeaponManager& catalog) {
         d->price = w.price;
         d->prefab = WeaponTemplate(w);
         d->weaponPreviewPrefab = PreviewTemplate(w);
-        catalog.weaponDefinitions_.push_back(d);
+        catalog._WeaponDefinitions.push_back(d);
         for (int z : kZombieWeapons)
-            if (z == w.id) catalog.zombieWeaponDefinitions_.push_back(d);
+            if (z == w.id) catalog._ZombieWeaponDefinitions.push_back(d);
     }
 }
 
 void AuthorSkinCatalog(game::SkinManager& catalog) {
-    catalog.hairStyleDefinitions_.clear();
-    catalog.skinDefinitions_.clear();
+    catalog._HairStyleDefinitions.clear();
+    catalog._SkinDefinitions.clear();
     for (const HairRow& h : HairRows()) {
         auto d = std::make_shared<game::HairStyleDefinition>();
         d->ID = h.id;
         d->itemName = h.name;
         d->price = h.price;
         d->prefab = h.prefab;
-        catalog.hairStyleDefinitions_.push_back(d);
+        catalog._HairStyleDefinitions.push_back(d);
     }
     for (const SkinRow& s : kSkins) {
         auto d = std::make_shared<game::SkinDefinition>();
@@ -171,7 +171,7 @@ void AuthorSkinCatalog(game::SkinManager& catalog) {
         d->color = s.color;
         d->priceType = s.priceType;
         d->price = s.price;
-        catalog.skinDefinitions_.push_back(d);
+        catalog._SkinDefinitions.push_back(d);
     }
 }
 
@@ -185,13 +185,13 @@ const std::vector<std::string>& MapIds() {
 }
 
 void AuthorMapCatalog(game::MapManager& catalog) {
-    catalog.mapDefinitions_.clear();
+    catalog._MapDefinitions.clear();
     for (const MapEntry& m : Maps()) {
         auto d = std::make_shared<game::MapDefinition>();
         d->ID = m.id;
         d->mapName = m.name;
         d->prefab = m.templateName;
-        catalog.mapDefinitions_.push_back(d);
+        catalog._MapDefinitions.push_back(d);
     }
     catalog.defaultUnlockedMapIds = MapIds();
 }

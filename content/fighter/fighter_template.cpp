@@ -664,7 +664,7 @@ void AddHealthBar(Scene& scene, GameObject& root, const Skeleton& sk, const Look
     text->characterSize = 0.16f;
     text->color = engine::Color::White();
     auto* bar = barRoot->AddComponent<game::HealthBarUI>();
-    bar->owner_ = &root;
+    bar->m_Owner = &root;
     bar->content = barContent;
     bar->bar = fill;
     bar->healthTextLabel = text;

@@ -49,7 +49,7 @@ P* NewPanel(Scene& scene, Transform& canvas, const std::string& name, GameObject
     content = scene.CreateGameObject("Content", &holder->transform());
     content->AddComponent<Widget>()->Stretch();
     P* panel = holder->AddComponent<P>();
-    panel->id_ = name;
+    panel->_Id = name;
     panel->content = content;
     return panel;
 }

@@ -84,9 +84,9 @@ void WireMelee(game::MeleeWeapon& weapon, GameObject* lead, GameObject* model, G
 }
 
 void TuneContactHit(game::MeleeWeapon& weapon, const ContactHit& hit) {
-    weapon.damage_ = hit.damage;
+    weapon.m_Damage = hit.damage;
     weapon.pushEnemyForce = hit.push;
-    weapon.specialAttackPeriod_ = hit.chargeSeconds;
+    weapon._SpecialAttackPeriod = hit.chargeSeconds;
 }
 
 } // namespace content::weapon_parts

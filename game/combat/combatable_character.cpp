@@ -43,10 +43,10 @@ void PlaySound(const char* soundName, float pitch) {
 }
 } // namespace
 
-void CombatableCharacter::Awake() { statController_ = GetComponent<StatController>(); }
+void CombatableCharacter::Awake() { m_StatController = GetComponent<StatController>(); }
 
 void CombatableCharacter::OnEnable() {
-    StatController* controller = statController_.get();
+    StatController* controller = m_StatController.get();
     if (!controller) {
         engine::Log::Error(name() + " has no StatController: it cannot take damage");
         return;
@@ -60,7 +60,7 @@ void CombatableCharacter::OnEnable() {
 }
 
 void CombatableCharacter::OnDisable() {
-    StatController* controller = statController_.get();
+    StatController* controller = m_StatController.get();
     if (controller && subscribedToController_) {
         controller->initialized.Remove(this, &CombatableCharacter::OnStatControllerInitialized);
         controller->willUninitialize.Remove(this, &CombatableCharacter::OnStatControllerWillUninitialize);
@@ -70,7 +70,7 @@ void CombatableCharacter::OnDisable() {
 }
 
 Health* CombatableCharacter::FindHealth() const {
-    StatController* controller = statController_.get();
+    StatController* controller = m_StatController.get();
     if (!controller) return nullptr;
     return dynamic_cast<Health*>(controller->GetStat(k_Health));
 }
@@ -98,14 +98,14 @@ void CombatableCharacter::OnStatControllerInitialized() {
         h->appliedModifier.Add(this, &CombatableCharacter::OnAppliedModifier);
         subscribedHealth_ = h;
     }
-    isInitialized_ = true;
+    m_IsInitialized = true;
     initialized.Invoke();
 }
 
 void CombatableCharacter::OnStatControllerWillUninitialize() {
     willUninitialize.Invoke();
     // The stat lives as long as its controller; without the controller there is nothing to leave.
-    if (subscribedHealth_ && statController_) {
+    if (subscribedHealth_ && m_StatController) {
         subscribedHealth_->valueChanged.Remove(this, &CombatableCharacter::OnHealthValueChanged);
         subscribedHealth_->currentValueChanged.Remove(this, &CombatableCharacter::OnHealthCurrentValueChanged);
         subscribedHealth_->appliedModifier.Remove(this, &CombatableCharacter::OnAppliedModifier);
@@ -148,7 +148,7 @@ void CombatableCharacter::FallIntoTheAbyss() {
 }
 
 void CombatableCharacter::Defeat(const char* cause) {
-    state_ = State::DEAD;
+    _State = State::DEAD;
     isDefeated_ = true;
     onDefeated.Invoke(*this);
     engine::Log::Info(name() + cause);

@@ -34,12 +34,12 @@ public:
     // Key of the health stat.
     static constexpr const char* k_Health = "Health";
 
-    TeamId team() const { return team_; }
-    State state() const { return state_; }
+    TeamId team() const { return _Team; }
+    State state() const { return _State; }
     // The "Health" stat's current value and value, looked up on every read (0 without the stat).
     std::int32_t health() const override;
     std::int32_t maxHealth() const override;
-    bool isInitialized() const override { return isInitialized_; }
+    bool isInitialized() const override { return m_IsInitialized; }
     bool isDefeated() const { return isDefeated_; }
 
     // A positive modifier of this magnitude was applied.
@@ -58,7 +58,7 @@ protected:
     void OnEnable() override;
     void OnDisable() override;
 
-    TeamId team_ = TeamId::TEAM_1;
+    TeamId _Team = TeamId::TEAM_1;
 
 private:
     Health* FindHealth() const;
@@ -69,10 +69,10 @@ private:
     void OnHealthValueChanged();
     void Defeat(const char* cause);
 
-    State state_ = State::PREPARE;
-    bool isInitialized_ = false;
+    State _State = State::PREPARE;
+    bool m_IsInitialized = false;
     bool isDefeated_ = false;
-    engine::Handle<StatController> statController_;
+    engine::Handle<StatController> m_StatController;
     // The stat we subscribed to (owned by the stat controller; valid while it lives).
     Health* subscribedHealth_ = nullptr;
     bool subscribedToController_ = false;

@@ -18,13 +18,13 @@
 
 namespace game {
 
-IDamageable* HealthBarUI::damageable() const { return damageable_.get(); }
+IDamageable* HealthBarUI::damageable() const { return m_Damageable.get(); }
 
 void HealthBarUI::Awake() {
-    engine::GameObject* owner = owner_.get();
+    engine::GameObject* owner = m_Owner.get();
     if (!owner) return;
     if (IDamageable* d = owner->GetComponent<IDamageable>())
-        damageable_ = engine::Handle<IDamageable>(d, dynamic_cast<engine::Object*>(d));
+        m_Damageable = engine::Handle<IDamageable>(d, dynamic_cast<engine::Object*>(d));
 #if BRAWLORA_HAS_RENDER
     // The fill's mesh is under `bar`; the frame is the other mesh of the content.
     if (engine::GameObject* fill = bar.get()) fill_ = fill->GetComponentInChildren<engine::MeshRenderer>();

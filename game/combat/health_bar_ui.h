@@ -27,7 +27,7 @@ public:
     // The visible part of the bar, shown and hidden as a whole (may be none).
     engine::Handle<engine::GameObject> content;
     // The character whose health is shown; set before the bar is created (authored).
-    engine::Handle<engine::GameObject> owner_;
+    engine::Handle<engine::GameObject> m_Owner;
     // Where the bar floats: this transform's position plus `offset` (none: the bar stays put).
     engine::Handle<engine::GameObject> followTarget;
     engine::Vec3 offset{0, 0.6f, 0};
@@ -76,7 +76,7 @@ private:
     void Colour();
     engine::Vec3 Stacked(engine::Vec3 position, const engine::Quat& facing);
 
-    engine::Handle<IDamageable> damageable_;
+    engine::Handle<IDamageable> m_Damageable;
     engine::Handle<engine::MeshRenderer> fill_, frame_;
     bool subscribedLifecycle_ = false;
     bool subscribedHealth_ = false;

@@ -25,26 +25,26 @@ bool EqualsIgnoreCase(const std::string& a, const std::string& b) {
 // ---- Stat
 
 Stat::Stat(std::shared_ptr<const StatDefinition> definition, StatController* controller)
-    : definition_(std::move(definition)), controller_(controller) {}
+    : m_Definition(std::move(definition)), m_Controller(controller) {}
 
 void Stat::Initialize() { CalculateValue(); }
 
 void Stat::CalculateValue() {
     std::int64_t value = baseValue();
     // Stable: modifiers of one type keep the order they came in, whatever the C++ library.
-    std::stable_sort(modifiers_.begin(), modifiers_.end(),
+    std::stable_sort(m_Modifiers.begin(), m_Modifiers.end(),
                      [](const StatModifier& a, const StatModifier& b) { return a.type() < b.type(); });
-    for (const StatModifier& m : modifiers_) {
+    for (const StatModifier& m : m_Modifiers) {
         switch (m.type()) {
         case ModifierOperationType::Additive: value = Saturate32(value + m.magnitude()); break;
         case ModifierOperationType::Multiplicative: value = Saturate32(value * m.magnitude()); break;
         case ModifierOperationType::Override: break;
         }
     }
-    const std::int64_t max = definition_->maxValue();
+    const std::int64_t max = m_Definition->maxValue();
     const auto result = static_cast<std::int32_t>((max < 0 || value < max) ? value : max);
-    if (result != value_) {
-        value_ = result;
+    if (result != m_Value) {
+        m_Value = result;
         valueChanged.Invoke();
     }
 }
@@ -52,15 +52,15 @@ void Stat::CalculateValue() {
 // ---- Health
 
 Health::Health(std::shared_ptr<const StatDefinition> definition, StatController* controller, TagController* tags)
-    : Stat(std::move(definition), controller), tagController_(tags) {}
+    : Stat(std::move(definition), controller), m_TagController(tags) {}
 
 void Health::Initialize() {
     CalculateValue();
-    currentValue_ = value_;
+    m_CurrentValue = m_Value;
 }
 
 void Health::ApplyModifier(const StatModifier& modifier) {
-    const std::int64_t c = currentValue_;
+    const std::int64_t c = m_CurrentValue;
     const std::int64_t m = modifier.magnitude();
     std::int64_t candidate = c;
     switch (modifier.type()) {
@@ -70,10 +70,10 @@ void Health::ApplyModifier(const StatModifier& modifier) {
     default: break;
     }
     if (candidate < 0) candidate = 0;
-    else if (candidate > value_) candidate = value_;
+    else if (candidate > m_Value) candidate = m_Value;
     const auto clamped = static_cast<std::int32_t>(std::max<std::int64_t>(candidate, 0));
-    if (clamped != currentValue_) {
-        currentValue_ = clamped;
+    if (clamped != m_CurrentValue) {
+        m_CurrentValue = clamped;
         currentValueChanged.Invoke();
     }
     appliedModifier.Invoke(modifier);
@@ -88,42 +88,42 @@ bool StatController::CaseInsensitiveLess::operator()(const std::string& a, const
 }
 
 Stat* StatController::GetStat(const std::string& name) const {
-    auto it = stats_.find(name);
-    return it == stats_.end() ? nullptr : it->second.get();
+    auto it = m_Stats.find(name);
+    return it == m_Stats.end() ? nullptr : it->second.get();
 }
 
-void StatController::Awake() { tagController_ = GetComponent<TagController>(); }
+void StatController::Awake() { m_TagController = GetComponent<TagController>(); }
 
 void StatController::Start() {
-    if (!isInitialized_) Initialize();
+    if (!m_IsInitialized) Initialize();
 }
 
 void StatController::OnDestroy() { willUninitialize.Invoke(); }
 
 void StatController::Initialize() {
-    if (!statDatabase_) {
-        engine::Log::Error("statDatabase_ == null");
+    if (!m_StatDatabase) {
+        engine::Log::Error("m_StatDatabase == null");
         return;
     }
-    for (const auto& def : statDatabase_->stats) {
+    for (const auto& def : m_StatDatabase->stats) {
         if (!def) continue;
         std::unique_ptr<Stat> stat;
         if (EqualsIgnoreCase(def->statName(), "Health"))
-            stat = std::make_unique<Health>(def, this, tagController_.get());
+            stat = std::make_unique<Health>(def, this, m_TagController.get());
         else
             stat = std::make_unique<Stat>(def, this);
-        if (stats_.count(def->statName())) {
+        if (m_Stats.count(def->statName())) {
             // A second name equal ignoring case: initialisation stops here, the controller stays
             // uninitialised and nothing is announced.
             engine::Log::Error(name() + ": An item with the same key has already been added. Key: " + def->statName());
             return;
         }
         Stat* raw = stat.get();
-        stats_.emplace(def->statName(), std::move(stat));
+        m_Stats.emplace(def->statName(), std::move(stat));
         order_.push_back(raw);
     }
     for (Stat* s : order_) s->Initialize();
-    isInitialized_ = true;
+    m_IsInitialized = true;
     initialized.Invoke();
 }
 

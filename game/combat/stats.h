@@ -22,15 +22,15 @@ class StatDefinition {
 public:
     StatDefinition() = default;
     StatDefinition(std::string name, std::int32_t baseValue, std::int32_t maxValue = -1)
-        : statName_(std::move(name)), baseValue_(baseValue), maxValue_(maxValue) {}
-    const std::string& statName() const { return statName_; }
-    std::int32_t baseValue() const { return baseValue_; }
-    std::int32_t maxValue() const { return maxValue_; }
+        : m_StatName(std::move(name)), m_BaseValue(baseValue), m_MaxValue(maxValue) {}
+    const std::string& statName() const { return m_StatName; }
+    std::int32_t baseValue() const { return m_BaseValue; }
+    std::int32_t maxValue() const { return m_MaxValue; }
 
 private:
-    std::string statName_;
-    std::int32_t baseValue_ = 0;
-    std::int32_t maxValue_ = -1;
+    std::string m_StatName;
+    std::int32_t m_BaseValue = 0;
+    std::int32_t m_MaxValue = -1;
 };
 
 // The whole stat configuration of a character; list order is creation order.
@@ -91,11 +91,11 @@ public:
     Stat(std::shared_ptr<const StatDefinition> definition, StatController* controller);
     virtual ~Stat() = default;
 
-    const StatDefinition& definition() const { return *definition_; }
-    std::int32_t value() const { return value_; }
-    virtual std::int32_t baseValue() const { return definition_->baseValue(); }
+    const StatDefinition& definition() const { return *m_Definition; }
+    std::int32_t value() const { return m_Value; }
+    virtual std::int32_t baseValue() const { return m_Definition->baseValue(); }
     // Persistent modifiers, applied in Initialize (additive before multiplicative; override skipped).
-    std::vector<StatModifier>& modifiers() { return modifiers_; }
+    std::vector<StatModifier>& modifiers() { return m_Modifiers; }
     virtual void Initialize();
 
     engine::Event<> valueChanged;
@@ -103,10 +103,10 @@ public:
 protected:
     void CalculateValue();
 
-    std::shared_ptr<const StatDefinition> definition_;
-    StatController* controller_;
-    std::int32_t value_ = 0;
-    std::vector<StatModifier> modifiers_;
+    std::shared_ptr<const StatDefinition> m_Definition;
+    StatController* m_Controller;
+    std::int32_t m_Value = 0;
+    std::vector<StatModifier> m_Modifiers;
 };
 
 // The health stat: its value is the maximum; the current value lies within 0..value.
@@ -114,7 +114,7 @@ class Health : public Stat {
 public:
     Health(std::shared_ptr<const StatDefinition> definition, StatController* controller, TagController* tagController);
 
-    std::int32_t currentValue() const { return currentValue_; }
+    std::int32_t currentValue() const { return m_CurrentValue; }
     // Computes the maximum and refills the current value (no event for the refill).
     void Initialize() override;
     // The only way the current value changes: the candidate is computed in 64 bits and clamped to
@@ -125,8 +125,8 @@ public:
     engine::Event<const StatModifier&> appliedModifier;
 
 private:
-    std::int32_t currentValue_ = 0;
-    engine::Handle<TagController> tagController_;
+    std::int32_t m_CurrentValue = 0;
+    engine::Handle<TagController> m_TagController;
 };
 
 // Builds a character's stats from its database at start. Keys compare ignoring ASCII case.
@@ -137,13 +137,13 @@ public:
     };
     using StatMap = std::map<std::string, std::unique_ptr<Stat>, CaseInsensitiveLess>;
 
-    void SetStatDatabase(std::shared_ptr<const StatDatabase> db) { statDatabase_ = std::move(db); }
-    const StatDatabase* statDatabase() const { return statDatabase_.get(); }
+    void SetStatDatabase(std::shared_ptr<const StatDatabase> db) { m_StatDatabase = std::move(db); }
+    const StatDatabase* statDatabase() const { return m_StatDatabase.get(); }
 
-    const StatMap& stats() const { return stats_; }
+    const StatMap& stats() const { return m_Stats; }
     // The stat with this name (any case), or nullptr.
     Stat* GetStat(const std::string& name) const;
-    bool isInitialized() const { return isInitialized_; }
+    bool isInitialized() const { return m_IsInitialized; }
 
     engine::Event<> initialized;
     engine::Event<> willUninitialize;
@@ -156,11 +156,11 @@ protected:
     void Initialize();
 
 private:
-    std::shared_ptr<const StatDatabase> statDatabase_;
-    StatMap stats_;
+    std::shared_ptr<const StatDatabase> m_StatDatabase;
+    StatMap m_Stats;
     std::vector<Stat*> order_;  // insertion order, for initialisation
-    bool isInitialized_ = false;
-    engine::Handle<TagController> tagController_;
+    bool m_IsInitialized = false;
+    engine::Handle<TagController> m_TagController;
 };
 
 } // namespace game

@@ -6,12 +6,12 @@ namespace game {
 
 std::vector<std::string> TagController::tags() const {
     std::vector<std::string> out;
-    out.reserve(tagCountMap_.size());
-    for (const auto& [tag, count] : tagCountMap_) out.push_back(tag);
+    out.reserve(m_TagCountMap.size());
+    for (const auto& [tag, count] : m_TagCountMap) out.push_back(tag);
     return out;
 }
 
-bool TagController::Contains(const std::string& tag) const { return tagCountMap_.count(tag) != 0; }
+bool TagController::Contains(const std::string& tag) const { return m_TagCountMap.count(tag) != 0; }
 
 bool TagController::ContainsAll(const std::vector<std::string>& list) const {
     for (const auto& t : list)
@@ -31,30 +31,30 @@ bool TagController::SatisfiesRequirements(const std::vector<std::string>& presen
 }
 
 void TagController::AddTag(const std::string& tag) {
-    auto it = tagCountMap_.find(tag);
-    if (it != tagCountMap_.end()) {
+    auto it = m_TagCountMap.find(tag);
+    if (it != m_TagCountMap.end()) {
         ++it->second;
         return;
     }
-    tagCountMap_.emplace(tag, 1);
+    m_TagCountMap.emplace(tag, 1);
     tagAdded.Invoke(tag);
 }
 
 void TagController::RemoveTag(const std::string& tag) {
-    auto it = tagCountMap_.find(tag);
-    if (it == tagCountMap_.end()) {
+    auto it = m_TagCountMap.find(tag);
+    if (it == m_TagCountMap.end()) {
         engine::Log::Warning("Attempting to remove a tag that does not exist!");
         return;
     }
     if (--it->second == 0) {
-        tagCountMap_.erase(it);
+        m_TagCountMap.erase(it);
         tagRemoved.Invoke(tag);
     }
 }
 
 int TagController::CountOf(const std::string& tag) const {
-    auto it = tagCountMap_.find(tag);
-    return it == tagCountMap_.end() ? 0 : it->second;
+    auto it = m_TagCountMap.find(tag);
+    return it == m_TagCountMap.end() ? 0 : it->second;
 }
 
 void TagController::Start() {

@@ -40,7 +40,7 @@ public:
     void Start() override;
 
 private:
-    std::unordered_map<std::string, int> tagCountMap_;
+    std::unordered_map<std::string, int> m_TagCountMap;
 };
 
 } // namespace game

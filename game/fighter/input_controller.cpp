@@ -14,7 +14,7 @@ constexpr float kSpecialAttackThreshold = 0.3f;
 } // namespace
 
 void InputController::SetUp(engine::Joystick* joystick, bool isAI) {
-    if (isInitialized_) return;
+    if (m_IsInitialized) return;
     joystick_ = joystick;
     if (isAI) {
         enableJoystickControl = false;
@@ -26,7 +26,7 @@ void InputController::SetUp(engine::Joystick* joystick, bool isAI) {
         joystick->Show();
         enableJoystickControl = true;
     }
-    isInitialized_ = true;
+    m_IsInitialized = true;
 }
 
 void InputController::SetInputSource(IMatchInputSource* source, int seat) {
@@ -84,7 +84,7 @@ void InputController::Act(StickInput input) {
 // Raised before the stick recentres: it still points where it was let go.
 void InputController::HandleJoystickPointerUp() {
     const engine::Joystick* stick = joystick_.get();
-    if (!enableJoystickControl || !isInitialized_ || !stick) return;
+    if (!enableJoystickControl || !m_IsInitialized || !stick) return;
     letGoSinceRead_ = true;
     letGoDirection_ = stick->Direction();
 }

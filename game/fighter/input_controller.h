@@ -34,7 +34,7 @@ public:
     // defeat.
     bool enableJoystickControl = false;
 
-    bool isInitialized() const { return isInitialized_; }
+    bool isInitialized() const { return m_IsInitialized; }
     engine::Joystick* joystick() const { return joystick_.get(); }
 
     // Once per fighter (a second call is ignored). `joystick` may be none (zombies). A human
@@ -62,7 +62,7 @@ private:
     void Act(StickInput input);
 
     engine::Handle<engine::Joystick> joystick_;
-    bool isInitialized_ = false;
+    bool m_IsInitialized = false;
     bool listening_ = false;
     bool letGoSinceRead_ = false;
     engine::Vec2 letGoDirection_{0, 0};

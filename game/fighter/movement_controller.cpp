@@ -247,13 +247,13 @@ void MovementController::ProcessBalanceLogics() {
     Falling = IsFallingForward() || IsFallingBack();
     if (!Falling) {
         SetDrive(hip(), Spring5000);
-        legsHeight_ = LegsHeight_Balance;
+        _LegsHeight = LegsHeight_Balance;
         EaseTargetX(leftArm(), 0.0f, 6);
         SetXDrive(rightArm(), Spring0);
         SetYZDrive(rightArm(), Spring150);
     } else {
         SetXDrive(hip(), Spring0);
-        legsHeight_ = LegsHeight_Falling;
+        _LegsHeight = LegsHeight_Falling;
     }
 
     Fall = PositionOf(hip()).y >= PositionOf(chest()).y - 0.1f;
@@ -289,7 +289,7 @@ void MovementController::StandUping() {
 
 void MovementController::ProcessLegsMotion_AutoBalance() {
     const float r = PositionOf(rightFoot()).x, l = PositionOf(leftFoot()).x;
-    const float lh = legsHeight_;
+    const float lh = _LegsHeight;
     const float dt = scene().time().fixedDeltaTime;
     auto startRight = [this] { IsStepingRight_Balance = ActivedRightLeg_Balance = ActivedLeftLeg_Balance = true; };
     auto startLeft = [this] { IsStepingLeft_Balance = ActivedRightLeg_Balance = ActivedLeftLeg_Balance = true; };

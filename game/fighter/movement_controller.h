@@ -66,7 +66,7 @@ public:
     float TimeStep_Balance = 0.25f;
     float LegsHeight_Balance = 1;
     float LegsHeight_Falling = 5;
-    float legsHeight_ = 0;
+    float _LegsHeight = 0;
     float BalanceFactor = 0.2f;
     float FallFactor = 0.4f;
     float StepRightTimer_Balance = 0, StepLeftTimer_Balance = 0;

@@ -31,8 +31,8 @@ void Player::Awake() {
 
 void Player::SetUp(PlayerId playerId, TeamId team, engine::Joystick* joystick, const engine::Vec3& hipDirection,
                    bool isAI, const HairStyleDefinition*, const SkinDefinition*) {
-    playerId_ = playerId;
-    team_ = team;
+    _PlayerId = playerId;
+    _Team = team;
 
     // The request sources are required: without one the fighter is left as it is.
     InputController* input = inputController.get();

@@ -39,7 +39,7 @@ public:
     // The weapon catalog's id for "no choice yet": a random owned weapon is given instead.
     static constexpr std::int32_t kRandomWeaponId = WeaponDefinition::kRandomWeaponId;
 
-    PlayerId playerId() const { return playerId_; }
+    PlayerId playerId() const { return _PlayerId; }
 
     // Attachment point in the hand under which the weapon is instantiated (authored).
     engine::Handle<engine::GameObject> weaponHolder;
@@ -80,7 +80,7 @@ protected:
 private:
     void OnDefeated(IDamageable& defeatedDamageable);
 
-    PlayerId playerId_ = PlayerId::PLAYER_1;
+    PlayerId _PlayerId = PlayerId::PLAYER_1;
     bool subscribedDefeat_ = false;
 };
 

@@ -87,7 +87,7 @@ void GameManager::Awake() {
                 cameraController = rig->gameObject().GetComponent<CameraController>();
     AIController::SetMatchFighters(this, [this] {
         std::vector<Player*> fighters;
-        ForEachLive(players_, [&](Player& p) { fighters.push_back(&p); });
+        ForEachLive(_Players, [&](Player& p) { fighters.push_back(&p); });
         // A computer-driven survivor (headless matches) hunts the zombies still standing.
         if (computerDrivesEveryFighter && gameMode == GameMode::SURVIVAL)
             ForEachLive(zombies, [&](Player& z) {
@@ -124,7 +124,7 @@ void GameManager::OnDestroy() {
         SaveSystem::OnLoaded.Remove(loadedToken_);
         subscribed_ = false;
     }
-    ForEachLive(players_, [this](Player& p) { p.onDefeated.Remove(this, &GameManager::Player_Defeated); });
+    ForEachLive(_Players, [this](Player& p) { p.onDefeated.Remove(this, &GameManager::Player_Defeated); });
     ForEachLive(zombies, [this](Player& z) { z.onDefeated.Remove(this, &GameManager::Zombie_Defeated); });
 }
 
@@ -195,7 +195,7 @@ void GameManager::EndGame() {
         engine::Random::Range(watchAdsEndGameRewardAmount_Min, watchAdsEndGameRewardAmount_Max);
     winner_.reset();
     if (gameMode != GameMode::SURVIVAL && GetTotalAlivePlayer() == 1)
-        ForEachLive(players_, [this](Player& p) {
+        ForEachLive(_Players, [this](Player& p) {
             if (!p.isDefeated()) winner_ = p.playerId();
         });
     endGameRewardPaid_.reset();
@@ -240,7 +240,7 @@ void GameManager::PayEndGameReward() {
     // The offset is -2 or -1: the reward is never the full base amount.
     const int paid = endGameRewardAmount + engine::Random::Range(-2, 0);
     endGameRewardPaid_ = paid;
-    if (gameData_) gameData_->AddCoin(paid);
+    if (_GameData) _GameData->AddCoin(paid);
     ShowEndGamePanel();
 }
 
@@ -332,15 +332,15 @@ Player* GameManager::CreatePlayer(PlayerId playerId, TeamId team, const Vec3& po
                                   const Vec3& hipDirection, bool isAI) {
     Player* player = InstantiateFighter(playerPrefab, position);
     if (!player) return nullptr;
-    players_.emplace_back(player);
+    _Players.emplace_back(player);
     player->SetUp(playerId, team, joystick, hipDirection, isAI);
-    player->gameObject().SetName("Player " + std::to_string(players_.size()));
+    player->gameObject().SetName("Player " + std::to_string(_Players.size()));
     player->onDefeated.Add(this, &GameManager::Player_Defeated);
     if (isAI)
         if (AIController* ai = AIController::Of(*player)) ai->SetUpFakeEnemy(scene().Find("FakeEnemy"));
     // The computer opponent of one player fights at the difficulty the player chose.
-    if (isAI && playerId == PlayerId::PLAYER_2 && gameMode == GameMode::ONE_PLAYER && gameData_)
-        if (AIController* ai = AIController::Of(*player)) ai->SetDifficulty(gameData_->aiDifficulty);
+    if (isAI && playerId == PlayerId::PLAYER_2 && gameMode == GameMode::ONE_PLAYER && _GameData)
+        if (AIController* ai = AIController::Of(*player)) ai->SetDifficulty(_GameData->aiDifficulty);
     return player;
 }
 
@@ -377,8 +377,8 @@ void GameManager::DestroyMatchObject(engine::GameObject& go) {
 }
 
 void GameManager::DestroyPlayers() {
-    ForEachLive(players_, [this](Player& p) { DestroyMatchObject(p.gameObject()); });
-    players_.clear();
+    ForEachLive(_Players, [this](Player& p) { DestroyMatchObject(p.gameObject()); });
+    _Players.clear();
 }
 
 void GameManager::DestroyZombies() {
@@ -418,13 +418,13 @@ void GameManager::Zombie_Defeated(IDamageable& damageable) {
     // A zombie that falls after the match ended, or outside survival, scores nothing.
     if (gameState != GameState::PLAYING || gameMode != GameMode::SURVIVAL) return;
     ++survivalScore_;
-    if (gameData_ && gameData_->bestSurvivalScore < survivalScore_) gameData_->bestSurvivalScore = survivalScore_;
+    if (_GameData && _GameData->bestSurvivalScore < survivalScore_) _GameData->bestSurvivalScore = survivalScore_;
     onGameDataChanged.Invoke();
 }
 
 int GameManager::GetTotalAlivePlayer() const {
     int alive = 0;
-    ForEachLive(players_, [&](Player& p) { alive += p.isDefeated() ? 0 : 1; });
+    ForEachLive(_Players, [&](Player& p) { alive += p.isDefeated() ? 0 : 1; });
     return alive;
 }
 
@@ -438,14 +438,14 @@ void GameManager::SetUpCameraTarget() {
     CameraController* rig = cameraController.get();
     if (!rig) return;
     std::vector<engine::Transform*> hips;
-    ForEachLive(players_, [&](Player& p) {
+    ForEachLive(_Players, [&](Player& p) {
         if (engine::Transform* hip = HipOf(p)) hips.push_back(hip);
     });
     rig->SetTargets(hips);
     rig->enableControl = true;
 }
 
-void GameManager::DisableControlAllPlayers() { ForEachLive(players_, Freeze); }
+void GameManager::DisableControlAllPlayers() { ForEachLive(_Players, Freeze); }
 
 void GameManager::DisableAllZombies() {
     ForEachLive(zombies, Freeze);
@@ -510,7 +510,7 @@ void GameManager::HideEndGamePanel() { HidePanel(endGamePanel); }
 // ---- The progress record ----
 
 void GameManager::LoadSavedGameData() {
-    gameData_ = std::make_unique<GameData>();  // never missing while loading
+    _GameData = std::make_unique<GameData>();  // never missing while loading
     LoadStatus status = LoadStatus::Missing;
     StoredGameData loaded;
     loadingRecord_ = true;
@@ -527,10 +527,10 @@ void GameManager::LoadSavedGameData() {
 
     if (status == LoadStatus::Found) {
         Log::Info("GameManager =>  Load data from file is successful... ");
-        *gameData_ = loaded.ToRecord();
-        lastSavedRecord_ = *gameData_;
-        gameData_->MakeSound();
-        gameData_->AddMissingDefaults(defaultUnlockedWeaponIds, defaultUnlockedHairIds, defaultUnlockedSkinIds);
+        *_GameData = loaded.ToRecord();
+        lastSavedRecord_ = *_GameData;
+        _GameData->MakeSound();
+        _GameData->AddMissingDefaults(defaultUnlockedWeaponIds, defaultUnlockedHairIds, defaultUnlockedSkinIds);
         isLoadedGameData_ = true;
         onLoadedGameData.Invoke();
     } else {
@@ -561,8 +561,8 @@ void GameManager::KeepUnreadableSaveAside() {
 }
 
 void GameManager::CreateDefaultGameData() {
-    gameData_ = std::make_unique<GameData>();
-    GameData& r = *gameData_;
+    _GameData = std::make_unique<GameData>();
+    GameData& r = *_GameData;
 #if defined(_WIN32)
     r.coinAmount = 99999; // the desktop player of the Windows build
 #else
@@ -586,21 +586,21 @@ void GameManager::CreateDefaultGameData() {
 }
 
 bool GameManager::SaveGameData() {
-    if (!gameData_) return false;
+    if (!_GameData) return false;
     bool saved = false;
     try {
-        saved = SaveSystem::Save(GAME_DATA_KEY, StoredGameData::From(*gameData_));
+        saved = SaveSystem::Save(GAME_DATA_KEY, StoredGameData::From(*_GameData));
         if (!saved) Log::Error("GameManager => the progress could not be written");
     } catch (const std::exception& e) {
         Log::Error(std::string("GameManager => the progress could not be saved: ") + e.what());
     }
-    if (saved) lastSavedRecord_ = *gameData_;
+    if (saved) lastSavedRecord_ = *_GameData;
     engine::PlayerPrefs::SetInt(GAME_VERSION_KEY, gameVersionCode);
     return saved;
 }
 
 void GameManager::SaveIfChanged() {
-    if (gameData_ && (!lastSavedRecord_ || *lastSavedRecord_ != *gameData_)) SaveGameData();
+    if (_GameData && (!lastSavedRecord_ || *lastSavedRecord_ != *_GameData)) SaveGameData();
     engine::PlayerPrefs::Save();
 }
 

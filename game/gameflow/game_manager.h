@@ -135,15 +135,15 @@ public:
 
     // Fighters of the current match in creation order (player 1 first); zombies are not in it.
     // The AI controllers look for enemies here.
-    std::vector<engine::Handle<Player>> players_;
+    std::vector<engine::Handle<Player>> _Players;
     // Zombies of the current survival match in creation order, defeated ones included until they
     // leave the arena (defeatedZombieStaySeconds after their defeat; their handles then read none).
     std::vector<engine::Handle<Player>> zombies;
     MapDefinitionPtr selectedMapDefinition; // picked on the customization screen
 
-    const std::vector<engine::Handle<Player>>& players() const { return players_; }
-    GameData* gameData() override { return gameData_.get(); }
-    const GameData* gameData() const { return gameData_.get(); }
+    const std::vector<engine::Handle<Player>>& players() const { return _Players; }
+    GameData* gameData() override { return _GameData.get(); }
+    const GameData* gameData() const { return _GameData.get(); }
     bool isLoadedGameData() const override { return isLoadedGameData_; }
     void RaiseGameDataChanged() override { onGameDataChanged.Invoke(); }
     ICurrencyPopups* currencyPopups() override;
@@ -245,7 +245,7 @@ private:
     void ShowPanel(const engine::Handle<GenericPanel>& panel);
     void HidePanel(const engine::Handle<GenericPanel>& panel);
 
-    std::unique_ptr<GameData> gameData_;
+    std::unique_ptr<GameData> _GameData;
     std::optional<GameData> lastSavedRecord_;  // what the file holds, to tell whether a save is due
     bool isLoadedGameData_ = false;
     bool loadingRecord_ = false;

@@ -18,15 +18,15 @@ void GenericPanel::Show(std::function<void()> onCompleted) {
         if (auto* animator = c->GetComponent<engine::Animator>(); animator && animator->HasTrigger("Show"))
             animator->SetTrigger("Show");
     }
-    isShown_ = true;
+    _IsShown = true;
     if (onCompleted) onCompleted();
 }
 
 void GenericPanel::Hide(std::function<void()> onCompleted) {
-    if (!isShown_) return;
+    if (!_IsShown) return;
     if (engine::GameObject* c = content.get()) c->SetActive(false);
     if (onCompleted) onCompleted();
-    isShown_ = false;
+    _IsShown = false;
 }
 
 }  // namespace game

@@ -25,12 +25,12 @@ public:
 
 class GenericPanel : public engine::Component, public IPanel {
 public:
-    std::string id_;                             // authored; nothing reads it
+    std::string _Id;                             // authored; nothing reads it
     engine::Handle<engine::GameObject> content;  // root of what the panel shows
     engine::Handle<engine::Button> closeButton;  // optional: hides the panel when clicked
 
-    const std::string& ID() const { return id_; }
-    bool isShown() const { return isShown_; }
+    const std::string& ID() const { return _Id; }
+    bool isShown() const { return _IsShown; }
 
     // Activates `content` (again, when already shown) and calls `onCompleted`.
     void Show(std::function<void()> onCompleted = nullptr) override;
@@ -43,7 +43,7 @@ protected:
     // most-derived Hide. Derived panels that override this run it first.
     void Awake() override;
 
-    bool isShown_ = false;
+    bool _IsShown = false;
 };
 
 }  // namespace game

@@ -40,7 +40,7 @@ GameData* RecordFor(const std::string& owner) {
     }
     if (!gm->gameData()) {
         engine::Log::Error(owner +
-                           " => GameManager.Instance.gameData_ == null =>  GameManager.Instance.isLoadedGameData = " +
+                           " => GameManager.Instance._GameData == null =>  GameManager.Instance.isLoadedGameData = " +
                            (gm->isLoadedGameData() ? "True" : "False"));
         return nullptr;
     }
@@ -56,10 +56,10 @@ bool HasTemplate(const std::string& templateName) {
 // ---- WeaponManager ----
 
 void WeaponManager::Start() {
-    if (!isInitialized_) {
-        isInitialized_ = true;
+    if (!_IsInitialized) {
+        _IsInitialized = true;
         onInitialized.Invoke();
-        for (const WeaponDefinitionPtr& d : weaponDefinitions_)
+        for (const WeaponDefinitionPtr& d : _WeaponDefinitions)
             if (d && HasTemplate(d->prefab) && IsWeaponUnlocked(d->ID)) unlockedWpDefinitions.push_back(d);
     }
     engine::Log::Info(name() + " Start() ");
@@ -91,21 +91,21 @@ WeaponDefinitionPtr WeaponManager::GetSelectedWeaponDefinitionByPlayerId(PlayerI
     return nullptr;
 }
 
-WeaponDefinitionPtr WeaponManager::GetWeaponDefinitionById(int id) const { return FirstWithId(weaponDefinitions_, id); }
+WeaponDefinitionPtr WeaponManager::GetWeaponDefinitionById(int id) const { return FirstWithId(_WeaponDefinitions, id); }
 
 WeaponDefinitionPtr WeaponManager::GetRandomUnlockedWeaponDefinition() const {
     return RandomOf(unlockedWpDefinitions, name(), "owned weapon");
 }
 
 WeaponDefinitionPtr WeaponManager::GetRandomZombieWeaponDefinition() const {
-    return RandomOf(zombieWeaponDefinitions_, name(), "zombie weapon");
+    return RandomOf(_ZombieWeaponDefinitions, name(), "zombie weapon");
 }
 
 // ---- SkinManager ----
 
 void SkinManager::Start() {
-    if (!isInitialized_) {
-        isInitialized_ = true;
+    if (!_IsInitialized) {
+        _IsInitialized = true;
         onInitialized.Invoke();
     }
     engine::Log::Info(name() + " Start() ");
@@ -198,19 +198,19 @@ engine::Color SkinManager::SetApart(const engine::Color& c) {
 }
 
 HairStyleDefinitionPtr SkinManager::GetHairStyleDefinitionById(int id) const {
-    return FirstWithId(hairStyleDefinitions_, id);
+    return FirstWithId(_HairStyleDefinitions, id);
 }
 
-SkinDefinitionPtr SkinManager::GetSkinDefinitionById(int id) const { return FirstWithId(skinDefinitions_, id); }
+SkinDefinitionPtr SkinManager::GetSkinDefinitionById(int id) const { return FirstWithId(_SkinDefinitions, id); }
 
 // ---- MapManager ----
 
 void MapManager::Start() {
     unlockedMapIds.insert(unlockedMapIds.end(), defaultUnlockedMapIds.begin(), defaultUnlockedMapIds.end());
-    if (isInitialized_) return;
-    for (const MapDefinitionPtr& d : mapDefinitions_)
+    if (_IsInitialized) return;
+    for (const MapDefinitionPtr& d : _MapDefinitions)
         if (d && HasTemplate(d->prefab) && IsMapUnlocked(d->ID)) unlockedMapDefinitions.push_back(d);
-    isInitialized_ = true;
+    _IsInitialized = true;
     onInitialized.Invoke();
     engine::Log::Info(name() + "     onInitialized?.Invoke();");
 }

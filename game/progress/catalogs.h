@@ -19,17 +19,17 @@ public:
     engine::Event<> onInitialized;     // raised once at start
     engine::Event<> onWeaponUnlocked;  // after every unlock
 
-    std::vector<WeaponDefinitionPtr> weaponDefinitions_;        // authored, in display order
-    std::vector<WeaponDefinitionPtr> zombieWeaponDefinitions_;  // authored
+    std::vector<WeaponDefinitionPtr> _WeaponDefinitions;        // authored, in display order
+    std::vector<WeaponDefinitionPtr> _ZombieWeaponDefinitions;  // authored
     // Owned weapons that have a template: the pool of random weapons. Built at start.
     std::vector<WeaponDefinitionPtr> unlockedWpDefinitions;
     // Chosen for the two players during this run only (not in the progress record).
     int selectedWeapon_1 = WeaponDefinition::kRandomWeaponId;
     int selectedWeapon_2 = WeaponDefinition::kRandomWeaponId;
 
-    bool isInitialized() const { return isInitialized_; }
-    const std::vector<WeaponDefinitionPtr>& weaponDefinitions() const { return weaponDefinitions_; }
-    const std::vector<WeaponDefinitionPtr>& zombieWeaponDefinitions() const { return zombieWeaponDefinitions_; }
+    bool isInitialized() const { return _IsInitialized; }
+    const std::vector<WeaponDefinitionPtr>& weaponDefinitions() const { return _WeaponDefinitions; }
+    const std::vector<WeaponDefinitionPtr>& zombieWeaponDefinitions() const { return _ZombieWeaponDefinitions; }
 
     // Whether the progress record owns the weapon. Logs an error and answers false without a
     // game manager or record.
@@ -49,7 +49,7 @@ protected:
     void Start() override;
 
 private:
-    bool isInitialized_ = false;
+    bool _IsInitialized = false;
 };
 
 class SkinManager : public SingletonMonobehaviour<SkinManager> {
@@ -58,12 +58,12 @@ public:
     engine::Event<> onHairStyleUnlocked;
     engine::Event<> onSkinUnlocked;
 
-    std::vector<HairStyleDefinitionPtr> hairStyleDefinitions_;  // authored
-    std::vector<SkinDefinitionPtr> skinDefinitions_;            // authored
+    std::vector<HairStyleDefinitionPtr> _HairStyleDefinitions;  // authored
+    std::vector<SkinDefinitionPtr> _SkinDefinitions;            // authored
 
-    bool isInitialized() const { return isInitialized_; }
-    const std::vector<HairStyleDefinitionPtr>& hairStyleDefinitions() const { return hairStyleDefinitions_; }
-    const std::vector<SkinDefinitionPtr>& skinDefinitions() const { return skinDefinitions_; }
+    bool isInitialized() const { return _IsInitialized; }
+    const std::vector<HairStyleDefinitionPtr>& hairStyleDefinitions() const { return _HairStyleDefinitions; }
+    const std::vector<SkinDefinitionPtr>& skinDefinitions() const { return _SkinDefinitions; }
 
     bool IsHairStyleUnlocked(int id) const;
     bool IsSkinUnlocked(int id) const;
@@ -88,7 +88,7 @@ protected:
     void Start() override;
 
 private:
-    bool isInitialized_ = false;
+    bool _IsInitialized = false;
 };
 
 class MapManager : public SingletonMonobehaviour<MapManager> {
@@ -96,13 +96,13 @@ public:
     engine::Event<> onInitialized;
 
     std::vector<std::string> defaultUnlockedMapIds;  // authored
-    std::vector<MapDefinitionPtr> mapDefinitions_;   // authored, every map a player can page through
+    std::vector<MapDefinitionPtr> _MapDefinitions;   // authored, every map a player can page through
     std::vector<std::string> unlockedMapIds;
     // Owned maps that have a template: the pool of random maps. Built at start.
     std::vector<MapDefinitionPtr> unlockedMapDefinitions;
 
-    bool isInitialized() const { return isInitialized_; }
-    const std::vector<MapDefinitionPtr>& mapDefinitions() const { return mapDefinitions_; }
+    bool isInitialized() const { return _IsInitialized; }
+    const std::vector<MapDefinitionPtr>& mapDefinitions() const { return _MapDefinitions; }
 
     // Exact, case-sensitive.
     bool IsMapUnlocked(const std::string& id) const;
@@ -115,7 +115,7 @@ protected:
     void Start() override;
 
 private:
-    bool isInitialized_ = false;
+    bool _IsInitialized = false;
 };
 
 }  // namespace game

@@ -49,8 +49,8 @@ void GenericStoreItemButton::Awake() {
 }
 
 void GenericStoreItemButton::UpdateUI() {
-    if (engine::Image* lock = lockedIconImage.get()) lock->gameObject().SetActive(!isUnlocked_);
-    if (engine::Button* buy = buyButton.get()) buy->gameObject().SetActive(!isUnlocked_);
+    if (engine::Image* lock = lockedIconImage.get()) lock->gameObject().SetActive(!_IsUnlocked);
+    if (engine::Button* buy = buyButton.get()) buy->gameObject().SetActive(!_IsUnlocked);
 }
 
 bool GenericStoreItemButton::isMarkedChosen() const {
@@ -76,9 +76,9 @@ void GenericStoreItemButton::ShowItem(const GenericItemDefinition& item, const e
 
 void WeaponSelectionButton::SetUp(PlayerId playerId, WeaponDefinitionPtr definition) {
     if (!definition) return;
-    playerId_ = playerId;
+    _PlayerId = playerId;
     const GameData* data = Record();
-    isUnlocked_ = data && std::find(data->unlockedWeaponIds.begin(), data->unlockedWeaponIds.end(), definition->ID) !=
+    _IsUnlocked = data && std::find(data->unlockedWeaponIds.begin(), data->unlockedWeaponIds.end(), definition->ID) !=
                               data->unlockedWeaponIds.end();
     ShowItem(*definition,
              ItemIcons::OfLongTemplate(!definition->weaponPreviewPrefab.empty() ? definition->weaponPreviewPrefab
@@ -106,12 +106,12 @@ void WeaponSelectionButton::UpdateUI() {
 void WeaponSelectionButton::UpdateWhenAWeaponUnlocked() {
     const WeaponManager* weapons = WeaponManager::Instance();
     if (!definition_ || !weapons || !weapons->IsWeaponUnlocked(definition_->ID)) return;
-    isUnlocked_ = true;
+    _IsUnlocked = true;
     UpdateUI();
 }
 
 void WeaponSelectionButton::SelectItem() {
-    if (definition_) buttonSelectionClick.Invoke(playerId_, definition_);
+    if (definition_) buttonSelectionClick.Invoke(_PlayerId, definition_);
 }
 
 void WeaponSelectionButton::BuyItem() {
@@ -141,13 +141,13 @@ void WeaponSelectionButton::OnDestroy() {
 
 void HairStyleSelectionButton::SetUp(PlayerId playerId, HairStyleDefinitionPtr definition, bool isUnlocked) {
     if (!definition) return;
-    playerId_ = playerId;
-    isUnlocked_ = isUnlocked;
+    _PlayerId = playerId;
+    _IsUnlocked = isUnlocked;
     ShowItem(*definition, ItemIcons::OfTemplate(definition->prefab));
     definition_ = std::move(definition);
     if (definition_->prefab.empty() && definition_->ID == HairStyleDefinition::kNoHairId) {
         // The bare head is everyone's.
-        isUnlocked_ = true;
+        _IsUnlocked = true;
         if (engine::Text* t = nameText.get()) t->text = kNoHairName; // every entry says what it is
     }
     UpdateUI();
@@ -160,11 +160,11 @@ void HairStyleSelectionButton::SetUp(PlayerId playerId, HairStyleDefinitionPtr d
 void HairStyleSelectionButton::UpdateWhenAHairStyleUnlocked() {
     const SkinManager* skins = SkinManager::Instance();
     if (!definition_ || !skins || !skins->IsHairStyleUnlocked(definition_->ID)) return;
-    isUnlocked_ = true;
+    _IsUnlocked = true;
     UpdateUI();
 }
 
-void HairStyleSelectionButton::SelectItem() { buttonSelectionClick.Invoke(playerId_, definition_); }
+void HairStyleSelectionButton::SelectItem() { buttonSelectionClick.Invoke(_PlayerId, definition_); }
 
 void HairStyleSelectionButton::BuyItem() {
     SkinManager* skins = SkinManager::Instance();
@@ -187,8 +187,8 @@ void HairStyleSelectionButton::OnDestroy() {
 
 void SkinSelectionButton::SetUp(PlayerId playerId, SkinDefinitionPtr definition, bool isUnlocked) {
     if (!definition) return;
-    playerId_ = playerId;
-    isUnlocked_ = isUnlocked;
+    _PlayerId = playerId;
+    _IsUnlocked = isUnlocked;
     ShowItem(*definition, nullptr);
     // A skin's icon is a swatch of its colour.
     if (engine::Image* icon = iconImage.get(); icon && !definition->icon) {
@@ -207,12 +207,12 @@ void SkinSelectionButton::SetUp(PlayerId playerId, SkinDefinitionPtr definition,
 void SkinSelectionButton::UpdateWhenASkinUnlocked() {
     const SkinManager* skins = SkinManager::Instance();
     if (!definition_ || !skins || !skins->IsSkinUnlocked(definition_->ID)) return;
-    isUnlocked_ = true;
+    _IsUnlocked = true;
     UpdateUI();
 }
 
 void SkinSelectionButton::SelectItem() {
-    if (definition_) buttonSelectionClick.Invoke(playerId_, definition_);
+    if (definition_) buttonSelectionClick.Invoke(_PlayerId, definition_);
 }
 
 void SkinSelectionButton::BuyItem() {

@@ -33,8 +33,8 @@ public:
     // The name the entry for no hair style shows.
     static constexpr const char* kNoHairName = "No Hair";
 
-    bool isUnlocked() const { return isUnlocked_; }
-    PlayerId playerId() const { return playerId_; }
+    bool isUnlocked() const { return _IsUnlocked; }
+    PlayerId playerId() const { return _PlayerId; }
     bool isMarkedChosen() const;
     void MarkChosen(bool chosen);
 
@@ -48,8 +48,8 @@ protected:
     // Name, price and icon of an item; the icon drawn from the item's model when it has no picture.
     void ShowItem(const GenericItemDefinition& item, const std::shared_ptr<engine::Texture>& modelIcon);
 
-    bool isUnlocked_ = false;
-    PlayerId playerId_ = PlayerId::PLAYER_1;
+    bool _IsUnlocked = false;
+    PlayerId _PlayerId = PlayerId::PLAYER_1;
 };
 
 class WeaponSelectionButton : public GenericStoreItemButton {

@@ -132,7 +132,7 @@ protected:
         gm->defaultUnlockedHairIds = {-9999, 0};
         gm->defaultUnlockedSkinIds = {1, 2};
         maps = scene->CreateGameObject("MapManager")->AddComponent<game::MapManager>();
-        maps->mapDefinitions_ = {MapDef("a", "flow/MapA"), MapDef("b", "flow/MapB"), MapDef("locked", "flow/MapB")};
+        maps->_MapDefinitions = {MapDef("a", "flow/MapA"), MapDef("b", "flow/MapB"), MapDef("locked", "flow/MapB")};
         maps->defaultUnlockedMapIds = {"a", "b"};
         gm->coinRewardPanel =
             engine::Handle<game::GenericPanel>(scene->CreateGameObject("CoinRewardPanel")->AddComponent<PopupPanel>());

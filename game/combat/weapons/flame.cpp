@@ -24,7 +24,7 @@ void Flame::SetUp(Player* targetPlayer, Player* ownerPlayer, FlameSize size, flo
     duration = burnSeconds;
     owner = ownerPlayer;
     lifeTimer = 0;
-    isActived_ = true;
+    _IsActived = true;
     MovementController* movement = targetPlayer->movementController.get();
     BodyPart* chest = movement ? movement->chest() : nullptr;
     transform().SetParent(chest ? &chest->transform() : &targetPlayer->transform(), true);
@@ -38,14 +38,14 @@ engine::Routine Flame::DamageCorountine() {
                                   engine::Handle<engine::Object>(this), false,
                                   lighter ? engine::Handle<engine::GameObject>(&lighter->gameObject()) : nullptr);
     for (;;) {
-        if (!isActived_) co_return;
+        if (!_IsActived) co_return;
         if (Player* target = burningPlayer.get()) target->TakeDamage(modifier);
         co_await engine::WaitForSeconds{kTickSeconds};
     }
 }
 
 void Flame::Update() {
-    if (!isActived_) return;
+    if (!_IsActived) return;
     lifeTimer += engine::Time::deltaTime();
     if (lifeTimer > duration) {
         lifeTimer = 0;
@@ -54,7 +54,7 @@ void Flame::Update() {
 }
 
 void Flame::Deactivate() {
-    isActived_ = false;
+    _IsActived = false;
     scene().Destroy(&gameObject());
 }
 

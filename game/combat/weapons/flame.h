@@ -21,7 +21,7 @@ public:
 
     FlameSize flameSize = FlameSize::SMALL;  // recorded; nothing depends on it
     std::int32_t damagePerSecond = 5;        // damage of one tick
-    bool isActived() const { return isActived_; }
+    bool isActived() const { return _IsActived; }
     float duration = 5;                      // seconds of burning
     engine::Handle<Player> burningPlayer;
     engine::Handle<Player> owner;
@@ -39,7 +39,7 @@ protected:
 private:
     engine::Routine DamageCorountine();
 
-    bool isActived_ = false;
+    bool _IsActived = false;
 };
 
 } // namespace game

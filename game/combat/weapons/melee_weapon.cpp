@@ -109,7 +109,7 @@ void MeleeWeapon::Update() {
     const float dt = engine::Time::deltaTime();
     if (!canUseSpecialAttack_) {
         specialAttackTimer += dt;
-        if (specialAttackTimer > specialAttackPeriod_) {
+        if (specialAttackTimer > _SpecialAttackPeriod) {
             specialAttackTimer = 0;
             canUseSpecialAttack_ = true;
             ShowIndicator(true);
@@ -155,7 +155,7 @@ void MeleeWeapon::OnHitEnemyBodyPart(BodyPart* enemyBodyPart) {
     Player* enemy = enemyBodyPart->player();
     if (!enemy) return;
     Player* self = owner();
-    const HealthModifier modifier(-damage_, ModifierOperationType::Additive, engine::Handle<engine::Object>(this),
+    const HealthModifier modifier(-m_Damage, ModifierOperationType::Additive, engine::Handle<engine::Object>(this),
                                   false, self ? engine::Handle<engine::GameObject>(&self->gameObject()) : nullptr);
     enemy->TakeDamage(modifier);
 

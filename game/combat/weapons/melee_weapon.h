@@ -2,7 +2,7 @@
 // The contact-weapon base: its child colliders (through PhysicEvent relays) recognise enemy body
 // parts, deal the contact hit (damage, knock-back along x, blood, sound, a chance of slow motion)
 // and lock contact damage for a little over 0.8 s; it charges the special attack over
-// `specialAttackPeriod_` seconds of active time and shows the indicator when charged. Concrete
+// `_SpecialAttackPeriod` seconds of active time and shows the indicator when charged. Concrete
 // weapons consume the charge in SpecialAttack.
 //
 // Every weapon but the boomerang and the pistol derives from it. The optional `motionLead` is the
@@ -61,13 +61,13 @@ public:
     // For subscribers; the weapons themselves never raise it.
     engine::Event<CollisionData> hit;
 
-    std::int32_t damage_ = 10;  // damage of one contact hit
-    std::int32_t damage() const { return damage_; }
+    std::int32_t m_Damage = 10;  // damage of one contact hit
+    std::int32_t damage() const { return m_Damage; }
     engine::Handle<engine::GameObject> sensorPoint;  // centre of the target-detection sphere
     float sensorRadius = 8;            // units
     engine::Handle<engine::GameObject> specialAtkIndicator;  // shown while charged; optional
-    float specialAttackPeriod_ = 10;                         // seconds of active time to charge the special attack
-    float specialAttackPeriod() const { return specialAttackPeriod_; }
+    float _SpecialAttackPeriod = 10;                         // seconds of active time to charge the special attack
+    float specialAttackPeriod() const { return _SpecialAttackPeriod; }
     float specialAttackTimer = 0;      // seconds
     float pushEnemyForce = 50;         // base knock-back impulse of a contact hit (N·s)
     bool canUseSpecialAttack() const { return canUseSpecialAttack_; }

@@ -11,12 +11,12 @@ namespace game {
 
 void Weapon::SetUp(int id, Player* player) {
     ID_ = id;
-    isInitialized_ = true;
-    isActived_ = true;
+    _IsInitialized = true;
+    _IsActived = true;
     if (player) {
-        owner_ = player;
-        inputController_ = player->inputController;
-        if (InputController* input = inputController_.get())
+        _Owner = player;
+        _InputController = player->inputController;
+        if (InputController* input = _InputController.get())
             input->requestSpecialAttack.Add(this, &Weapon::SpecialAttack);
         // Computer fighters raise their requests through their AI.
         aiController_ = player->aiController;
@@ -39,13 +39,13 @@ void Weapon::IgnoreCollisionsWithFighter(Player& fighter, const char* except) {
 }
 
 void Weapon::Deactivate() {
-    owner_.reset();
-    isActived_ = false;
+    _Owner.reset();
+    _IsActived = false;
 }
 
 void Weapon::OnDisable() {
     // The member pointer names the virtual, so the same entry is removed that SetUp added.
-    if (InputController* input = inputController_.get())
+    if (InputController* input = _InputController.get())
         input->requestSpecialAttack.Remove(this, &Weapon::SpecialAttack);
     if (FighterAI* ai = aiController_.get()) ai->requestSpecialAttack.Remove(this, &Weapon::SpecialAttack);
     if (AudioManager* audio = AudioManager::Instance(); audio && soundsRegistered_) audio->RemoveSoundClips(soundClips);

@@ -22,11 +22,11 @@ public:
 
     // Catalog identifier (1 bat … 10 torch), given by SetUp.
     std::int32_t ID() const { return ID_; }
-    bool isInitialized() const override { return isInitialized_; }
-    bool isTargetedEnemy() const override { return isTargetedEnemy_; }
-    bool isActived() const override { return isActived_; }
+    bool isInitialized() const override { return _IsInitialized; }
+    bool isTargetedEnemy() const override { return _IsTargetedEnemy; }
+    bool isActived() const override { return _IsActived; }
     // The fighter holding the weapon; none before SetUp, without a player and after Deactivate.
-    Player* owner() const { return owner_.get(); }
+    Player* owner() const { return _Owner.get(); }
 
     // The weapon's own sounds (authored), registered with the audio manager from SetUp until the
     // disable step.
@@ -49,11 +49,11 @@ protected:
 
 private:
     std::int32_t ID_ = 0;
-    bool isInitialized_ = false;
-    engine::Handle<Player> owner_;
-    bool isActived_ = false;
-    bool isTargetedEnemy_ = false;
-    engine::Handle<InputController> inputController_;
+    bool _IsInitialized = false;
+    engine::Handle<Player> _Owner;
+    bool _IsActived = false;
+    bool _IsTargetedEnemy = false;
+    engine::Handle<InputController> _InputController;
     engine::Handle<FighterAI> aiController_;
     bool soundsRegistered_ = false;
 };

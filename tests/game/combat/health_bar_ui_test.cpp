@@ -43,7 +43,7 @@ struct BarFixture {
         head->transform().SetLocalPosition({0, 1.8f, 0});
         head->transform().SetLocalRotation(Euler(0, 0, 40));
         bar = barGo->AddComponent<HealthBarUI>();
-        bar->owner_ = fighter;
+        bar->m_Owner = fighter;
         bar->content = content;
         bar->bar = fill;
         bar->healthTextLabel = label;

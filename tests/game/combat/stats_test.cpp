@@ -132,7 +132,7 @@ TEST(StatController, MissingDatabaseLogsAndStaysUninitialised) {
     scene.Tick(0.016f);
     EXPECT_FALSE(c->isInitialized());
     EXPECT_EQ(initialized, 0);
-    EXPECT_EQ(log.Count(LogLevel::Error, "statDatabase_ == null"), 1);
+    EXPECT_EQ(log.Count(LogLevel::Error, "m_StatDatabase == null"), 1);
 }
 
 TEST(StatController, NamesEqualIgnoringCaseStopInitialisationWithoutThrowing) {

@@ -107,7 +107,7 @@ TEST_F(BalanceTest, LeanAndFallTestsCompareTheCentreOfMassWithBothFeetInTheFacin
         // the hip stands stiff on both drives.
         EXPECT_EQ(HipX().positionSpring, c.falling ? 0.0f : 5000.0f);
         EXPECT_EQ(HipYZ().positionSpring, 5000.0f);
-        EXPECT_EQ(mc->legsHeight_, c.falling ? 5.0f : 1.0f);
+        EXPECT_EQ(mc->_LegsHeight, c.falling ? 5.0f : 1.0f);
         if (!c.forward && !c.back) {
             EXPECT_FALSE(mc->IsStepingRight_Balance || mc->IsStepingLeft_Balance || mc->ActivedRightLeg_Balance ||
                          mc->ActivedLeftLeg_Balance);

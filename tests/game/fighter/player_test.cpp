@@ -85,7 +85,7 @@ struct Catalogs {
     }
     // Owns `weapon` and lists it (the start step puts owned weapons with a template in the pool).
     void Own(const WeaponDefinitionPtr& weapon) {
-        weapons->weaponDefinitions_.push_back(weapon);
+        weapons->_WeaponDefinitions.push_back(weapon);
         gm->defaultUnlockedWeaponIds.push_back(weapon->ID);
     }
     void Start() { scene.Tick(0.0f); }
@@ -159,7 +159,7 @@ TEST(Player, SetUpStoresIdentityConnectsTheStickAndArmsTheFighter) {
     Scene scene;
     Catalogs c(scene);
     c.Own(Catalogs::Weapon(3, "test/Bat"));
-    c.weapons->zombieWeaponDefinitions_ = {Catalogs::Weapon(8, "test/Bat")};
+    c.weapons->_ZombieWeaponDefinitions = {Catalogs::Weapon(8, "test/Bat")};
     c.Start();
     c.weapons->selectedWeapon_2 = 3;
     Joystick* stick = scene.CreateGameObject("RightJoystick")->AddComponent<Joystick>();
@@ -197,7 +197,7 @@ TEST(Player, TheRandomWeaponEntrySitsExactlyOnTheHolder) {
     for (size_t i = 0; i < cases.size(); ++i) {
         Scene scene;
         Catalogs c(scene);
-        if (cases[i].selected) c.weapons->weaponDefinitions_.push_back(cases[i].selected);
+        if (cases[i].selected) c.weapons->_WeaponDefinitions.push_back(cases[i].selected);
         if (cases[i].randomUnlocked) c.Own(cases[i].randomUnlocked);
         c.Start();
         c.weapons->selectedWeapon_1 = cases[i].selected ? cases[i].selected->ID : 777;
@@ -278,8 +278,8 @@ TEST(SkinController, TakesColourAndHairFromTheCatalogByPlayerId) {
         d->prefab = prefab;
         return d;
     };
-    c.skins->skinDefinitions_ = {skin(1, Color(1, 0, 0)), skin(2, Color(0, 0, 1))};
-    c.skins->hairStyleDefinitions_ = {hairStyle(0, "test/Hair"), hairStyle(HairStyleDefinition::kNoHairId, "")};
+    c.skins->_SkinDefinitions = {skin(1, Color(1, 0, 0)), skin(2, Color(0, 0, 1))};
+    c.skins->_HairStyleDefinitions = {hairStyle(0, "test/Hair"), hairStyle(HairStyleDefinition::kNoHairId, "")};
     c.Start();
     // A fresh record: skins 1 and 2, hair 0 for both; player 2 goes bald.
     c.gm->gameData()->selectedHairId_2 = HairStyleDefinition::kNoHairId;

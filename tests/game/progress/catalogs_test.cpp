@@ -24,9 +24,9 @@ protected:
         Build();
         weapons = scene->CreateGameObject("WeaponManager")->AddComponent<WeaponManager>();
         skins = scene->CreateGameObject("SkinManager")->AddComponent<SkinManager>();
-        weapons->weaponDefinitions_ = {Weapon(-9999, ""), Weapon(1, "flow/Weapon"), Weapon(2, "flow/Weapon"),
+        weapons->_WeaponDefinitions = {Weapon(-9999, ""), Weapon(1, "flow/Weapon"), Weapon(2, "flow/Weapon"),
                                        Weapon(3, ""), Weapon(1, "flow/Other")};
-        weapons->zombieWeaponDefinitions_ = {weapons->weaponDefinitions_[1]};
+        weapons->_ZombieWeaponDefinitions = {weapons->_WeaponDefinitions[1]};
         gm->defaultUnlockedWeaponIds = {-9999, 1, 3};
     }
     WeaponManager* weapons = nullptr;
@@ -44,13 +44,13 @@ TEST_F(CatalogTest, TheRandomPoolHoldsTheOwnedWeaponsThatHaveATemplate) {
     EXPECT_EQ(weapons->selectedWeapon_1, -9999);
     EXPECT_EQ(weapons->selectedWeapon_2, -9999);
     ASSERT_EQ(weapons->unlockedWpDefinitions.size(), 2u);  // both id-1 entries; not -9999 nor 3
-    EXPECT_EQ(weapons->unlockedWpDefinitions[0], weapons->weaponDefinitions_[1]);
+    EXPECT_EQ(weapons->unlockedWpDefinitions[0], weapons->_WeaponDefinitions[1]);
     // Look-ups take the first of equal ids; unknown ids and other players get none.
-    EXPECT_EQ(weapons->GetWeaponDefinitionById(1), weapons->weaponDefinitions_[1]);
+    EXPECT_EQ(weapons->GetWeaponDefinitionById(1), weapons->_WeaponDefinitions[1]);
     EXPECT_EQ(weapons->GetWeaponDefinitionById(42), nullptr);
     EXPECT_EQ(weapons->GetSelectedWeaponDefinitionByPlayerId(PlayerId::PLAYER_1)->ID, -9999);
-    weapons->StoreSelectedWeaponToList(PlayerId::PLAYER_3, weapons->weaponDefinitions_[2]);
-    weapons->StoreSelectedWeaponToList(PlayerId::PLAYER_2, weapons->weaponDefinitions_[2]);
+    weapons->StoreSelectedWeaponToList(PlayerId::PLAYER_3, weapons->_WeaponDefinitions[2]);
+    weapons->StoreSelectedWeaponToList(PlayerId::PLAYER_2, weapons->_WeaponDefinitions[2]);
     weapons->StoreSelectedWeaponToList(PlayerId::PLAYER_2, nullptr);
     EXPECT_EQ(weapons->selectedWeapon_2, 2);
     EXPECT_EQ(weapons->GetSelectedWeaponDefinitionByPlayerId(PlayerId::PLAYER_3), nullptr);
@@ -64,7 +64,7 @@ TEST_F(CatalogTest, UnlockingRecordsOwnershipAndPoolsOnlyWeaponsWithATemplate) {
     weapons->AddUnlockedWeaponToList(Weapon(8, ""));
     EXPECT_TRUE(weapons->IsWeaponUnlocked(8));
     EXPECT_EQ(weapons->unlockedWpDefinitions.size(), 2u);
-    weapons->AddUnlockedWeaponToList(weapons->weaponDefinitions_[2]);
+    weapons->AddUnlockedWeaponToList(weapons->_WeaponDefinitions[2]);
     EXPECT_EQ(weapons->unlockedWpDefinitions.size(), 3u);
     EXPECT_EQ(unlocked, 2);
     EXPECT_FALSE(SaveExists());  // the store button saves, not the unlock
@@ -78,7 +78,7 @@ TEST_F(CatalogTest, RandomPicksAreUniformAndAnEmptyListGivesNoneWithAnError) {
     for (const auto& [d, n] : counts) EXPECT_NEAR(n, 1000, 120);
 
     weapons->unlockedWpDefinitions.clear();
-    weapons->zombieWeaponDefinitions_.clear();
+    weapons->_ZombieWeaponDefinitions.clear();
     maps->unlockedMapDefinitions.clear();
     LogCapture log;
     EXPECT_EQ(weapons->GetRandomUnlockedWeaponDefinition(), nullptr);
@@ -95,7 +95,7 @@ TEST_F(CatalogTest, OwnershipQuestionsWithoutARecordAreAnsweredNoWithAnError) {
     LogCapture log;
     EXPECT_FALSE(weapons->IsWeaponUnlocked(1));
     EXPECT_EQ(log.Count(LogLevel::Error,
-                        "WeaponManager => GameManager.Instance.gameData_ == null =>  "
+                        "WeaponManager => GameManager.Instance._GameData == null =>  "
                         "GameManager.Instance.isLoadedGameData = False"),
               1);
     scene->Destroy(&gm->gameObject());
@@ -109,8 +109,8 @@ TEST_F(CatalogTest, HairAndSkinChoicesGoToTheRecordAndAreSaved) {
     hair->ID = 4;
     auto skin = std::make_shared<SkinDefinition>();
     skin->ID = 7;
-    skins->hairStyleDefinitions_ = {hair};
-    skins->skinDefinitions_ = {skin};
+    skins->_HairStyleDefinitions = {hair};
+    skins->_SkinDefinitions = {skin};
     Start();
     skins->StoreSelectedHairStyle(PlayerId::PLAYER_3, hair);  // stores nothing, still saves
     EXPECT_TRUE(SaveExists());

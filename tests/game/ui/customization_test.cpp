@@ -126,7 +126,7 @@ TEST_F(CustomizationTest, TheMapSelectorWrapsAroundAtBothEnds) {
         d->mapName = name;
         return d;
     };
-    maps->mapDefinitions_ = {map("a", "Alpha"), map("b", "Beta"), map("c", "Gamma")};
+    maps->_MapDefinitions = {map("a", "Alpha"), map("b", "Beta"), map("c", "Gamma")};
     panel->selectedMapIndex = 0;
     panel->ChangeMap();
     Click(panel->prevMapButton.get());
@@ -137,7 +137,7 @@ TEST_F(CustomizationTest, TheMapSelectorWrapsAroundAtBothEnds) {
     EXPECT_EQ(gm->selectedMapDefinition->ID, "a");
 
     // An empty catalog leaves the selector as it was.
-    maps->mapDefinitions_.clear();
+    maps->_MapDefinitions.clear();
     Click(panel->nextMapButton.get());
     EXPECT_EQ(panel->mapNameText->text, "Alpha");
     EXPECT_EQ(gm->selectedMapDefinition->ID, "a");
