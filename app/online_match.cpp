@@ -179,7 +179,8 @@ int RunOnlineMatch(const Options& o) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         if (!AwaitStart(o, *session, printedRoom)) {
-            std::fprintf(stderr, "brawlora: online: no rematch: %s\n", session->message().c_str());
+            std::fprintf(stderr, "brawlora: online: no rematch: %s\n",
+                         (session->rematchMessage().empty() ? session->message() : session->rematchMessage()).c_str());
             alike = false;
             break;
         }

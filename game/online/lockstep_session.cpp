@@ -311,7 +311,7 @@ void LockstepSession::HandlePeer(std::span<const uint8_t> blob) {
             if (m.match != match_ + 1) return Fail("the other player's game asked for a rematch of another match");
             if (rematch_ == Rematch::Open) {
                 rematch_ = Rematch::PeerAsked;
-                message_ = "the other player wants a rematch";
+                rematchMessage_ = "the other player wants a rematch";
             } else if (rematch_ == Rematch::Asked) {
                 StartNextMatch();
             }
@@ -515,7 +515,7 @@ void LockstepSession::RequestRematch() {
     SendBlob(RematchMessage{static_cast<uint16_t>(match_ + 1)});
     if (rematch_ == Rematch::PeerAsked) return StartNextMatch();
     rematch_ = Rematch::Asked;
-    message_ = "rematch asked: waiting for the other player";
+    rematchMessage_ = "waiting for the other player";
 }
 
 void LockstepSession::StartNextMatch() {
@@ -528,6 +528,7 @@ void LockstepSession::StartNextMatch() {
     phase_ = Phase::Starting;
     outcome_ = Outcome::None;
     rematch_ = Rematch::None;
+    rematchMessage_.clear();
     message_ = "starting the next match";
     for (auto& seatInputs : inputs_) seatInputs.clear();
     frame_ = 0;
@@ -561,7 +562,7 @@ void LockstepSession::SayGoodbye() {
 void LockstepSession::RematchGone(std::string why) {
     if (rematch_ != Rematch::Open && rematch_ != Rematch::Asked && rematch_ != Rematch::PeerAsked) return;
     rematch_ = Rematch::Gone;
-    message_ = std::move(why);
+    rematchMessage_ = std::move(why);
     SayGoodbye();
 }
 
@@ -610,7 +611,7 @@ void LockstepSession::CheckTimers(Millis now) {
                 link_->transport->Close();
                 link_.reset();
                 rematch_ = Rematch::Gone;
-                message_ = "nothing heard from the relay for " + std::to_string(settings_.silenceLimit / 1000) + " s";
+                rematchMessage_ = "nothing heard from the relay for " + std::to_string(settings_.silenceLimit / 1000) + " s";
             } else if (now - link_->lastPing >= settings_.relayPingInterval) {
                 link_->lastPing = now;
                 link_->transport->Send(Encode(Ping{static_cast<uint64_t>(now)}));

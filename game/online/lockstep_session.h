@@ -125,6 +125,8 @@ public:
     // Which match of the room this is: 0, then one more for every rematch.
     int match() const { return match_; }
     Rematch rematch() const { return rematch_; }
+    // What a player reads about the rematch (message() keeps saying how the match ended).
+    const std::string& rematchMessage() const { return rematchMessage_; }
     // Asks for another match in the room (from Rematch::Open or PeerAsked; otherwise nothing).
     // When both have asked, the session is Starting the next match: frame 0, a new seed.
     void RequestRematch();
@@ -230,6 +232,7 @@ private:
     int match_ = 0;
     uint32_t base_ = 0;
     Rematch rematch_ = Rematch::None;
+    std::string rematchMessage_;
 };
 
 std::string_view PhaseName(LockstepSession::Phase phase);

@@ -394,7 +394,8 @@ TEST_F(OnlineSession, ARematchTheOtherSideLeavesIsGoneAndASessionWithoutRematche
     ASSERT_TRUE(RunUntil([&] { a.session->Update(); b.session->Update(); },
                          [&] { return a.session->rematch() == Session::Rematch::Gone; }));
     EXPECT_EQ(a.session->outcome(), Session::Outcome::Finished);
-    EXPECT_EQ(a.session->message(), "the other player left");
+    EXPECT_EQ(a.session->rematchMessage(), "the other player left");
+    EXPECT_EQ(a.session->message(), "match over: both sides ended with the same state");
     ASSERT_TRUE(RunUntil([&] { a.session->Update(); b.session->Update(); },
                          [&] { return !a.session->connected() && !b.session->connected(); }));
     a.session->RequestRematch();
