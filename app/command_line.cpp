@@ -126,6 +126,7 @@ std::string Usage() {
            "       brawlora [--headless] --online ws://HOST:PORT (--create | --join CODE) [--data-dir DIR]\n"
            "                (an online duel through the relay; in the window the player's stick is player\n"
            "                1's controls, headless each side plays a scripted stick)\n"
+           "                [--rematches N]  (headless: N more matches in the same room; both sides pass N)\n"
            "                [--skin-1 ID] [--hair-1 ID]  (the look this player wears: catalog ids; default:\n"
            "                player 1's in the record)  [--seed N]  (with --create: the match's seed)\n"
            "                [--relay ws://HOST:PORT]  (the relay the ONLINE menu uses, kept as a setting;\n"
@@ -203,6 +204,13 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args, const std::ve
         }
         else if (a == "--help" || a == "-h") o.help = true;
         else if (a == "--create") o.onlineCreate = true;
+        else if (a == "--rematches") {
+            if (!hasValue) return needsValue();
+            ++i;
+            const auto v = WholeNumber(value, 0, 1000);
+            if (!v) return refuse("--rematches must be a whole number from 0 to 1000, not " + Quoted(value));
+            o.rematches = static_cast<int>(*v);
+        }
         else if (a == "--online" || a == "--join" || a == "--relay") {
             if (!hasValue) return needsValue();
             ++i;
@@ -275,6 +283,10 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args, const std::ve
         if (o.onlineCreate == !o.onlineJoin.empty()) return refuse("--online needs one of --create or --join CODE");
         if (o.balance || !o.replay.empty() || !o.scene.empty())
             return refuse("--online plays one match: no --balance, --replay or --scene");
+        if (o.rematches > 0 && !o.headless)
+            return refuse("--rematches is for the headless client: in the window, tap REMATCH");
+    } else if (o.rematches > 0) {
+        return refuse("--rematches plays more online matches (add --online)");
     } else if (o.skin1 || o.hair1) {
         return refuse("--skin-1 and --hair-1 dress the player of an online duel (add --online)");
     }

@@ -54,6 +54,9 @@ struct Options {
     std::string online;
     bool onlineCreate = false;
     std::string onlineJoin; // the room code as typed
+    // --rematches N (headless online): N more matches in the same room after the first; both
+    // sides pass the same N.
+    int rematches = 0;
     // --skin-1, --hair-1 (online): the catalog ids of the look this player wears; unset: the
     // progress record's choice for player 1.
     std::optional<int> skin1, hair1;

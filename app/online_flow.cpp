@@ -88,6 +88,12 @@ public:
         engine::GUI::SetDepth(1);
         const LockstepSession& s = *session;
         const bool ended = s.phase() == LockstepSession::Phase::Ended;
+        if (ended && inMatch && !s.rematchMessage().empty() && s.rematch() != LockstepSession::Rematch::None) {
+            // After the match: the rematch asked for, or why there will be none.
+            engine::GUI::SetColor(engine::Color::White());
+            Centred(w, h * (matchOver ? 0.08f : 0.76f), Upper(s.rematchMessage()), unit * 0.8f);
+            if (matchOver) return;
+        }
         if (ended && (!inMatch || !matchOver)) {
             // Why it ended, above the button that leads back (in a match, over its dimmer).
             engine::GUI::SetColor(engine::Color::White());
@@ -142,6 +148,7 @@ std::unique_ptr<OnlineFlow> OnlineFlow::Open(const Options& o, Hooks hooks, std:
     settings.inputBytes = game::online::kStickInputBytes;
     settings.setup = OnlineSetup(o);
     settings.look = OnlineLook(o);
+    settings.rematch = true; // the end of a match both finished alike offers REMATCH
     std::unique_ptr<OnlineFlow> flow(new OnlineFlow());
     flow->look_ = settings.look;
     if (o.onlineCreate) {
@@ -167,6 +174,7 @@ std::string OnlineFlow::roomCode() const { return session_->room() ? engine::net
 bool OnlineFlow::Build(engine::Scene& scene) {
     overlay_ = nullptr;
     roomButtons_ = endButton_ = nullptr;
+    closeButton_ = duelRematch_ = screenRematch_ = nullptr;
     leaveAsked_ = false;
     switch (stage_) {
     case Stage::Room: BuildRoom(scene); return true;
@@ -222,6 +230,7 @@ bool OnlineFlow::BuildMatch(engine::Scene& scene) {
     match_ = OnlineMatchOptions(options_, *session_);
     if (!BuildScene(scene, match_, false)) return false;
     played_ = true;
+    builtMatch_ = session_->match();
     hooked_ = finished_ = timeUp_ = false;
     worn_.reset();
     shownFrames_ = 0;
@@ -236,12 +245,46 @@ bool OnlineFlow::BuildMatch(engine::Scene& scene) {
     if (auto* canvas = scene.FindObjectOfType<engine::Canvas>()) {
         engine::Widget* end = content::ui::Group(scene, canvas->transform(), "OnlineEnd");
         content::ui::Backdrop(scene, end->transform());
-        DuelButton(scene, end->transform(), "DuelMenu", hooks_.fromMenu ? "MAIN MENU" : "CLOSE", content::ui::palette::kBlue,
-                   engine::Vec2(0, 160), 520, [this] { LeaveNow(); });
+        closeButton_ = DuelButton(scene, end->transform(), "DuelMenu", hooks_.fromMenu ? "MAIN MENU" : "CLOSE",
+                                  content::ui::palette::kBlue, engine::Vec2(0, 160), 520, [this] { LeaveNow(); });
+        duelRematch_ = DuelButton(scene, end->transform(), "DuelRematch", "REMATCH", content::ui::palette::kOrange,
+                                  engine::Vec2(300, 160), 520, [this] { session_->RequestRematch(); });
+        duelRematch_->gameObject().SetActive(false);
         endButton_ = &end->gameObject();
         endButton_->SetActive(false);
     }
+    // The game's end screen: its REPLAY would start a match of this side alone, so REMATCH takes
+    // its place beside HOME.
+    game::GameManager* gm = game::GameManager::Instance();
+    if (auto* endPanel = gm ? dynamic_cast<game::EndGamePanel*>(gm->endGamePanel.get()) : nullptr) {
+        if (engine::Button* replay = endPanel->replayGameButton.get()) {
+            replay->gameObject().SetActive(false);
+            screenRematch_ = content::ui::MakeButton(scene, *replay->transform().parent(), "Rematch", "REMATCH",
+                                                     content::ui::palette::kOrange, 56);
+            screenRematch_->Place(engine::Vec2(0.5f, 1), engine::Vec2(-200, -50), engine::Vec2(360, 120), engine::Vec2(0.5f, 1));
+            screenRematch_->onClick.Add([this] {
+                session_->RequestRematch();
+                game::PlayClick();
+            });
+            screenRematch_->gameObject().SetActive(false);
+        }
+    }
     return true;
+}
+
+void OnlineFlow::ShowRematch() {
+    const LockstepSession::Rematch r = session_->rematch();
+    const bool offered = session_->phase() == LockstepSession::Phase::Ended &&
+                         (r == LockstepSession::Rematch::Open || r == LockstepSession::Rematch::PeerAsked);
+    if (screenRematch_ && screenRematch_->gameObject().activeSelf() != (offered && !timeUp_))
+        screenRematch_->gameObject().SetActive(offered && !timeUp_);
+    if (duelRematch_ && duelRematch_->gameObject().activeSelf() != (offered && timeUp_)) {
+        duelRematch_->gameObject().SetActive(offered && timeUp_);
+        // The way back moves aside for REMATCH, and back to the middle when it goes.
+        if (closeButton_)
+            closeButton_->Place(engine::Vec2(0.5f, 0.5f), engine::Vec2(offered && timeUp_ ? -300.0f : 0.0f, 160),
+                                engine::Vec2(520, 150));
+    }
 }
 
 engine::WindowLoopOptions OnlineFlow::LoopOptions() {
@@ -348,6 +391,9 @@ bool OnlineFlow::MatchFrame(engine::Scene&) {
     ++shownFrames_;
     session_->Update();
     if (leaveAsked_) return false;
+    // Both asked for a rematch and it is on: the next match's scene.
+    if (session_->match() != builtMatch_ && session_->phase() == LockstepSession::Phase::Playing) return false;
+    ShowRematch();
     // Ended short of the match's own end (or called off at the time limit): the way back comes up.
     if (session_->phase() == LockstepSession::Phase::Ended && (!finished_ || timeUp_) && endButton_ && !endButton_->activeSelf())
         endButton_->SetActive(true);
@@ -365,7 +411,7 @@ void OnlineFlow::Close() {
     if (hooks_.fromMenu && stage_ == Stage::Room && session_->phase() == LockstepSession::Phase::Ended &&
         session_->outcome() != LockstepSession::Outcome::Left)
         game::OnlinePanel::ShowError(session_->message());
-    if (session_->phase() != LockstepSession::Phase::Ended) session_->Leave();
+    session_->Leave(); // after a match, no rematch
     stage_ = Stage::Over;
 }
 

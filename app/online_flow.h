@@ -1,7 +1,8 @@
 #pragma once
 // The online duel's screens, as one object the window's loop drives a frame at a time: the room
 // (its code while the other player is awaited, or that it joins; CANCEL leaves it), then the
-// match in lockstep with the other side, then the end (why it ended, and the way back). Nothing
+// match in lockstep with the other side, then the end (why it ended, and the way back; after a
+// match both sides finished alike, REMATCH too: the next match in the same room). Nothing
 // here blocks or sleeps: the desktop window (app/online_window.cpp) and the page (app/web_main.cpp)
 // run the same object, each scene in its own window loop, one after the other.
 //
@@ -28,6 +29,7 @@
 #include "game/online/peer_messages.h"
 
 namespace engine {
+class Button;
 class GameObject;
 class Scene;
 }
@@ -100,6 +102,8 @@ private:
     bool RoomFrame(engine::Scene& scene);
     bool MatchFrame(engine::Scene& scene);
     void AfterGameFrame(engine::Scene& scene);
+    // Shows REMATCH while the session offers one, beside the way back of the end on show.
+    void ShowRematch();
     // CANCEL, or the end's button: leaves the room (unless the session ended) and the stage is Over.
     void LeaveNow();
 
@@ -111,6 +115,9 @@ private:
     OnlineOverlay* overlay_ = nullptr;   // of the running scene
     engine::GameObject* roomButtons_ = nullptr;  // CANCEL (and SHARE) while the room waits
     engine::GameObject* endButton_ = nullptr;    // MAIN MENU / CLOSE once it ended
+    engine::Button* closeButton_ = nullptr;      // in endButton_'s group
+    engine::Button* duelRematch_ = nullptr;      // beside it, when the duel's own end shows
+    engine::Button* screenRematch_ = nullptr;    // on the game's end screen, beside HOME
     bool printedRoom_ = false;
     std::optional<double> endedAt_;      // the room ended then (the scene's unscaled time)
     std::optional<std::chrono::steady_clock::time_point> drainUntil_;
@@ -120,6 +127,7 @@ private:
     content::MatchWatcher* watcher_ = nullptr;
     std::unique_ptr<game::online::SessionInputSource> source_;
     bool played_ = false, hooked_ = false, finished_ = false;
+    int builtMatch_ = 0; // the session's match the scene was built for
     bool timeUp_ = false; // finished at the time limit, before the game's own end
     uint64_t finalHash_ = 0;
     long long shownFrames_ = 0;

@@ -79,12 +79,80 @@ Options OnlineMatchOptions(const Options& o, const LockstepSession& session) {
     return match;
 }
 
+namespace {
+
+// Plays the match `session` is Playing and prints its line. True when both sides ended it alike.
+bool PlayOneMatch(const Options& o, LockstepSession& session, const game::online::PlayerLook& look) {
+    const Options match = OnlineMatchOptions(o, session);
+    game::online::ScriptedStick stick(session.seed(), session.seat());
+    game::online::SessionInputSource source(session);
+    bool hooked = false;
+    std::optional<std::array<game::online::PlayerLook, 2>> worn;
+    const Clock::time_point start = Clock::now();
+    bool playing = AwaitFrame(session, stick, start);
+    std::optional<nlohmann::ordered_json> line;
+    if (playing) {
+        line = PlayHeadlessMatch(match, nullptr, [&](engine::Scene& scene) {
+            // Both seats read the session from the first frame their fighters stand in, and wear
+            // what their players chose.
+            if (!hooked) {
+                if (!worn) worn = content::DressOnlineFighters(session, look);
+                game::GameManager* gm = game::GameManager::Instance();
+                for (const auto& handle : gm ? gm->players() : std::vector<engine::Handle<game::Player>>{}) {
+                    game::Player* p = handle.get();
+                    if (!p || !p->inputController.get()) continue;
+                    const int seat = p->playerId() == game::PlayerId::PLAYER_1 ? 0 : p->playerId() == game::PlayerId::PLAYER_2 ? 1 : -1;
+                    if (seat < 0) continue;
+                    p->inputController.get()->SetInputSource(&source, seat);
+                    hooked = true;
+                }
+            }
+            const uint32_t frame = session.frame();
+            session.Advance(game::online::IsCheckpoint(frame) ? engine::PhysicsWorld::Of(scene).StateHash() : 0);
+            return AwaitFrame(session, stick, start);
+        });
+    }
+    if (line && session.phase() == LockstepSession::Phase::Playing) {
+        session.Finish(std::stoull(line->value("state_hash", std::string("0")), nullptr, 16));
+    }
+    while (session.phase() != LockstepSession::Phase::Ended) {
+        session.Update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    if (!line) line = nlohmann::ordered_json{{"mode", "two-player"}};
+    (*line)["online"] = std::string(game::online::OutcomeName(session.outcome()));
+    if (worn) {
+        nlohmann::ordered_json looks = nlohmann::ordered_json::array();
+        for (const auto& w : *worn) looks.push_back({{"skin", w.skin}, {"hair", w.hair}});
+        (*line)["looks"] = looks;
+    }
+    if (session.outcome() != LockstepSession::Outcome::Finished) (*line)["online_message"] = session.message();
+    Print(*line);
+    return session.outcome() == LockstepSession::Outcome::Finished;
+}
+
+// Network work until the session is Playing or Ended. False when it ended.
+bool AwaitStart(const Options& o, LockstepSession& session, bool& printedRoom) {
+    while (session.phase() != LockstepSession::Phase::Playing && session.phase() != LockstepSession::Phase::Ended) {
+        session.Update();
+        if (!printedRoom && o.onlineCreate && session.room()) {
+            Print({{"room", engine::net::ToString(*session.room())}});
+            printedRoom = true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return session.phase() == LockstepSession::Phase::Playing;
+}
+
+} // namespace
+
 int RunOnlineMatch(const Options& o) {
     game::online::SessionSettings settings;
     settings.relayUrl = o.online;
     settings.inputBytes = game::online::kStickInputBytes;
     settings.setup = OnlineSetup(o);
     settings.look = OnlineLook(o);
+    settings.rematch = o.rematches > 0;
     if (o.onlineCreate && o.seedGiven) settings.seed = o.seed;
     std::unique_ptr<LockstepSession> session;
     if (o.onlineCreate) {
@@ -98,69 +166,32 @@ int RunOnlineMatch(const Options& o) {
         session = LockstepSession::Join(settings, code);
     }
     bool printedRoom = false;
-    while (session->phase() != LockstepSession::Phase::Playing && session->phase() != LockstepSession::Phase::Ended) {
-        session->Update();
-        if (!printedRoom && o.onlineCreate && session->room()) {
-            Print({{"room", engine::net::ToString(*session->room())}});
-            printedRoom = true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    if (session->phase() == LockstepSession::Phase::Ended) {
+    if (!AwaitStart(o, *session, printedRoom)) {
         std::fprintf(stderr, "brawlora: online: %s\n", session->message().c_str());
         return 1;
     }
-
-    const Options match = OnlineMatchOptions(o, *session);
-    game::online::ScriptedStick stick(session->seed(), session->seat());
-    game::online::SessionInputSource source(*session);
-    bool hooked = false;
-    std::optional<std::array<game::online::PlayerLook, 2>> worn;
-    const Clock::time_point start = Clock::now();
-    bool playing = AwaitFrame(*session, stick, start);
-    std::optional<nlohmann::ordered_json> line;
-    if (playing) {
-        line = PlayHeadlessMatch(match, nullptr, [&](engine::Scene& scene) {
-            // Both seats read the session from the first frame their fighters stand in, and wear
-            // what their players chose.
-            if (!hooked) {
-                if (!worn) worn = content::DressOnlineFighters(*session, settings.look);
-                game::GameManager* gm = game::GameManager::Instance();
-                for (const auto& handle : gm ? gm->players() : std::vector<engine::Handle<game::Player>>{}) {
-                    game::Player* p = handle.get();
-                    if (!p || !p->inputController.get()) continue;
-                    const int seat = p->playerId() == game::PlayerId::PLAYER_1 ? 0 : p->playerId() == game::PlayerId::PLAYER_2 ? 1 : -1;
-                    if (seat < 0) continue;
-                    p->inputController.get()->SetInputSource(&source, seat);
-                    hooked = true;
-                }
-            }
-            const uint32_t frame = session->frame();
-            session->Advance(game::online::IsCheckpoint(frame) ? engine::PhysicsWorld::Of(scene).StateHash() : 0);
-            return AwaitFrame(*session, stick, start);
-        });
+    bool alike = PlayOneMatch(o, *session, settings.look);
+    for (int more = o.rematches; alike && more > 0; --more) {
+        // Another match in the room: both sides ask, the creator's new seed comes with its setup.
+        session->RequestRematch();
+        while (session->phase() == LockstepSession::Phase::Ended && session->rematch() == LockstepSession::Rematch::Asked) {
+            session->Update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        if (!AwaitStart(o, *session, printedRoom)) {
+            std::fprintf(stderr, "brawlora: online: no rematch: %s\n",
+                         (session->rematchMessage().empty() ? session->message() : session->rematchMessage()).c_str());
+            alike = false;
+            break;
+        }
+        alike = PlayOneMatch(o, *session, settings.look);
     }
-    if (line && session->phase() == LockstepSession::Phase::Playing) {
-        session->Finish(std::stoull(line->value("state_hash", std::string("0")), nullptr, 16));
-    }
-    while (session->phase() != LockstepSession::Phase::Ended) {
-        session->Update();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    if (!line) line = nlohmann::ordered_json{{"mode", "two-player"}};
-    (*line)["online"] = std::string(game::online::OutcomeName(session->outcome()));
-    if (worn) {
-        nlohmann::ordered_json looks = nlohmann::ordered_json::array();
-        for (const auto& look : *worn) looks.push_back({{"skin", look.skin}, {"hair", look.hair}});
-        (*line)["looks"] = looks;
-    }
-    if (session->outcome() != LockstepSession::Outcome::Finished) (*line)["online_message"] = session->message();
-    Print(*line);
+    session->Leave();
     while (session->connected()) {  // until the relay has the goodbye
         session->Update();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    return session->outcome() == LockstepSession::Outcome::Finished ? 0 : 1;
+    return alike ? 0 : 1;
 }
 
 } // namespace app

@@ -111,7 +111,7 @@ engine::Scene* g_scene = nullptr; // the running scene; lives as long as the pag
 std::unique_ptr<app::OnlineFlow> g_online;
 bool g_sceneIsOnline = false;
 std::vector<std::unique_ptr<app::OnlineFlow>> g_leaving;
-bool g_onlineEndTold = false;
+int g_onlineEndTold = -1; // the last match of the room whose end the page was told
 app::Options g_options; // the page's options, as the command line's
 std::string g_relay;    // the relay the page's duels use (?relay=, else DefaultRelay())
 
@@ -146,7 +146,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* brawlora_probe() {
                            {"seat", session.seat()},
                            {"frame", session.frame()},
                            {"outcome", std::string(game::online::OutcomeName(session.outcome()))},
-                           {"message", session.message()}};
+                           {"message", session.message()},
+                           {"match", session.match()},
+                           {"rematch", std::string(game::online::RematchName(session.rematch()))}};
     }
     probe["fighters"] = ordered_json::array();
     probe["sticks"] = ordered_json::array();
@@ -440,15 +442,15 @@ bool OpenOnlineDuel(const std::string& code) {
         return false;
     }
     g_online = std::move(flow);
-    g_onlineEndTold = false;
+    g_onlineEndTold = -1;
     return true;
 }
 
 // Tells the page how the match ended, once (the browser test compares its hash).
 void TellOnlineEnd() {
-    if (!g_online || g_onlineEndTold || !g_online->played()) return;
+    if (!g_online || g_onlineEndTold == g_online->session().match() || !g_online->played()) return;
     if (g_online->session().phase() != game::online::LockstepSession::Phase::Ended) return;
-    g_onlineEndTold = true;
+    g_onlineEndTold = g_online->session().match();
     const std::string line = g_online->EndLine().dump();
     std::printf("%s\n", line.c_str());
     Report("onlineEnd", line);

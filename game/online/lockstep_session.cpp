@@ -69,6 +69,18 @@ std::string_view OutcomeName(LockstepSession::Outcome outcome) {
     return "?";
 }
 
+std::string_view RematchName(LockstepSession::Rematch rematch) {
+    using R = LockstepSession::Rematch;
+    switch (rematch) {
+        case R::None: return "none";
+        case R::Open: return "open";
+        case R::Asked: return "asked";
+        case R::PeerAsked: return "peer-asked";
+        case R::Gone: return "gone";
+    }
+    return "?";
+}
+
 std::unique_ptr<LockstepSession> LockstepSession::Create(SessionSettings settings) {
     return std::unique_ptr<LockstepSession>(new LockstepSession(std::move(settings), std::nullopt));
 }
@@ -141,6 +153,7 @@ void LockstepSession::Update() {
         }
         if (link_.get() == polled && polled->transport->state() == Transport::State::Closed) {
             if (phase_ == Phase::Ended) {
+                if (!polled->closingSince) RematchGone("lost the connection to the relay");
                 link_.reset();
             } else {
                 OnLinkLost();
@@ -206,8 +219,9 @@ void LockstepSession::HandleRelay(const Message& message) {
         } else if constexpr (std::is_same_v<T, Input>) {
             HandleInput(m);
         } else if constexpr (std::is_same_v<T, engine::net::StateHash>) {
+            if (m.frame < base_) return;  // of an earlier match in the room
             if (phase_ != Phase::Playing && phase_ != Phase::Finishing) return Fail("a state hash before the match");
-            if (peerLinked_) HandleHash(m.frame, m.hash);
+            if (peerLinked_) HandleHash(m.frame - base_, m.hash);
         } else if constexpr (std::is_same_v<T, Blob>) {
             HandlePeer(m.bytes);
         } else if constexpr (std::is_same_v<T, Pong>) {
@@ -236,6 +250,7 @@ void LockstepSession::SendSetup() {
     setup.token = token_;
     setup.seed = creator_ ? seed_ : 0;
     setup.delay = creator_ ? static_cast<uint8_t>(delays_.front().second) : 0;
+    setup.match = static_cast<uint16_t>(match_);
     setup.look = settings_.look;
     setup.setup = settings_.setup;
     SendBlob(setup);
@@ -262,6 +277,7 @@ void LockstepSession::HandlePeer(std::span<const uint8_t> blob) {
         using T = std::decay_t<decltype(m)>;
         if constexpr (std::is_same_v<T, SetupMessage>) {
             if (haveSetup_) return Fail("the other player's game sent its setup twice");
+            if (m.match != match_) return Fail("the other player's game set up another match of the room");
             if (!creator_) {
                 if (m.delay > kMaxInputDelay) return Fail("the other player's game asked for an input delay out of range");
                 seed_ = m.seed;
@@ -290,6 +306,15 @@ void LockstepSession::HandlePeer(std::span<const uint8_t> blob) {
             message_.clear();
             SendLocalFrom(m.needFrom);
             if (localFinish_) SendBlob(*localFinish_);
+        } else if constexpr (std::is_same_v<T, RematchMessage>) {
+            if (phase_ != Phase::Ended) return Fail("the other player's game asked for a rematch during the match");
+            if (m.match != match_ + 1) return Fail("the other player's game asked for a rematch of another match");
+            if (rematch_ == Rematch::Open) {
+                rematch_ = Rematch::PeerAsked;
+                rematchMessage_ = "the other player wants a rematch";
+            } else if (rematch_ == Rematch::Asked) {
+                StartNextMatch();
+            }
         } else if (!peerLinked_) {
             // Until a seat taken back shows its token, nothing it sends counts.
         } else if constexpr (std::is_same_v<T, DelayMessage>) {
@@ -322,10 +347,11 @@ void LockstepSession::HandlePeer(std::span<const uint8_t> blob) {
 }
 
 void LockstepSession::HandleInput(const Input& input) {
+    if (input.frame < base_) return;  // of an earlier match in the room
     if (phase_ != Phase::Playing && phase_ != Phase::Finishing) return Fail("an input before the match");
     if (!peerLinked_) return;
     if (input.bytes.size() != inputBytes_) return Fail("an input of the wrong size");
-    StorePeerInput(input.frame, input.bytes);
+    StorePeerInput(input.frame - base_, input.bytes);
 }
 
 void LockstepSession::StorePeerInput(uint32_t frame, std::span<const uint8_t> bytes) {
@@ -363,7 +389,7 @@ void LockstepSession::SubmitLocalInput(std::span<const uint8_t> input) {
     const uint32_t target = frame_ + static_cast<uint32_t>(DelayAt(frame_));
     for (uint32_t f = first; f <= target; ++f) {
         local.insert(local.end(), input.begin(), input.end());
-        if (peerLinked_ && link_) link_->transport->Send(Encode(Input{f, {input.begin(), input.end()}}));
+        if (peerLinked_ && link_) link_->transport->Send(Encode(Input{base_ + f, {input.begin(), input.end()}}));
     }
 }
 
@@ -398,7 +424,7 @@ void LockstepSession::Advance(uint64_t stateHash) {
     const uint32_t done = frame_++;
     if (IsCheckpoint(done)) {
         localHashes_[done] = stateHash;
-        if (peerLinked_ && link_) link_->transport->Send(Encode(engine::net::StateHash{done, stateHash}));
+        if (peerLinked_ && link_) link_->transport->Send(Encode(engine::net::StateHash{base_ + done, stateHash}));
         Compare(done);
         // A hash lost with a drop is never compared: keep the waiting ones few.
         while (localHashes_.size() > kUncheckedHashes) localHashes_.erase(localHashes_.begin());
@@ -477,11 +503,74 @@ void LockstepSession::CompareFinish() {
         return End(Outcome::Desync, "the two games ended apart (frames " + std::to_string(localFinish_->frames) +
                                         " and " + std::to_string(peerFinish_->frames) + ", or states differ)");
     }
+    // Alike on both sides: the room stays for a rematch when this side offers one. A match
+    // whose end was never confirmed offers none.
+    if (settings_.rematch && link_ && !link_->closingSince) rematch_ = Rematch::Open;
     End(Outcome::Finished, "match over: both sides ended with the same state");
 }
 
+void LockstepSession::RequestRematch() {
+    if (phase_ != Phase::Ended) return;
+    if (rematch_ != Rematch::Open && rematch_ != Rematch::PeerAsked) return;
+    SendBlob(RematchMessage{static_cast<uint16_t>(match_ + 1)});
+    if (rematch_ == Rematch::PeerAsked) return StartNextMatch();
+    rematch_ = Rematch::Asked;
+    rematchMessage_ = "waiting for the other player";
+}
+
+void LockstepSession::StartNextMatch() {
+    // The last match sent no input beyond its last frame plus the longest delay, and no hash
+    // beyond its last frame: the next one's frames on the relay begin above both, so every
+    // connection's frames keep rising.
+    base_ += localFinish_->frames + static_cast<uint32_t>(kMaxInputDelay) + 1;
+    const int delay = DelayAt(frame_);
+    ++match_;
+    phase_ = Phase::Starting;
+    outcome_ = Outcome::None;
+    rematch_ = Rematch::None;
+    rematchMessage_.clear();
+    message_ = "starting the next match";
+    for (auto& seatInputs : inputs_) seatInputs.clear();
+    frame_ = 0;
+    delays_.clear();
+    if (creator_) {
+        // A fixed seed gives a fixed series of matches; otherwise each is drawn anew.
+        seed_ = settings_.seed ? *settings_.seed + static_cast<uint64_t>(match_) : RandomBits();
+        delays_ = {{0, delay}};
+    }
+    sentSetup_ = haveSetup_ = false;
+    peerSetup_.clear();
+    localHashes_.clear();
+    peerHashes_.clear();
+    peerFinish_.reset();
+    localFinish_.reset();
+    nextDelayReview_ = kCheckpointFrames;
+    lowerVotes_ = 0;
+    ownDrop_ = false;
+    link_->sentResume = false;
+    SendSetup();
+}
+
+void LockstepSession::SayGoodbye() {
+    if (link_ && !link_->closingSince) {
+        // The relay answers a goodbye by closing; what is queued before it still goes out.
+        link_->transport->Send(Encode(Bye{CloseReason::Leaving}));
+        link_->closingSince = Now();
+    }
+}
+
+void LockstepSession::RematchGone(std::string why) {
+    if (rematch_ != Rematch::Open && rematch_ != Rematch::Asked && rematch_ != Rematch::PeerAsked) return;
+    rematch_ = Rematch::Gone;
+    rematchMessage_ = std::move(why);
+    SayGoodbye();
+}
+
 void LockstepSession::OnPeerGone(CloseReason reason) {
-    if (phase_ == Phase::Ended || phase_ == Phase::Finishing) return;
+    if (phase_ == Phase::Ended) {
+        return RematchGone(reason == CloseReason::Leaving ? "the other player left" : "the other player's connection dropped");
+    }
+    if (phase_ == Phase::Finishing) return;
     if (phase_ != Phase::Playing) return Fail("the other player left before the match began");
     // Gone after its last frame: this side plays up to it with the inputs it has.
     if (peerFinish_) return;
@@ -516,6 +605,19 @@ LockstepSession::Pause LockstepSession::pause() const {
 
 void LockstepSession::CheckTimers(Millis now) {
     if (phase_ == Phase::Ended) {
+        if (link_ && !link_->closingSince && rematch_ != Rematch::None && rematch_ != Rematch::Gone) {
+            // The room is kept for a rematch: the link must stay alive and be seen to.
+            if (now - link_->lastHeard >= settings_.silenceLimit) {
+                link_->transport->Close();
+                link_.reset();
+                rematch_ = Rematch::Gone;
+                rematchMessage_ = "nothing heard from the relay for " + std::to_string(settings_.silenceLimit / 1000) + " s";
+            } else if (now - link_->lastPing >= settings_.relayPingInterval) {
+                link_->lastPing = now;
+                link_->transport->Send(Encode(Ping{static_cast<uint64_t>(now)}));
+            }
+            return;
+        }
         if (link_ && (!link_->closingSince || now - *link_->closingSince >= kLinger)) {
             link_->transport->Close();
             link_.reset();
@@ -551,7 +653,10 @@ void LockstepSession::CheckTimers(Millis now) {
 }
 
 void LockstepSession::Leave() {
-    if (phase_ != Phase::Ended) End(Outcome::Left, "you left the match");
+    if (phase_ != Phase::Ended) return End(Outcome::Left, "you left the match");
+    // After a match: no rematch, the room is left as it is (the match's outcome stands).
+    if (rematch_ != Rematch::None && rematch_ != Rematch::Gone) rematch_ = Rematch::None;
+    SayGoodbye();
 }
 
 void LockstepSession::End(Outcome outcome, std::string message) {
@@ -561,11 +666,7 @@ void LockstepSession::End(Outcome outcome, std::string message) {
     message_ = std::move(message);
     peerLinked_ = false;
     droppedAt_.reset();
-    if (link_ && !link_->closingSince) {
-        // The relay answers a goodbye by closing; what is queued before it still goes out.
-        link_->transport->Send(Encode(Bye{CloseReason::Leaving}));
-        link_->closingSince = Now();
-    }
+    if (rematch_ != Rematch::Open) SayGoodbye();
 }
 
 }  // namespace game::online

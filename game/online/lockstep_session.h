@@ -8,6 +8,12 @@
 // side that dropped reconnects and resumes within the reconnect window, or the side still
 // connected wins by forfeit when it runs out.
 //
+// After a match both sides finished alike, a session made with `rematch` keeps the room: when
+// both players ask (RequestRematch), the next match starts in it with the same seats and a new
+// seed from the creator. Frames on the relay keep counting across the room's matches (each match
+// starts above every frame the last one could have sent), so the relay's rule that a
+// connection's frames rise holds unchanged.
+//
 // The session knows nothing of the game: inputs are opaque bytes of a fixed size per seat and
 // frame, a player's setup is opaque bytes. It never blocks: Update does the network work.
 
@@ -54,6 +60,9 @@ struct SessionSettings {
     // sent every relayPingInterval) counts as dropped: a network that vanished closes nothing.
     Millis silenceLimit = 5'000;
     Millis relayPingInterval = 1'000;
+    // Keep the room after a match both sides finished alike, for a rematch (RequestRematch);
+    // otherwise the session says goodbye to the relay as soon as it ends.
+    bool rematch = false;
     std::function<Millis()> clock;       // default: the steady clock
     // Opens a connection; default engine::net::Connect. Tests put a fault in between.
     std::function<std::unique_ptr<engine::net::Transport>(std::string_view url)> connect;
@@ -80,6 +89,14 @@ public:
         Failed,           // the relay closed the connection, or the peer broke the protocol
         Left,             // this player left
     };
+    // The rematch, once a match ended with Finished and both sides alike (settings.rematch).
+    enum class Rematch {
+        None,       // not offered: no match over, the match ended otherwise, or a new one began
+        Open,       // either side may ask
+        Asked,      // this side asked: waiting for the other
+        PeerAsked,  // the other side asked: the next match starts once this side does
+        Gone,       // the other player left (or the connection went): see message()
+    };
     struct Pause {
         bool paused = false;
         bool ownConnection = false;  // this side's connection dropped (else the peer's)
@@ -105,6 +122,14 @@ public:
     const std::vector<uint8_t>& peerSetup() const { return peerSetup_; }
     const PlayerLook& peerLook() const { return peerLook_; } // as sent: unchecked ids
     std::size_t inputBytes() const { return inputBytes_; }
+    // Which match of the room this is: 0, then one more for every rematch.
+    int match() const { return match_; }
+    Rematch rematch() const { return rematch_; }
+    // What a player reads about the rematch (message() keeps saying how the match ended).
+    const std::string& rematchMessage() const { return rematchMessage_; }
+    // Asks for another match in the room (from Rematch::Open or PeerAsked; otherwise nothing).
+    // When both have asked, the session is Starting the next match: frame 0, a new seed.
+    void RequestRematch();
 
     // Lockstep, from Playing on. frame() is the next frame to simulate.
     uint32_t frame() const { return frame_; }
@@ -122,7 +147,7 @@ public:
     void Advance(uint64_t stateHash);
     // The match ended after frame() frames with this state: waits for the peer's, then Ended.
     void Finish(uint64_t stateHash);
-    // Leaves the room (a player quitting: the peer wins at once). Destroying the session without
+    // Leaves the room (a player quitting: the peer wins at once; after a match, no rematch). Destroying the session without
     // it reads as a drop to the peer, as a crash would.
     void Leave();
 
@@ -147,6 +172,9 @@ private:
     void SendBlob(const PeerMessage& message);
     void SendLocalFrom(uint32_t first);
     void StartPlaying();
+    void StartNextMatch();
+    void SayGoodbye();
+    void RematchGone(std::string why);
     void Probe(Millis now);
     void ConsiderDelay();
     void CheckTimers(Millis now);
@@ -199,9 +227,16 @@ private:
     std::optional<double> roundTrip_;
     uint32_t nextDelayReview_ = kCheckpointFrames;
     int lowerVotes_ = 0;
+
+    // The room's matches: this one's frame 0 is frame base_ on the relay.
+    int match_ = 0;
+    uint32_t base_ = 0;
+    Rematch rematch_ = Rematch::None;
+    std::string rematchMessage_;
 };
 
 std::string_view PhaseName(LockstepSession::Phase phase);
 std::string_view OutcomeName(LockstepSession::Outcome outcome);
+std::string_view RematchName(LockstepSession::Rematch rematch);
 
 }  // namespace game::online

@@ -7,7 +7,8 @@
 namespace game::online {
 namespace {
 
-enum class Kind : uint8_t { Setup = 1, Delay = 2, Probe = 3, Echo = 4, Resume = 5, InputBatch = 6, Finish = 7 };
+enum class Kind : uint8_t { Setup = 1, Delay = 2, Probe = 3, Echo = 4, Resume = 5, InputBatch = 6, Finish = 7,
+                           Rematch = 8 };
 
 constexpr std::size_t kBatchHeader = 1 + 4 + 2;
 
@@ -58,7 +59,7 @@ std::vector<uint8_t> EncodePeer(const PeerMessage& message) {
         using T = std::decay_t<decltype(m)>;
         if constexpr (std::is_same_v<T, SetupMessage>) {
             Writer w(Kind::Setup);
-            w.Put(m.version); w.Put(m.token); w.Put(m.seed); w.Put(m.delay);
+            w.Put(m.version); w.Put(m.token); w.Put(m.seed); w.Put(m.delay); w.Put(m.match);
             w.Put(m.look.skin); w.Put(m.look.hair);
             w.Bytes(m.setup);
             return w.Take();
@@ -83,9 +84,13 @@ std::vector<uint8_t> EncodePeer(const PeerMessage& message) {
             w.Put(m.first); w.Put(m.count);
             w.Bytes(m.bytes);
             return w.Take();
-        } else {
+        } else if constexpr (std::is_same_v<T, FinishMessage>) {
             Writer w(Kind::Finish);
             w.Put(m.frames); w.Put(m.hash);
+            return w.Take();
+        } else {
+            Writer w(Kind::Rematch);
+            w.Put(m.match);
             return w.Take();
         }
     }, message);
@@ -103,7 +108,7 @@ std::optional<PeerMessage> DecodePeer(std::span<const uint8_t> bytes, std::size_
             SetupMessage m;
             if (!r.Get(m.version) || !r.Get(m.token) || !r.Get(m.seed) || !r.Get(m.delay)) return std::nullopt;
             if (m.version != kPeerVersion) return std::nullopt;
-            if (!r.Get(m.look.skin) || !r.Get(m.look.hair)) return std::nullopt;
+            if (!r.Get(m.match) || !r.Get(m.look.skin) || !r.Get(m.look.hair)) return std::nullopt;
             const auto rest = r.Rest();
             if (rest.size() > kMaxSetupBytes) return std::nullopt;
             m.setup.assign(rest.begin(), rest.end());
@@ -141,6 +146,11 @@ std::optional<PeerMessage> DecodePeer(std::span<const uint8_t> bytes, std::size_
         case Kind::Finish: {
             FinishMessage m;
             if (!r.Get(m.frames) || !r.Get(m.hash)) return std::nullopt;
+            return done(m);
+        }
+        case Kind::Rematch: {
+            RematchMessage m;
+            if (!r.Get(m.match)) return std::nullopt;
             return done(m);
         }
     }

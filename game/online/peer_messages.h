@@ -12,7 +12,7 @@
 
 namespace game::online {
 
-constexpr uint8_t kPeerVersion = 2;
+constexpr uint8_t kPeerVersion = 3;
 // A player's setup (the weapon: opaque to the session), at most this many bytes.
 constexpr std::size_t kMaxSetupBytes = 512;
 using ResumeToken = uint64_t;
@@ -30,6 +30,7 @@ struct SetupMessage {
     ResumeToken token = 0;     // what this player shows to take its seat back after a drop
     uint64_t seed = 0;         // the match's seed: the creator's counts, the joiner sends 0
     uint8_t delay = 0;         // the input delay from frame 0: the creator's counts
+    uint16_t match = 0;        // which match of the room this setup is for: 0, then one more a rematch
     PlayerLook look;
     std::vector<uint8_t> setup;
 };
@@ -44,8 +45,11 @@ struct InputBatchMessage { uint32_t first = 0; uint16_t count = 0; std::vector<u
 // The match ended after `frames` frames with this state.
 struct FinishMessage { uint32_t frames = 0; uint64_t hash = 0; };
 
+// After a match both sides finished alike: the sender wants to play match `match` in the room.
+struct RematchMessage { uint16_t match = 0; };
+
 using PeerMessage = std::variant<SetupMessage, DelayMessage, ProbeMessage, EchoMessage, ResumeMessage,
-                                 InputBatchMessage, FinishMessage>;
+                                 InputBatchMessage, FinishMessage, RematchMessage>;
 
 std::vector<uint8_t> EncodePeer(const PeerMessage& message);
 // None when the bytes are no valid message. Batches are checked against the room's input size.

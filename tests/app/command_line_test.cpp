@@ -186,6 +186,12 @@ TEST(CommandLine, OnlineDuelsCreateOrJoinARoomHeadlessOrInTheWindow) {
         {{"--headless", "--online", "ws://h:1/", "--create", "--hair-1", "x"},
          "--hair-1 must be a whole number from -32768 to 32767, not \"x\""},
         {{"--headless", "--skin-1", "3"}, "--skin-1 and --hair-1 dress the player of an online duel (add --online)"},
+        {{"--headless", "--online", "ws://h:1/", "--join", "ABCDEF", "--rematches", "2"}, ""},
+        {{"--headless", "--online", "ws://h:1/", "--create", "--rematches", "-1"},
+         "--rematches must be a whole number from 0 to 1000, not \"-1\""},
+        {{"--online", "ws://h:1/", "--create", "--rematches", "1"},
+         "--rematches is for the headless client: in the window, tap REMATCH"},
+        {{"--headless", "--rematches", "1"}, "--rematches plays more online matches (add --online)"},
     };
     for (const Case& c : cases) {
         const auto r = Parse(c.args);
@@ -196,6 +202,7 @@ TEST(CommandLine, OnlineDuelsCreateOrJoinARoomHeadlessOrInTheWindow) {
                 return it == c.args.end() ? std::string() : *(it + 1);
             };
             EXPECT_EQ(r.options->online, at("--online"));
+            EXPECT_EQ(r.options->rematches, at("--rematches").empty() ? 0 : std::stoi(at("--rematches")));
             EXPECT_EQ(r.options->relay, at("--relay"));
             EXPECT_EQ(r.options->skin1,
                       at("--skin-1").empty() ? std::nullopt : std::optional(std::stoi(at("--skin-1"))));

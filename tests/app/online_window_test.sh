@@ -3,7 +3,8 @@
 # the room and shows its code, the headless side joins, both play a short match and end with the
 # same state hash. Then the window joins a code that names no room: it says so and exits with 1;
 # a window's CANCEL on the waiting screen leaves the room; and a match whose other side vanished
-# ends in a forfeit whose CLOSE ends the window.
+# ends in a forfeit whose CLOSE ends the window. Last, the window taps REMATCH after a match and
+# plays the next one in the same room with a headless side that asked for one rematch.
 #   online_window_test.sh BRAWLORA BRAWLORA_RELAY
 # Skipped (77) without a display or xdotool.
 set -euo pipefail
@@ -50,9 +51,10 @@ timeout 30 "$app" --window --online "ws://127.0.0.1:$port/" --join ABCDEF --data
 [ "$status" = 1 ] || { echo "FAIL: a join of an unknown code exited with $status"; cat "$dir/bad.err"; exit 1; }
 grep -q "no room has this code" "$dir/bad.err" || { echo "FAIL: no message for the unknown code"; cat "$dir/bad.err"; exit 1; }
 
-# A window of the duel creating a room, 1280x720 ($1: the name of its output files); sets win.
+# A window of the duel creating a room, 1280x720 ($1: the name of its output files, then more
+# arguments); sets win.
 open_window() {
-  "$app" --window --online "ws://127.0.0.1:$port/" --create --width 1280 --height 720 --data-dir "$dir/window" \
+  "$app" --window --online "ws://127.0.0.1:$port/" --create --width 1280 --height 720 --data-dir "$dir/window" "${@:2}" \
     >"$dir/$1.out" 2>"$dir/$1.err" &
   win=$!
   pids+=($win)
@@ -93,4 +95,25 @@ sleep 13 # the 10 s reconnect window, and a moment
 click_and_wait 160
 grep -q '"online":"opponent-forfeit"' "$dir/forfeit.out" && [ "$status" = 1 ] ||
   { echo "FAIL: the forfeit did not end with CLOSE (status $status)"; cat "$dir/forfeit.out" "$dir/forfeit.err"; exit 1; }
+# REMATCH (beside CLOSE, once both ended alike): the next match in the room, on a new seed, ends
+# with the same state on both sides.
+open_window rematch --seconds 5
+code=$(await "$dir/rematch.out" '"room"' | sed 's/.*"room":"\([A-Z0-9]*\)".*/\1/')
+"$app" --headless --online "ws://127.0.0.1:$port/" --join "$code" --seconds 5 --rematches 1 --data-dir "$dir/again" \
+  >"$dir/again.out" 2>"$dir/again.err" &
+pids+=($!)
+await "$dir/again.out" '"state_hash"' 900 >/dev/null
+sleep 1.5 # the window's end comes up with REMATCH
+window=$(xdotool search --pid "$win" 2>/dev/null | tail -1 || true)
+xdotool mousemove --window "$window" $((1280 / 2 + 300 * 720 / 1080)) $((720 / 2 + 160 * 720 / 1080)) click 1
+for _ in $(seq 300); do [ "$(grep -c '"state_hash"' "$dir/again.out")" -ge 2 ] && break; sleep 0.1; done
+second=$(grep '"state_hash"' "$dir/again.out" | sed -n 2p)
+[ -n "$second" ] || { echo "FAIL: no rematch after REMATCH"; cat "$dir/again.err" | grep -v '^\[info' | tail -5; exit 1; }
+kill -TERM "$win"
+windowLine=$(await "$dir/rematch.out" '"online"' 100)
+echo "rematch headless: $second"
+echo "rematch window:   $windowLine"
+[ "$(hash "$second")" = "$(hash "$windowLine")" ] || { echo "FAIL: the rematch's end hashes differ"; exit 1; }
+[ "$(hash "$second")" != "$(hash "$(grep '"state_hash"' "$dir/again.out" | head -1)")" ] ||
+  { echo "FAIL: the rematch played the first match again"; exit 1; }
 echo "ok"

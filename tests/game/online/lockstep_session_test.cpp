@@ -81,6 +81,7 @@ struct Player {
     std::optional<std::chrono::steady_clock::time_point> pacedFrom;
     int highestDelay = 0;
     Millis silenceLimit = 5'000;
+    bool rematch = false;
 
     SessionSettings Settings(const std::string& url, uint8_t look) {
         SessionSettings s;
@@ -89,6 +90,7 @@ struct Player {
         s.setup = {look, uint8_t(look + 1)};
         s.look = {int16_t(look + 1), int16_t(-look)};
         s.silenceLimit = silenceLimit;
+        s.rematch = rematch;
         s.connect = [this](std::string_view u) {
             auto t = std::make_unique<CuttableTransport>(engine::net::Connect(u));
             transport = t.get();
@@ -337,6 +339,69 @@ TEST_F(OnlineForfeit, APeerThatVanishesLosesAfterTenSecondsEvenWithAStrangerInIt
     }
 }
 
+// Three matches in one room through the relay, which closes any connection whose frames do not
+// rise: each starts at frame 0 on a new seed, both sides play the same inputs, and a rematch
+// starts only once both asked.
+TEST_F(OnlineSession, AFinishedMatchIsFollowedByRematchesInTheSameRoomOnNewSeeds) {
+    Player a, b;
+    a.rematch = b.rematch = true;
+    Seat(a, b);
+    std::vector<uint64_t> seeds;
+    for (int match = 0; match < 3; ++match) {
+        SCOPED_TRACE(match);
+        ASSERT_EQ(a.session->match(), match);
+        ASSERT_EQ(b.session->match(), match);
+        EXPECT_EQ(a.session->seed(), b.session->seed());
+        seeds.push_back(a.session->seed());
+        a.played.clear();
+        b.played.clear();
+        RunToEnd(a, b, 300 + 100 * static_cast<uint32_t>(match));
+        ASSERT_EQ(a.session->outcome(), Session::Outcome::Finished) << a.session->message();
+        ASSERT_EQ(b.session->outcome(), Session::Outcome::Finished) << b.session->message();
+        EXPECT_EQ(a.played.size(), (300u + 100u * static_cast<uint32_t>(match)) * 2 * kInputBytes);
+        EXPECT_EQ(a.played, b.played);
+        ASSERT_EQ(a.session->rematch(), Session::Rematch::Open);
+
+        // One side asks (the joiner first, then the creator): the other is told, nothing starts.
+        Player& first = match % 2 ? a : b;
+        Player& second = match % 2 ? b : a;
+        first.session->RequestRematch();
+        EXPECT_EQ(first.session->rematch(), Session::Rematch::Asked);
+        ASSERT_TRUE(RunUntil([&] { a.session->Update(); b.session->Update(); },
+                             [&] { return second.session->rematch() == Session::Rematch::PeerAsked; }));
+        EXPECT_EQ(first.session->phase(), Session::Phase::Ended);
+        second.session->RequestRematch();
+        ASSERT_TRUE(RunUntil([&] { a.session->Update(); b.session->Update(); }, [&] {
+            return a.session->phase() == Session::Phase::Playing && b.session->phase() == Session::Phase::Playing;
+        })) << a.session->message() << " / " << b.session->message();
+        EXPECT_EQ(a.session->frame(), 0u);
+        EXPECT_EQ(b.session->peerSetup(), (std::vector<uint8_t>{10, 11}));
+    }
+    EXPECT_NE(seeds[0], seeds[1]);
+    EXPECT_NE(seeds[1], seeds[2]);
+}
+
+// The other player leaves instead of a rematch: the side that asked is told, keeps the match's
+// outcome, and its connection closes. A session without rematches leaves the room at the end.
+TEST_F(OnlineSession, ARematchTheOtherSideLeavesIsGoneAndASessionWithoutRematchesLeavesTheRoom) {
+    Player a, b;
+    a.rematch = true;
+    Seat(a, b);
+    RunToEnd(a, b, 200);
+    ASSERT_EQ(a.session->outcome(), Session::Outcome::Finished) << a.session->message();
+    EXPECT_EQ(b.session->rematch(), Session::Rematch::None);
+    a.session->RequestRematch();
+    ASSERT_TRUE(RunUntil([&] { a.session->Update(); b.session->Update(); },
+                         [&] { return a.session->rematch() == Session::Rematch::Gone; }));
+    EXPECT_EQ(a.session->outcome(), Session::Outcome::Finished);
+    EXPECT_EQ(a.session->rematchMessage(), "the other player left");
+    EXPECT_EQ(a.session->message(), "match over: both sides ended with the same state");
+    ASSERT_TRUE(RunUntil([&] { a.session->Update(); b.session->Update(); },
+                         [&] { return !a.session->connected() && !b.session->connected(); }));
+    a.session->RequestRematch();
+    EXPECT_EQ(a.session->phase(), Session::Phase::Ended);
+}
+
 // More than the test's 100 frames, the longest delay and the allowance beyond it, whatever part
 // of them the session has played when the rest arrives.
 std::vector<std::vector<uint8_t>> AheadInputs(std::vector<uint8_t> setup) {
@@ -349,8 +414,8 @@ std::vector<std::vector<uint8_t>> AheadInputs(std::vector<uint8_t> setup) {
 // never gets here: the relay closes its sender.)
 TEST_F(OnlineSession, APeerBreakingTheProtocolEndsTheSessionWithAReason) {
     using namespace engine::net;
-    const auto setup = [](ResumeToken token) {
-        return Encode(Blob{EncodePeer(SetupMessage{kPeerVersion, token, 0, 0, {}, {}})});
+    const auto setup = [](ResumeToken token, uint16_t match = 0) {
+        return Encode(Blob{EncodePeer(SetupMessage{kPeerVersion, token, 0, 0, match, {}, {}})});
     };
     const struct {
         const char* what;
@@ -364,6 +429,8 @@ TEST_F(OnlineSession, APeerBreakingTheProtocolEndsTheSessionWithAReason) {
         {"hash off a checkpoint", {setup(1), Encode(engine::net::StateHash{10, 7})}, "no checkpoint"},
         {"joiner setting the delay", {setup(1), Encode(Blob{EncodePeer(DelayMessage{100, 3})})}, "set the input delay"},
         {"resume from the future", {setup(1), Encode(Blob{EncodePeer(ResumeMessage{1, 5000})})}, "not played"},
+        {"setup of a later match", {setup(1, 1)}, "another match"},
+        {"rematch during the match", {setup(1), Encode(Blob{EncodePeer(RematchMessage{1})})}, "during the match"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -11,13 +11,14 @@ namespace {
 
 TEST(OnlinePeerMessages, EachKindReadsBackAsWritten) {
     const std::vector<PeerMessage> messages = {
-        SetupMessage{kPeerVersion, 0x1122334455667788ull, 42, 5, {-9999, 32767}, {1, 2, 3}},
+        SetupMessage{kPeerVersion, 0x1122334455667788ull, 42, 5, 3, {-9999, 32767}, {1, 2, 3}},
         DelayMessage{600, 7},
         ProbeMessage{123456789},
         EchoMessage{987654321},
         ResumeMessage{77, 1234},
         InputBatchMessage{10, 2, {1, 2, 3, 4, 5, 6}},
         FinishMessage{3600, 0xdeadbeefull},
+        RematchMessage{65535},
     };
     for (const auto& message : messages) {
         const auto bytes = EncodePeer(message);
@@ -28,14 +29,17 @@ TEST(OnlinePeerMessages, EachKindReadsBackAsWritten) {
     const auto setup = DecodePeer(EncodePeer(messages[0]), 3);
     ASSERT_TRUE(setup && std::holds_alternative<SetupMessage>(*setup));
     EXPECT_EQ(std::get<SetupMessage>(*setup).look, (PlayerLook{-9999, 32767})) << "the look's ids keep their sign";
+    EXPECT_EQ(std::get<SetupMessage>(*setup).match, 3);
 }
 
 TEST(OnlinePeerMessages, BytesThatAreNoMessageReadAsNone) {
-    auto setup = EncodePeer(SetupMessage{kPeerVersion, 1, 2, 3, {4, 5}, {}});
+    auto setup = EncodePeer(SetupMessage{kPeerVersion, 1, 2, 3, 0, {4, 5}, {}});
     auto otherVersion = setup;
     otherVersion[1] = kPeerVersion + 1;
     auto beforeLooks = setup; // a game from before the look was sent
     beforeLooks[1] = 1;
+    auto beforeRematches = setup; // a game that plays one match a room
+    beforeRematches[1] = 2;
     auto bigSetup = setup;
     bigSetup.resize(setup.size() + kMaxSetupBytes + 1, 0);
     const auto batch = EncodePeer(InputBatchMessage{10, 2, {1, 2, 3, 4, 5, 6}});
@@ -56,11 +60,13 @@ TEST(OnlinePeerMessages, BytesThatAreNoMessageReadAsNone) {
         {"truncated setup (inside the look)", std::vector<uint8_t>(setup.begin(), setup.end() - 1)},
         {"setup of another version", otherVersion},
         {"setup of the version without the look", beforeLooks},
+        {"setup of the version without rematches", beforeRematches},
         {"setup too large", bigSetup},
         {"batch one byte short", shortBatch},
         {"batch with no input", emptyBatch},
         {"batch past the last frame", lastFrameBatch},
         {"trailing byte", longDelay},
+        {"rematch without its match", {8, 1}},
         {"longer than a blob", tooLong},
     };
     for (const auto& c : cases) EXPECT_FALSE(DecodePeer(c.bytes, 3).has_value()) << c.what;
