@@ -112,18 +112,23 @@ public:
                 Centred(w, h * 0.50f, "WAITING FOR THE OTHER PLAYER", unit);
                 if (!note.empty() && scene().time().unscaledTime < noteUntil) Centred(w, h * 0.60f, note, unit * 0.8f);
             } else {
-                Centred(w, h * 0.40f, s.phase() == LockstepSession::Phase::Connecting ? "JOINING..." : "STARTING...", unit);
+                Centred(w, h * 0.40f, s.phase() == LockstepSession::Phase::Connecting ? "JOINING..." : "STARTING...",
+                        unit);
             }
             return;
         }
         if (const auto rtt = s.roundTripMillis())
             engine::GUI::Label({w - unit * 6.5f, h - unit * 1.4f, unit * 6.5f, unit * 1.2f},
-                               "RTT " + std::to_string(static_cast<int>(std::lround(*rtt))) + " ms", static_cast<int>(unit * 0.8f));
+                               "RTT " + std::to_string(static_cast<int>(std::lround(*rtt))) + " ms",
+                               static_cast<int>(unit * 0.8f));
         if (ended) {
-            if (s.outcome() != LockstepSession::Outcome::Finished) Centred(w, h * 0.15f, Upper(s.message()), unit * 0.8f);
+            if (s.outcome() != LockstepSession::Outcome::Finished)
+                Centred(w, h * 0.15f, Upper(s.message()), unit * 0.8f);
         } else if (const LockstepSession::Pause p = s.pause(); p.paused) {
-            Centred(w, h * 0.15f, p.ownConnection ? "CONNECTION LOST: RECONNECTING" : "WAITING FOR THE OTHER PLAYER", unit);
-            Centred(w, h * 0.15f + unit * 1.6f, std::to_string(static_cast<int>(std::ceil(p.secondsLeft))), unit * 1.4f);
+            Centred(w, h * 0.15f, p.ownConnection ? "CONNECTION LOST: RECONNECTING" : "WAITING FOR THE OTHER PLAYER",
+                    unit);
+            Centred(w, h * 0.15f + unit * 1.6f, std::to_string(static_cast<int>(std::ceil(p.secondsLeft))),
+                    unit * 1.4f);
         } else if (waiting) {
             Centred(w, h * 0.15f, "WAITING FOR THE OTHER PLAYER", unit * 0.8f);
         }
@@ -169,7 +174,9 @@ std::unique_ptr<OnlineFlow> OnlineFlow::Open(const Options& o, Hooks hooks, std:
 
 OnlineFlow::~OnlineFlow() = default;
 
-std::string OnlineFlow::roomCode() const { return session_->room() ? engine::net::ToString(*session_->room()) : std::string(); }
+std::string OnlineFlow::roomCode() const {
+    return session_->room() ? engine::net::ToString(*session_->room()) : std::string();
+}
 
 bool OnlineFlow::Build(engine::Scene& scene) {
     overlay_ = nullptr;
@@ -186,8 +193,9 @@ bool OnlineFlow::Build(engine::Scene& scene) {
 
 namespace {
 // A button of the duel's own: at `at` (reference units from the canvas's centre), `onClick` on a tap.
-engine::Button* DuelButton(engine::Scene& scene, engine::Transform& parent, const std::string& name, const std::string& text,
-                           const engine::Color& color, engine::Vec2 at, float width, std::function<void()> onClick) {
+engine::Button* DuelButton(engine::Scene& scene, engine::Transform& parent, const std::string& name,
+                           const std::string& text, const engine::Color& color, engine::Vec2 at, float width,
+                           std::function<void()> onClick) {
     engine::Button* b = content::ui::MakeButton(scene, parent, name, text, color, 56);
     b->Place(engine::Vec2(0.5f, 0.5f), at, engine::Vec2(width, 150));
     b->onClick.Add([onClick = std::move(onClick)] {
@@ -217,7 +225,8 @@ void OnlineFlow::BuildRoom(engine::Scene& scene) {
                        overlay_->noteUntil = overlay_->scene().time().unscaledTime + kNoteSeconds;
                    });
     canvas->onBack.Add([this] {
-        if (stage_ == Stage::Room && (session_->phase() != LockstepSession::Phase::Ended || hooks_.fromMenu)) LeaveNow();
+        if (stage_ == Stage::Room && (session_->phase() != LockstepSession::Phase::Ended || hooks_.fromMenu))
+            LeaveNow();
     });
     if (hooks_.fromMenu) {
         endButton_ = &DuelButton(scene, root->transform(), "DuelMenu", "MAIN MENU", content::ui::palette::kBlue,
@@ -261,7 +270,8 @@ bool OnlineFlow::BuildMatch(engine::Scene& scene) {
             replay->gameObject().SetActive(false);
             screenRematch_ = content::ui::MakeButton(scene, *replay->transform().parent(), "Rematch", "REMATCH",
                                                      content::ui::palette::kOrange, 56);
-            screenRematch_->Place(engine::Vec2(0.5f, 1), engine::Vec2(-200, -50), engine::Vec2(360, 120), engine::Vec2(0.5f, 1));
+            screenRematch_->Place(engine::Vec2(0.5f, 1), engine::Vec2(-200, -50), engine::Vec2(360, 120),
+                                  engine::Vec2(0.5f, 1));
             screenRematch_->onClick.Add([this] {
                 session_->RequestRematch();
                 game::PlayClick();
@@ -348,7 +358,8 @@ void OnlineFlow::AfterGameFrame(engine::Scene& s) {
     if (timeUp_) return;
     AllowPause(s, true);
     for (const game::PlayerId id : {game::PlayerId::PLAYER_1, game::PlayerId::PLAYER_2})
-        if (game::InputController* c = ControllerOf(id)) c->SetInputSource(nullptr, id == game::PlayerId::PLAYER_1 ? 0 : 1);
+        if (game::InputController* c = ControllerOf(id))
+            c->SetInputSource(nullptr, id == game::PlayerId::PLAYER_1 ? 0 : 1);
 }
 
 bool OnlineFlow::Frame(engine::Scene& scene) {
@@ -395,7 +406,8 @@ bool OnlineFlow::MatchFrame(engine::Scene&) {
     if (session_->match() != builtMatch_ && session_->phase() == LockstepSession::Phase::Playing) return false;
     ShowRematch();
     // Ended short of the match's own end (or called off at the time limit): the way back comes up.
-    if (session_->phase() == LockstepSession::Phase::Ended && (!finished_ || timeUp_) && endButton_ && !endButton_->activeSelf())
+    if (session_->phase() == LockstepSession::Phase::Ended && (!finished_ || timeUp_) && endButton_ &&
+        !endButton_->activeSelf())
         endButton_->SetActive(true);
     return true;
 }

@@ -101,7 +101,9 @@ bool PlayOneMatch(const Options& o, LockstepSession& session, const game::online
                 for (const auto& handle : gm ? gm->players() : std::vector<engine::Handle<game::Player>>{}) {
                     game::Player* p = handle.get();
                     if (!p || !p->inputController.get()) continue;
-                    const int seat = p->playerId() == game::PlayerId::PLAYER_1 ? 0 : p->playerId() == game::PlayerId::PLAYER_2 ? 1 : -1;
+                    const int seat = p->playerId() == game::PlayerId::PLAYER_1   ? 0
+                                     : p->playerId() == game::PlayerId::PLAYER_2 ? 1
+                                                                                 : -1;
                     if (seat < 0) continue;
                     p->inputController.get()->SetInputSource(&source, seat);
                     hooked = true;
@@ -160,7 +162,8 @@ int RunOnlineMatch(const Options& o) {
     } else {
         engine::net::RoomCode code{};
         if (!engine::net::ParseRoomCode(o.onlineJoin, code)) {
-            std::fprintf(stderr, "brawlora: %s is no room code (6 letters and digits)\n", QuotedValue(o.onlineJoin).c_str());
+            std::fprintf(stderr, "brawlora: %s is no room code (6 letters and digits)\n",
+                         QuotedValue(o.onlineJoin).c_str());
             return 2;
         }
         session = LockstepSession::Join(settings, code);
@@ -174,7 +177,8 @@ int RunOnlineMatch(const Options& o) {
     for (int more = o.rematches; alike && more > 0; --more) {
         // Another match in the room: both sides ask, the creator's new seed comes with its setup.
         session->RequestRematch();
-        while (session->phase() == LockstepSession::Phase::Ended && session->rematch() == LockstepSession::Rematch::Asked) {
+        while (session->phase() == LockstepSession::Phase::Ended &&
+               session->rematch() == LockstepSession::Rematch::Asked) {
             session->Update();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }

@@ -177,7 +177,8 @@ void LockstepSession::HandleRelay(const Message& message) {
             phase_ = Phase::Waiting;
             message_ = "room " + ToString(m.code) + ": waiting for the other player";
         } else if constexpr (std::is_same_v<T, RoomJoined>) {
-            if (m.seat > 1 || m.inputBytes < 1 || m.inputBytes > kMaxInputBytes) return Fail("the relay gave a seat that is no seat");
+            if (m.seat > 1 || m.inputBytes < 1 || m.inputBytes > kMaxInputBytes)
+                return Fail("the relay gave a seat that is no seat");
             if (m.token != 0) seatToken_ = m.token;
             if (phase_ == Phase::Connecting) {
                 if (!m.peerPresent) return Fail("the player who made this room has left it");
@@ -279,7 +280,8 @@ void LockstepSession::HandlePeer(std::span<const uint8_t> blob) {
             if (haveSetup_) return Fail("the other player's game sent its setup twice");
             if (m.match != match_) return Fail("the other player's game set up another match of the room");
             if (!creator_) {
-                if (m.delay > kMaxInputDelay) return Fail("the other player's game asked for an input delay out of range");
+                if (m.delay > kMaxInputDelay)
+                    return Fail("the other player's game asked for an input delay out of range");
                 seed_ = m.seed;
                 delays_ = {{0, m.delay}};
             }
@@ -299,7 +301,8 @@ void LockstepSession::HandlePeer(std::span<const uint8_t> blob) {
                 link_->sentResume = true;
                 SendBlob(ResumeMessage{token_, static_cast<uint32_t>(inputs_[1 - seat_].size() / inputBytes_)});
             }
-            if (m.needFrom > inputs_[seat_].size() / inputBytes_) return Fail("the other player's game resumed from a frame not played");
+            if (m.needFrom > inputs_[seat_].size() / inputBytes_)
+                return Fail("the other player's game resumed from a frame not played");
             peerLinked_ = true;
             ownDrop_ = false;
             droppedAt_.reset();
@@ -568,7 +571,8 @@ void LockstepSession::RematchGone(std::string why) {
 
 void LockstepSession::OnPeerGone(CloseReason reason) {
     if (phase_ == Phase::Ended) {
-        return RematchGone(reason == CloseReason::Leaving ? "the other player left" : "the other player's connection dropped");
+        return RematchGone(reason == CloseReason::Leaving ? "the other player left"
+                                                          : "the other player's connection dropped");
     }
     if (phase_ == Phase::Finishing) return;
     if (phase_ != Phase::Playing) return Fail("the other player left before the match began");
@@ -599,7 +603,8 @@ LockstepSession::Pause LockstepSession::pause() const {
     if (!droppedAt_ || (phase_ != Phase::Playing && phase_ != Phase::Finishing)) return p;
     p.paused = true;
     p.ownConnection = ownDrop_;
-    p.secondsLeft = static_cast<double>(std::max<Millis>(0, settings_.reconnectWindow - (Now() - *droppedAt_))) / 1000.0;
+    p.secondsLeft =
+        static_cast<double>(std::max<Millis>(0, settings_.reconnectWindow - (Now() - *droppedAt_))) / 1000.0;
     return p;
 }
 
@@ -611,7 +616,8 @@ void LockstepSession::CheckTimers(Millis now) {
                 link_->transport->Close();
                 link_.reset();
                 rematch_ = Rematch::Gone;
-                rematchMessage_ = "nothing heard from the relay for " + std::to_string(settings_.silenceLimit / 1000) + " s";
+                rematchMessage_ =
+                    "nothing heard from the relay for " + std::to_string(settings_.silenceLimit / 1000) + " s";
             } else if (now - link_->lastPing >= settings_.relayPingInterval) {
                 link_->lastPing = now;
                 link_->transport->Send(Encode(Ping{static_cast<uint64_t>(now)}));
@@ -635,7 +641,8 @@ void LockstepSession::CheckTimers(Millis now) {
         link_->transport->state() == Transport::State::Open) {
         if (now - link_->lastHeard >= settings_.silenceLimit) {
             link_->transport->Close();
-            return OnLinkLost("nothing heard from the relay for " + std::to_string(settings_.silenceLimit / 1000) + " s");
+            return OnLinkLost("nothing heard from the relay for " + std::to_string(settings_.silenceLimit / 1000) +
+                              " s");
         }
         if (now - link_->lastPing >= settings_.relayPingInterval) {
             link_->lastPing = now;

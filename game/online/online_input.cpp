@@ -34,7 +34,8 @@ uint32_t Mix(uint32_t x) {
 }  // namespace
 
 ScriptedStick::ScriptedStick(std::uint64_t seed, int seat)
-    : key_(Mix(static_cast<uint32_t>(seed) ^ Mix(static_cast<uint32_t>(seed >> 32) + 0x9e3779b9u * uint32_t(seat + 1)))) {}
+    : key_(Mix(static_cast<uint32_t>(seed) ^
+               Mix(static_cast<uint32_t>(seed >> 32) + 0x9e3779b9u * uint32_t(seat + 1)))) {}
 
 StickInput ScriptedStick::Next() {
     if (left_ == 0) {

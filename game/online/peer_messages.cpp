@@ -138,7 +138,8 @@ std::optional<PeerMessage> DecodePeer(std::span<const uint8_t> bytes, std::size_
             InputBatchMessage m;
             if (!r.Get(m.first) || !r.Get(m.count)) return std::nullopt;
             const auto rest = r.Rest();
-            if (m.count == 0 || inputBytes == 0 || rest.size() != std::size_t{m.count} * inputBytes) return std::nullopt;
+            if (m.count == 0 || inputBytes == 0 || rest.size() != std::size_t{m.count} * inputBytes)
+                return std::nullopt;
             if (uint64_t{m.first} + m.count > UINT32_MAX) return std::nullopt;
             m.bytes.assign(rest.begin(), rest.end());
             return done(std::move(m));

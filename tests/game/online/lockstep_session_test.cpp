@@ -125,7 +125,9 @@ struct Player {
             }
             session->Advance(hashOf(f, state));
         }
-        if (finish && session->frame() == last && session->phase() == Session::Phase::Playing && session->frame() == last) session->Finish(state);
+        if (finish && session->frame() == last && session->phase() == Session::Phase::Playing &&
+            session->frame() == last)
+            session->Finish(state);
     }
 };
 
