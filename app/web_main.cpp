@@ -651,8 +651,8 @@ int main() {
     // ?room=CODE: the page opens straight into joining that room.
     if (query.count("room")) {
         const std::string code = PercentDecoded(option("room", ""));
-        engine::net::RoomCode parsed{};
-        if (engine::net::ParseRoomCode(code, parsed)) g_next = NextScene{NextScene::Kind::Online, {}, {}, code};
+        engine::net::RoomCode room{};
+        if (engine::net::ParseRoomCode(code, room)) g_next = NextScene{NextScene::Kind::Online, {}, {}, code};
         else Notice("?room= takes a room code of 6 letters and digits, not " + app::QuotedValue(code));
     }
     RunScene();
