@@ -148,12 +148,8 @@ private:
 };
 
 std::unique_ptr<OnlineFlow> OnlineFlow::Open(const Options& o, Hooks hooks, std::string& error) {
-    game::online::SessionSettings settings;
-    settings.relayUrl = o.online;
-    settings.inputBytes = game::online::kStickInputBytes;
-    settings.setup = OnlineSetup(o);
-    settings.look = OnlineLook(o);
-    settings.rematch = true; // the end of a match both finished alike offers REMATCH
+    // The end of a match both finished alike offers REMATCH.
+    const game::online::SessionSettings settings = OnlineSessionSettings(o, true);
     std::unique_ptr<OnlineFlow> flow(new OnlineFlow());
     flow->look_ = settings.look;
     if (o.onlineCreate) {

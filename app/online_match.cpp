@@ -148,13 +148,18 @@ bool AwaitStart(const Options& o, LockstepSession& session, bool& printedRoom) {
 
 } // namespace
 
-int RunOnlineMatch(const Options& o) {
+game::online::SessionSettings OnlineSessionSettings(const Options& o, bool rematch) {
     game::online::SessionSettings settings;
     settings.relayUrl = o.online;
     settings.inputBytes = game::online::kStickInputBytes;
     settings.setup = OnlineSetup(o);
     settings.look = OnlineLook(o);
-    settings.rematch = o.rematches > 0;
+    settings.rematch = rematch;
+    return settings;
+}
+
+int RunOnlineMatch(const Options& o) {
+    game::online::SessionSettings settings = OnlineSessionSettings(o, o.rematches > 0);
     if (o.onlineCreate && o.seedGiven) settings.seed = o.seed;
     std::unique_ptr<LockstepSession> session;
     if (o.onlineCreate) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "game/online/lockstep_session.h"
 #include "game/online/peer_messages.h"
 
 namespace game::online {
@@ -22,6 +23,9 @@ int RunOnlineMatch(const Options& o);
 std::vector<uint8_t> OnlineSetup(const Options& o);
 // The look this side wears and sends: --skin-1 and --hair-1, else player 1's in the stored record.
 game::online::PlayerLook OnlineLook(const Options& o);
+// The session's settings for the duel of `o`: the relay, this side's setup and look; a REMATCH
+// is offered at the end when `rematch`.
+game::online::SessionSettings OnlineSessionSettings(const Options& o, bool rematch);
 // The two-player match both sides play once `session` is Playing: its seed, each seat's weapon
 // (the one its player asked for, else one drawn from the seed).
 Options OnlineMatchOptions(const Options& o, const game::online::LockstepSession& session);
